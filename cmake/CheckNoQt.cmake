@@ -1,0 +1,17 @@
+# Fails when a file of the core (platform/, engine/, input/, database/, tools/) includes Qt.
+# Run as: cmake -DSOURCE_DIR=... -P CheckNoQt.cmake
+set(offenders "")
+foreach(dir platform engine input database tools)
+    file(GLOB_RECURSE files "${SOURCE_DIR}/${dir}/*.h" "${SOURCE_DIR}/${dir}/*.cpp")
+    foreach(f ${files})
+        file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|Qt|qsci)")
+        if(hits)
+            list(APPEND offenders "${f}: ${hits}")
+        endif()
+    endforeach()
+endforeach()
+if(offenders)
+    string(REPLACE ";" "\n" msg "${offenders}")
+    message(FATAL_ERROR "Qt included below ui/:\n${msg}")
+endif()
+message(STATUS "core is free of Qt")

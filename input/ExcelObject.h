@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Variant.h"
+
+namespace tavrio {
+
+// A spreadsheet back end: one open workbook with one current sheet. Rows and columns are
+// 1-based in the current sheet. Names (file, sheets, columns) are UTF-8; cell texts UTF-16.
+// Failures raise TException with a message the caller shows unchanged.
+class TExcelObject {
+public:
+    virtual ~TExcelObject() = default;
+
+    std::string FileName;
+    std::string SheetName;
+    std::int32_t SheetIndex = 0;
+    std::vector<std::string> SheetNames;
+    // Texts of row 1 of the current sheet, one per column; its count is the column count.
+    std::vector<std::string> ColumnNames;
+    std::int32_t RowCount = 0;
+    std::int32_t TotalRowCount = 0;
+
+    // Clears SheetNames and ColumnNames, remembers the name, opens the workbook and lists its
+    // sheets in workbook order.
+    virtual void Open(const std::string& fileName) { (void)fileName; }
+    // Makes a sheet (0-based) current: SheetIndex, SheetName, RowCount, ColumnNames.
+    virtual void SelectSheet(std::int32_t index) { (void)index; }
+    // TotalRowCount := the sum of the row counts of all sheets.
+    virtual void CountAllRows() { TotalRowCount = 0; }
+    virtual TVariant GetCellValue(std::int32_t row, std::int32_t column) {
+        (void)row, (void)column;
+        return std::int64_t{1};
+    }
+    // The cell as unformatted text.
+    virtual std::u16string GetCellText(std::int32_t row, std::int32_t column) {
+        (void)row, (void)column;
+        return {};
+    }
+    // The text an import uses.
+    virtual std::u16string GetCellDisplayText(std::int32_t row, std::int32_t column) {
+        (void)row, (void)column;
+        return {};
+    }
+
+    // True when any column name ends with "ID", "NAME" or "DATE" (letter case significant).
+    bool LooksLikeHeader() const;
+};
+
+}  // namespace tavrio

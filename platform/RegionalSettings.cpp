@@ -1,0 +1,7 @@
+#include "platform/RegionalSettings.h"
+
+namespace tavrio {
+
+TRegionalSettings TRegionalSettings::FromLocale() { return EnUS(); }
+
+}  // namespace tavrio

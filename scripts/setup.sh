@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs what Tavrio needs to build, test and run on Debian 12. Safe to run again.
+set -eu
+
+packages="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
+libsqlite3-dev libzip-dev libexpat1-dev libsodium-dev libpcre2-dev \
+libgtest-dev libgmock-dev libbenchmark-dev"
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+if [ -n "$missing" ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends $missing
+fi

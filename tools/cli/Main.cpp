@@ -1,0 +1,50 @@
+// tavrio-cli: the headless face of Tavrio. See README.md for the subcommands and exit codes.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "tools/cli/Commands.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: tavrio-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  dump    print the rows of a workbook sheet as CSV or TSV\n"
+    "  create  create a new empty database file\n"
+    "  query   run SQL against a database\n"
+    "  run     run a saved import session\n"
+    "\n"
+    "'tavrio-cli COMMAND --help' describes a command.\n"
+    "Version " TAVRIO_VERSION "\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kUsage, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::puts("tavrio-cli " TAVRIO_VERSION);
+        return 0;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    try {
+        if (command == "dump") return tavrio::cli::DumpCommand(args);
+        if (command == "create") return tavrio::cli::CreateCommand(args);
+        if (command == "query") return tavrio::cli::QueryCommand(args);
+        if (command == "run") return tavrio::cli::RunCommand(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
+        return 2;
+    }
+    std::fprintf(stderr, "tavrio-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    return 2;
+}
