@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/RegionalSettings.h"
+
+namespace tavrio {
+
+class TExcelMask;
+
+// Renders numbers as a spreadsheet displays them, under a format index and its format string,
+// with explicit regional settings and date system. Parsed format strings are cached, so a
+// column of one format is parsed once. One formatter per workbook; not thread-safe.
+class TNumberFormatter {
+public:
+    explicit TNumberFormatter(const TRegionalSettings& settings, bool date1904 = false);
+    ~TNumberFormatter();
+    TNumberFormatter(const TNumberFormatter&) = delete;
+    TNumberFormatter& operator=(const TNumberFormatter&) = delete;
+
+    void SetDate1904(bool date1904) { date1904_ = date1904; }
+    bool Date1904() const { return date1904_; }
+    const TRegionalSettings& Settings() const { return settings_; }
+
+    // The text of `value` under format index `formatIndex` whose format string is
+    // `formatString` (the workbook's own string, or the built-in one). Raises TException for a
+    // format string of 256 characters or more.
+    std::u16string Render(int formatIndex, std::u16string_view formatString, double value);
+
+    // The general form: up to 15 significant digits, the user's decimal separator.
+    std::u16string General(double value) const;
+
+    // Whether numbers under this format display as a date or time.
+    bool IsDateTimeFormat(int formatIndex, std::u16string_view formatString);
+
+private:
+    TRegionalSettings settings_;
+    bool date1904_;
+    struct Cache;
+    std::unique_ptr<Cache> cache_;
+};
+
+// The built-in format string of indexes 0 to 58; nullptr for other indexes.
+const char16_t* BuiltInNumberFormat(int formatIndex);
+
+}  // namespace tavrio
