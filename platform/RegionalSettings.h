@@ -29,8 +29,15 @@ struct TRegionalSettings {
     // The en-US values, which the C and POSIX locales give.
     static TRegionalSettings EnUS() { return {}; }
 
-    // The settings of the current process locale (setlocale(LC_ALL, "") must have run).
+    // The settings of the current process locale (setlocale(LC_ALL, "") must have run). The C
+    // and POSIX locales give EnUS().
     static TRegionalSettings FromLocale();
+    // The settings of a named locale ("de_DE.UTF-8"); EnUS() when it is not installed.
+    static TRegionalSettings FromLocaleName(const std::string& localeName);
+
+    // A strftime format (glibc's D_FMT, T_FMT) as a Windows-style picture: "%m/%d/%Y" gives
+    // "MM/dd/yyyy", "%I:%M:%S %p" gives "hh:mm:ss tt".
+    static std::string PictureFromStrftime(const std::string& format);
 };
 
 }  // namespace tavrio

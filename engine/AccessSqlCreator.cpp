@@ -1,0 +1,158 @@
+#include "engine/AccessSqlCreator.h"
+
+#include <array>
+
+#include "platform/TextConvert.h"
+
+namespace tavrio {
+
+namespace {
+
+char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
+
+std::u16string UpperCase16(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out) {
+        c = UpperAscii(c);
+    }
+    return out;
+}
+
+// Equal when upper-cased (a to z only); `upper` is upper-cased already.
+bool SameUpper(std::u16string_view text, std::u16string_view upper) {
+    if (text.size() != upper.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (UpperAscii(text[i]) != upper[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBlankOrControl(char16_t c) { return c <= 32; }
+
+}  // namespace
+
+bool TAccessSqlCreator::IsNumericTypeCode(std::string_view typeCode) {
+    // Small integer, integer, single, double, currency, boolean, decimal, tiny integer,
+    // unsigned tiny, small, normal and big integers, big integer, numeric.
+    static constexpr std::array<std::string_view, 14> kNumeric = {
+        "2", "3", "4", "5", "6", "11", "14", "16", "17", "18", "19", "20", "21", "131"};
+    for (std::string_view code : kNumeric) {
+        if (code == typeCode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const TAccessSqlCreator::TFieldInfo& TAccessSqlCreator::Info(int index) {
+    const std::string& name = FieldAt(index);
+    if (FFieldInfo.size() != Fields().size()) {
+        FFieldInfo.clear();
+        for (const std::string& field : Fields()) {
+            TFieldInfo info;
+            const std::string code = FieldTypes().Value(field);
+            info.Numeric = IsNumericTypeCode(code);
+            info.Text = code == "130";
+            const int at = NullIfs().IndexOfName(field);
+            if (at >= 0) {
+                info.HasNullIf = true;
+                info.NullIf = UpperCase16(Utf8ToUtf16(NullIfs().ValueAt(static_cast<std::size_t>(at))));
+            }
+            FFieldInfo.push_back(std::move(info));
+        }
+    }
+    (void)name;
+    return FFieldInfo[static_cast<std::size_t>(index)];
+}
+
+bool TAccessSqlCreator::IsNullText(const TFieldInfo& info, std::u16string_view value) const {
+    return (info.HasNullIf && SameUpper(value, info.NullIf)) || SameUpper(value, u"NULL");
+}
+
+std::string TAccessSqlCreator::GetParamName(int index) {
+    std::string name = FieldAt(index);
+    for (char& c : name) {
+        if (c == ' ') {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+std::string TAccessSqlCreator::GetDeleteSql() { return "delete from " + BracketName(TableName()); }
+
+std::string TAccessSqlCreator::GetRowSql() {
+    FFieldInfo.clear();
+    return LowerCaseAscii(LoadType()) == "update" ? BuildUpdateSql() : BuildInsertSql();
+}
+
+bool TAccessSqlCreator::HasValue(int index, std::u16string_view value) {
+    const TFieldInfo& info = Info(index);
+    if (IsNullText(info, value)) {
+        return false;
+    }
+    if (info.Text) {
+        return true;
+    }
+    for (char16_t c : value) {
+        if (!IsBlankOrControl(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::u16string TAccessSqlCreator::QuoteValue(std::string_view typeCode,
+                                             std::u16string_view value) {
+    if (IsNumericTypeCode(typeCode)) {
+        return value.empty() ? std::u16string(u"null") : std::u16string(value);
+    }
+    std::u16string out;
+    out.reserve(value.size() + 2);
+    out.push_back(u'\'');
+    out.append(value);
+    out.push_back(u'\'');
+    return out;
+}
+
+std::u16string TAccessSqlCreator::ValueLiteral(int index, std::u16string_view value) {
+    const TFieldInfo& info = Info(index);
+    if (IsNullText(info, value)) {
+        return u"null";
+    }
+    // "'&" becomes "&", then every "'" is doubled.
+    std::u16string out;
+    out.reserve(value.size() + 2);
+    if (!info.Numeric) {
+        out.push_back(u'\'');
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i];
+        if (c == u'\'') {
+            if (i + 1 < value.size() && value[i + 1] == u'&') {
+                continue;
+            }
+            out.append(u"''");
+        } else {
+            out.push_back(c);
+        }
+    }
+    if (!info.Numeric) {
+        out.push_back(u'\'');
+    } else if (out.empty()) {
+        out = u"null";
+    }
+    return out;
+}
+
+std::u16string TAccessSqlCreator::FillValue(std::u16string_view statement, int index,
+                                            std::u16string_view value) {
+    const std::u16string literal = ValueLiteral(index, value);
+    return MakeTemplate(statement).FillField(index, literal);
+}
+
+}  // namespace tavrio

@@ -1,0 +1,176 @@
+#include "engine/DataLoader.h"
+
+#include <charconv>
+
+#include "engine/DataWriter.h"
+#include "engine/Duration.h"
+#include "engine/ProgressMonitor.h"
+#include "input/DataReader.h"
+#include "platform/Clock.h"
+#include "platform/Exception.h"
+#include "platform/IntegerText.h"
+#include "platform/LogLine.h"
+#include "platform/StringFormat.h"
+#include "platform/TextConvert.h"
+#include "platform/UiServices.h"
+
+namespace tavrio {
+
+namespace {
+
+void AppendNumber(std::string& out, std::int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out.append(buffer, result.ptr);
+}
+
+TNullProgressMonitor gNoMonitor;
+
+}  // namespace
+
+TDataLoader::TDataLoader() : FClock(&SystemClock()), FPump(nullptr) {}
+
+void TDataLoader::SetClock(TClock* clock) { FClock = clock ? clock : &SystemClock(); }
+
+void TDataLoader::SetMessagePump(TMessagePump* pump) { FPump = pump; }
+
+void TDataLoader::Log(std::string_view text) {
+    if (FLogToMemo && FMemo != nullptr) {
+        FMemo->AppendLine(text);
+    }
+    if (!FLogFile.empty()) {
+        AppendLogLine(FLogFile, text);
+    }
+}
+
+void TDataLoader::LogRowError(std::int32_t row, std::string_view message) {
+    Log("Row: " + std::to_string(row));
+    Log(message);
+    Log("");
+}
+
+void TDataLoader::AdjustLoadRows() {
+    const std::int32_t available = FReader->GetRowCount() - FSkipRows;
+    if (FLoadRows == 0 || FLoadRows > available) {
+        FLoadRows = available;
+    }
+}
+
+void TDataLoader::ParseColumns() {
+    FColumnNumbers.clear();
+    for (const std::string& entry : FColumns) {
+        const std::optional<std::int32_t> number = ParseInteger(entry);
+        if (!number) {
+            throw TException(Format("'%s' is not a valid column number", entry.c_str()));
+        }
+        FColumnNumbers.push_back(*number);
+    }
+}
+
+void TDataLoader::ReportProgress(std::int32_t done, std::int32_t total, std::int64_t elapsed) {
+    std::string& text = FProgressText;
+    text.clear();
+    AppendNumber(text, done);
+    text.append(" records / ");
+    AppendNumber(text, total);
+    text.append(" records    Elapsed: ");
+    AppendDuration(text, elapsed);
+    text.append("    Remaining: ");
+    AppendDuration(text, EstimateRemaining(elapsed, done, total));
+    FMonitor->SetProgress(done, text);
+}
+
+void TDataLoader::Run() {
+    if (FReader == nullptr || FWriter == nullptr) {
+        throw TException("The import has no row source or no target");
+    }
+    TProgressMonitor* const savedMonitor = FMonitor;
+    if (FMonitor == nullptr) {
+        FMonitor = &gNoMonitor;
+    }
+    struct TRestoreMonitor {
+        TDataLoader* Loader;
+        TProgressMonitor* Saved;
+        ~TRestoreMonitor() { Loader->FMonitor = Saved; }
+    } restore{this, savedMonitor};
+    TMessagePump& pump = FPump != nullptr ? *FPump : MessagePumpService();
+    TDataReader& reader = *FReader;
+    TDataWriter& writer = *FWriter;
+
+    const std::int64_t start = FClock->TickCount();
+    writer.Open();
+    if (!writer.GetLastError().empty()) {
+        Log(writer.GetLastError());
+        FMonitor->SetNotice("Error, please see log.");
+        return;
+    }
+    AdjustLoadRows();
+    const std::int32_t total = FLoadRows - reader.GetHeaderRowCount();
+    FMonitor->SetMax(total);
+    reader.MoveTo(FSkipRows + 1);
+    std::int32_t errors = 0;
+    bool columnsParsed = false;
+
+    while (reader.HasRow()) {
+        if (FStopped) {
+            break;
+        }
+        if (!columnsParsed) {
+            ParseColumns();
+            columnsParsed = true;
+        }
+        for (std::size_t i = 0; i < FColumnNumbers.size(); ++i) {
+            // A cell that cannot be read is logged and handed on as an empty text.
+            std::u16string value;
+            try {
+                value = reader.GetValue(FColumnNumbers[i]);
+            } catch (const std::exception& e) {
+                LogRowError(reader.CurrentRow(), e.what());
+            }
+            writer.SetValue(static_cast<int>(i), value);
+            if (!writer.GetLastError().empty()) {
+                LogRowError(reader.CurrentRow(), writer.GetLastError());
+            }
+        }
+        writer.WriteRow();
+        if (!writer.GetLastError().empty()) {
+            ++errors;
+            LogRowError(reader.CurrentRow(), writer.GetLastError());
+        }
+        const std::int64_t now = FClock->TickCount();
+        std::int32_t done =
+            reader.CurrentRow() - FSkipRows - errors - reader.GetHeaderRowsPassed();
+        if (done <= 0) {
+            done = 1;
+        }
+        ReportProgress(done, total, now - start);
+        reader.Next();
+        pump.ProcessMessages();
+        if (reader.CurrentRow() - FSkipRows - reader.GetHeaderRowsPassed() > FLoadRows) {
+            break;
+        }
+    }
+
+    writer.Close();
+    if (!writer.GetLastError().empty()) {
+        Log(writer.GetLastError());
+    }
+    const std::int64_t now = FClock->TickCount();
+    std::int32_t done = reader.CurrentRow() - 1 - FSkipRows - errors - reader.GetHeaderRowsPassed();
+    if (done <= 0) {
+        done = 1;
+    }
+    std::string text;
+    AppendNumber(text, done);
+    text.append(" records    Elapsed: ");
+    AppendDuration(text, now - start);
+    if (errors > 0) {
+        text.append(".  ");
+        AppendNumber(text, errors);
+        text.append(" rows can not load, please see log.");
+    }
+    FMonitor->SetProgress(done, text);
+    FStopped = false;
+}
+
+}  // namespace tavrio

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/StatementTemplate.h"
+#include "platform/NameValueList.h"
+
+namespace tavrio {
+
+// The statement builder of an import: the statement that empties the table for "Replace" and
+// the per-row template (INSERT for "Append" and "Replace", UPDATE for "Update") that names each
+// field by a placeholder ":" + parameter name + " ".
+//
+// Names and templates are UTF-8; values UTF-16. The lists are the caller's: they must outlive
+// the builder's use and not change during a run (they are read when GetRowSql is called and
+// whenever a setter is called). Table and field names are written in brackets with every "]"
+// doubled, so a name can never end its bracket early. The base class builds the two templates
+// and yields empty text (true for HasValue) from the dialect operations.
+class TSqlCreator {
+public:
+    TSqlCreator();
+    virtual ~TSqlCreator();
+
+    void SetSchema(std::string schema);
+    void SetTableName(std::string tableName);
+    void SetFields(const std::vector<std::string>& fields);
+    void SetFieldTypes(const TNameValueList& fieldTypes);
+    void SetDateFormats(const TNameValueList& dateFormats);
+    void SetLoadType(std::string loadType);
+    void SetUpdateKey(std::string updateKey);
+    void SetNullIfs(const TNameValueList& nullIfs);
+
+    const std::string& Schema() const { return FSchema; }
+    const std::string& TableName() const { return FTableName; }
+    const std::vector<std::string>& Fields() const { return *FFields; }
+    const TNameValueList& FieldTypes() const { return *FFieldTypes; }
+    const TNameValueList& DateFormats() const { return *FDateFormats; }
+    const std::string& LoadType() const { return FLoadType; }
+    const std::string& UpdateKey() const { return FUpdateKey; }
+    const TNameValueList& NullIfs() const { return *FNullIfs; }
+
+    // The statement with field `index`'s placeholder replaced by the literal of `value`. Only
+    // placeholders outside [names] and 'literals' are replaced, but an unquoted literal filled
+    // earlier can still hold one: to fill a whole row use ValueLiteral and
+    // TStatementTemplate::Fill, which fill every placeholder of the template in one pass.
+    virtual std::u16string FillValue(std::u16string_view statement, int index,
+                                     std::u16string_view value);
+    virtual std::string GetDeleteSql();
+    // Also (re)reads the lists: call it once a run's settings are complete.
+    virtual std::string GetRowSql();
+    virtual std::string GetParamName(int index);
+    // Whether the cell text is a value rather than a null.
+    virtual bool HasValue(int index, std::u16string_view value);
+    // The SQL literal that stands for `value` in field `index` ("null", 42, 'O''Brien').
+    virtual std::u16string ValueLiteral(int index, std::u16string_view value);
+
+    // "insert into [T] ([A],[B]) " CR LF "  Values (:A ,:B ) ".
+    std::string BuildInsertSql();
+    // "update [T] set [A]=:A ,[B]=:B " CR LF "where [K]=:K ".
+    std::string BuildUpdateSql();
+
+    // The template of a statement with its placeholders located, for filling it row by row.
+    TStatementTemplate MakeTemplate(std::u16string_view statement);
+
+    // "[" + name with every "]" doubled + "]".
+    static std::string BracketName(std::string_view name);
+
+protected:
+    // The field at `index`; raises TException when it is outside Fields.
+    const std::string& FieldAt(int index) const;
+    // Called by every setter: dialects drop what they derived from the settings.
+    virtual void SettingsChanged() {}
+
+private:
+    std::string FSchema;
+    std::string FTableName;
+    const std::vector<std::string>* FFields;
+    const TNameValueList* FFieldTypes;
+    const TNameValueList* FDateFormats;
+    std::string FLoadType;
+    std::string FUpdateKey;
+    const TNameValueList* FNullIfs;
+};
+
+}  // namespace tavrio

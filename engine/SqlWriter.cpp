@@ -1,0 +1,170 @@
+#include "engine/SqlWriter.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/SqlCreator.h"
+#include "platform/Exception.h"
+#include "platform/StringFormat.h"
+#include "platform/TextConvert.h"
+
+namespace tavrio {
+
+namespace {
+
+// UTF-16 to UTF-8, appended; a lone surrogate becomes U+FFFD.
+void AppendAsUtf8(std::string& out, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// UTF-16 code units, low byte first.
+void AppendAsUtf16le(std::string& out, std::u16string_view text) {
+    const std::size_t start = out.size();
+    out.resize(start + text.size() * 2);
+    char* p = out.data() + start;
+    for (char16_t c : text) {
+        *p++ = static_cast<char>(c & 0xFF);
+        *p++ = static_cast<char>(c >> 8);
+    }
+}
+
+}  // namespace
+
+TSqlWriter::TSqlWriter() = default;
+
+TSqlWriter::~TSqlWriter() { CloseStream(); }
+
+void TSqlWriter::CloseStream() {
+    if (Stream != nullptr) {
+        std::fclose(Stream);
+        Stream = nullptr;
+    }
+}
+
+void TSqlWriter::Open() {
+    LastError.clear();
+    CloseStream();
+    if (Creator == nullptr) {
+        throw TException(Format("Cannot write \"%s\": no statement builder was given",
+                                FileName.c_str()));
+    }
+    const int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw TException(
+            Format("Cannot open file \"%s\". %s", FileName.c_str(), std::strerror(errno)));
+    }
+    // Other writers are kept out (advisory, as Linux locks are) before the file is emptied.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw TException(Format("Cannot open file \"%s\". %s", FileName.c_str(),
+                                error == EWOULDBLOCK ? "The file is being written by another run."
+                                                     : std::strerror(error)));
+    }
+    Stream = ::fdopen(fd, "w+b");
+    if (Stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        throw TException(
+            Format("Cannot open file \"%s\". %s", FileName.c_str(), std::strerror(error)));
+    }
+    if (Unicode) {
+        std::fwrite("\xFF\xFE", 1, 2, Stream);
+    }
+    if (LoadType == "Replace") {
+        WriteText(Utf8ToUtf16(Creator->GetDeleteSql()) + u";\r\n");
+    }
+    const std::u16string rowSql = Utf8ToUtf16(Creator->GetRowSql()) + u";\r\n";
+    Template = Creator->MakeTemplate(rowSql);
+    const std::size_t fieldCount = Creator->Fields().size();
+    Literals.assign(fieldCount, std::u16string());
+    FFilled.assign(fieldCount, false);
+}
+
+void TSqlWriter::SetValue(int index, std::u16string_view value) {
+    LastError.clear();
+    if (Creator == nullptr) {
+        return;
+    }
+    std::u16string literal = Creator->ValueLiteral(index, value);
+    const auto at = static_cast<std::size_t>(index);
+    if (at < Literals.size()) {
+        Literals[at] = std::move(literal);
+        FFilled[at] = true;
+    }
+}
+
+void TSqlWriter::WriteRow() {
+    FStatement.clear();
+    // A field given no value this row keeps its placeholder.
+    Template.FillWith(
+        [this](int field) -> std::u16string_view {
+            const auto at = static_cast<std::size_t>(field);
+            return at < Literals.size() && FFilled[at] ? std::u16string_view(Literals[at])
+                                                       : std::u16string_view(Template.Placeholder(field));
+        },
+        FStatement);
+    FFilled.assign(FFilled.size(), false);
+    WriteText(FStatement);
+    if (Stream != nullptr && std::ferror(Stream)) {
+        LastError = Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(errno));
+        std::clearerr(Stream);
+    }
+}
+
+void TSqlWriter::Close() {
+    LastError.clear();
+    if (Stream == nullptr) {
+        return;
+    }
+    const bool failed = std::fflush(Stream) != 0 || std::ferror(Stream);
+    const int error = errno;
+    const bool closeFailed = std::fclose(Stream) != 0;
+    Stream = nullptr;
+    if (failed || closeFailed) {
+        LastError = Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(error));
+    }
+}
+
+void TSqlWriter::WriteText(const std::u16string& text) {
+    if (Stream == nullptr) {
+        return;
+    }
+    FBytes.clear();
+    if (Unicode) {
+        AppendAsUtf16le(FBytes, text);
+    } else {
+        AppendAsUtf8(FBytes, text);
+    }
+    std::fwrite(FBytes.data(), 1, FBytes.size(), Stream);
+}
+
+}  // namespace tavrio

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/FileWriter.h"
+#include "engine/StatementTemplate.h"
+
+namespace tavrio {
+
+class TSqlCreator;
+
+// The script target: one literal statement per row, each ended by ";" CR LF, the delete statement
+// first for "Replace". Open creates the file anew (raising TException "Cannot open file "<file>".
+// <reason>" when it cannot, which ends the run) and holds an advisory lock on it against other
+// writers until Close. WriteRow never fails through LastError. The creator is not owned and must
+// live until Close.
+class TSqlWriter : public TFileWriter {
+public:
+    TSqlWriter();
+    ~TSqlWriter() override;
+    TSqlWriter(const TSqlWriter&) = delete;
+    TSqlWriter& operator=(const TSqlWriter&) = delete;
+
+    void SetLoadType(std::string loadType) { LoadType = std::move(loadType); }
+    void SetCreator(TSqlCreator* creator) { Creator = creator; }
+
+    void Open() override;
+    void Close() override;
+    void SetValue(int index, std::u16string_view value) override;
+    void WriteRow() override;
+
+private:
+    void WriteText(const std::u16string& text);
+    void CloseStream();
+
+    std::FILE* Stream = nullptr;
+    std::string LoadType;
+    // The row template followed by ";" CR LF, and the literals of the current row.
+    TStatementTemplate Template;
+    std::vector<std::u16string> Literals;
+    std::vector<bool> FFilled;
+    TSqlCreator* Creator = nullptr;
+    // Reused per row.
+    std::u16string FStatement;
+    std::string FBytes;
+};
+
+}  // namespace tavrio

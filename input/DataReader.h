@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tavrio {
+
+// A row source: an absolute, 1-based row cursor over one sheet or all sheets one after the
+// other, with numbered columns (1-based). When Header is set, row 1 of each sheet holds field
+// names and the cursor passes over it. The base class does nothing and answers empty or 0.
+class TDataReader {
+public:
+    virtual ~TDataReader() = default;
+
+    virtual void Open() {}
+    virtual void Close() {}
+    // Puts the cursor on an absolute row (passing over a header row there); raises TException
+    // "Index out range." beyond GetRowCount().
+    virtual void MoveTo(std::int32_t row) { (void)row; }
+    virtual bool HasRow() { return false; }
+    // Advances the cursor, passing over header rows.
+    virtual void Next() {}
+    // The display text of a column in the current row.
+    virtual std::u16string GetValue(std::int32_t column) {
+        (void)column;
+        return {};
+    }
+    // The text of row 1 of the current sheet in that column; raises TException outside
+    // 1 to GetColumnCount().
+    virtual std::u16string GetColumnName(std::int32_t column) {
+        (void)column;
+        return {};
+    }
+    // The rows covered, header rows included.
+    virtual std::int32_t GetRowCount() { return 0; }
+    virtual std::int32_t GetColumnCount() { return 0; }
+    // Header rows among the rows covered.
+    virtual std::int32_t GetHeaderRowCount() { return 0; }
+    // Header rows at or before the cursor.
+    virtual std::int32_t GetHeaderRowsPassed() { return 0; }
+    virtual bool LooksLikeHeader() { return false; }
+
+    void SetHeader(bool header) { FHeader = header; }
+    bool GetHeader() const { return FHeader; }
+    std::int32_t CurrentRow() const { return FCurrentRow; }
+
+protected:
+    bool FHeader = false;
+    std::int32_t FCurrentRow = 0;
+};
+
+}  // namespace tavrio

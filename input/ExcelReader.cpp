@@ -1,0 +1,169 @@
+#include "input/ExcelReader.h"
+
+#include "input/xls/NativeExcelObject.h"
+#include "input/xlsx/AdoExcelObject.h"
+#include "platform/Exception.h"
+#include "platform/StringFormat.h"
+#include "platform/TextConvert.h"
+
+namespace tavrio {
+
+namespace {
+
+const std::vector<std::string> kNoSheets;
+
+}  // namespace
+
+TExcelReader::TExcelReader() = default;
+TExcelReader::~TExcelReader() = default;
+
+bool TExcelReader::IsProviderWorkbook(std::string_view fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && name.substr(dot) == ".xlsx";
+}
+
+std::unique_ptr<TExcelObject> TExcelReader::CreateBackend(const std::string& fileName) {
+    if (IsProviderWorkbook(fileName)) {
+        return std::make_unique<TAdoExcelObject>();
+    }
+    return std::make_unique<TNativeExcelObject>();
+}
+
+TExcelObject& TExcelReader::Backend() const {
+    if (!FBackend) {
+        throw TException("No workbook is open");
+    }
+    return *FBackend;
+}
+
+void TExcelReader::Open() {
+    Close();
+    FBackend = FFactory ? FFactory(FFileName) : CreateBackend(FFileName);
+    if (!FBackend) {
+        throw TException(Format("Cannot read \"%s\": no reader for this file", FFileName.c_str()));
+    }
+    FBackend->Open(FFileName);
+}
+
+void TExcelReader::Close() {
+    FBackend.reset();
+    FRowCount = 0;
+    FCurrentRow = 0;
+    FSheetStartRow = 1;
+    FSheetIndex = 0;
+}
+
+void TExcelReader::SelectSheet(std::int32_t index) {
+    TExcelObject& backend = Backend();
+    if (index < 0 || static_cast<std::size_t>(index) >= backend.SheetNames.size()) {
+        throw TException(Format("%s has no sheet number %d (it has %zu)", FFileName.c_str(),
+                                index + 1, backend.SheetNames.size()));
+    }
+    FSheetIndex = index;
+    backend.SelectSheet(index);
+    FCurrentRow = 1;
+    FSheetStartRow = 1;
+    if (FAllSheets) {
+        backend.CountAllRows();
+        FRowCount = backend.TotalRowCount;
+    } else {
+        FRowCount = backend.RowCount;
+    }
+}
+
+std::int32_t TExcelReader::GetSheetCount() const {
+    return FBackend ? static_cast<std::int32_t>(FBackend->SheetNames.size()) : 0;
+}
+
+const std::vector<std::string>& TExcelReader::GetSheetNames() const {
+    return FBackend ? FBackend->SheetNames : kNoSheets;
+}
+
+std::int32_t TExcelReader::RowInSheet() const {
+    return FAllSheets ? FCurrentRow - FSheetStartRow + 1 : FCurrentRow;
+}
+
+bool TExcelReader::IsHeaderRow() const { return FHeader && RowInSheet() == 1; }
+
+void TExcelReader::AdvanceSheet() {
+    if (!FAllSheets) {
+        return;
+    }
+    TExcelObject& backend = Backend();
+    // Crosses as many sheet ends as lie before the cursor, so empty sheets are passed over.
+    const auto sheetCount = static_cast<std::int32_t>(backend.SheetNames.size());
+    while (backend.RowCount < RowInSheet() && backend.SheetIndex + 1 < sheetCount) {
+        FSheetStartRow += backend.RowCount;
+        backend.SelectSheet(backend.SheetIndex + 1);
+    }
+}
+
+void TExcelReader::MoveTo(std::int32_t row) {
+    if (row > FRowCount || row < 1) {
+        throw TException("Index out range.");
+    }
+    FCurrentRow = row;
+    FSheetStartRow = 1;
+    if (FAllSheets) {
+        Backend().SelectSheet(0);
+    }
+    AdvanceSheet();
+    if (IsHeaderRow()) {
+        Next();
+    }
+}
+
+bool TExcelReader::HasRow() { return FCurrentRow <= FRowCount; }
+
+void TExcelReader::Next() {
+    for (;;) {
+        ++FCurrentRow;
+        if (FCurrentRow > FRowCount) {
+            return;
+        }
+        AdvanceSheet();
+        if (!IsHeaderRow()) {
+            return;
+        }
+    }
+}
+
+std::u16string TExcelReader::GetValue(std::int32_t column) {
+    return Backend().GetCellDisplayText(RowInSheet(), column);
+}
+
+std::u16string TExcelReader::GetColumnName(std::int32_t column) {
+    const std::vector<std::string>& names = Backend().ColumnNames;
+    if (column < 1 || static_cast<std::size_t>(column) > names.size()) {
+        throw TException(Format("Column %d is outside the %zu columns of sheet %s", column,
+                                names.size(), Backend().SheetName.c_str()));
+    }
+    return Utf8ToUtf16(names[static_cast<std::size_t>(column) - 1]);
+}
+
+std::int32_t TExcelReader::GetRowCount() { return FRowCount; }
+
+std::int32_t TExcelReader::GetColumnCount() {
+    return static_cast<std::int32_t>(Backend().ColumnNames.size());
+}
+
+std::int32_t TExcelReader::GetHeaderRowCount() {
+    if (!FHeader) {
+        return 0;
+    }
+    return FAllSheets ? GetSheetCount() : 1;
+}
+
+std::int32_t TExcelReader::GetHeaderRowsPassed() {
+    if (!FHeader) {
+        return 0;
+    }
+    return FAllSheets ? Backend().SheetIndex + 1 : 1;
+}
+
+bool TExcelReader::LooksLikeHeader() { return Backend().LooksLikeHeader(); }
+
+}  // namespace tavrio

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/DataReader.h"
+#include "input/ExcelObject.h"
+
+namespace tavrio {
+
+// Makes the back end for a workbook file.
+using TExcelObjectFactory = std::function<std::unique_ptr<TExcelObject>(const std::string&)>;
+
+// The row source over a workbook. Open picks the back end by the file name's extension:
+// ".xlsx" exactly (letter case significant) gives the provider back end, anything else the
+// native one. The reader owns its back end: Close, the next Open and the destructor free it.
+// In all-sheets mode the rows of every sheet follow each other in workbook order.
+class TExcelReader : public TDataReader {
+public:
+    TExcelReader();
+    ~TExcelReader() override;
+    TExcelReader(const TExcelReader&) = delete;
+    TExcelReader& operator=(const TExcelReader&) = delete;
+
+    // Closes, makes the back end and opens FileName with it; the back end's error travels on
+    // (the reader then keeps the unopened back end until the next Open or Close).
+    void Open() override;
+    void Close() override;
+    void MoveTo(std::int32_t row) override;
+    bool HasRow() override;
+    void Next() override;
+    std::u16string GetValue(std::int32_t column) override;
+    std::u16string GetColumnName(std::int32_t column) override;
+    std::int32_t GetRowCount() override;
+    std::int32_t GetColumnCount() override;
+    std::int32_t GetHeaderRowCount() override;
+    std::int32_t GetHeaderRowsPassed() override;
+    bool LooksLikeHeader() override;
+
+    void SetFileName(std::string fileName) { FFileName = std::move(fileName); }
+    const std::string& GetFileName() const { return FFileName; }
+    void SetAllSheets(bool allSheets) { FAllSheets = allSheets; }
+    bool GetAllSheets() const { return FAllSheets; }
+    // Makes a sheet (0-based) current and puts the cursor on row 1.
+    void SelectSheet(std::int32_t index);
+    std::int32_t GetSheetCount() const;
+    // The back end's list; empty before Open.
+    const std::vector<std::string>& GetSheetNames() const;
+    // The back end, or null before Open.
+    TExcelObject* GetBackend() const { return FBackend.get(); }
+
+    // Replaces the extension rule (tests, tools that read from memory); an empty factory
+    // restores it.
+    void SetBackendFactory(TExcelObjectFactory factory) { FFactory = std::move(factory); }
+    // The extension rule.
+    static bool IsProviderWorkbook(std::string_view fileName);
+    static std::unique_ptr<TExcelObject> CreateBackend(const std::string& fileName);
+
+private:
+    TExcelObject& Backend() const;
+    std::int32_t RowInSheet() const;
+    bool IsHeaderRow() const;
+    void AdvanceSheet();
+
+    std::unique_ptr<TExcelObject> FBackend;
+    TExcelObjectFactory FFactory;
+    std::string FFileName;
+    bool FAllSheets = false;
+    std::int32_t FSheetIndex = 0;
+    std::int32_t FRowCount = 0;
+    std::int32_t FSheetStartRow = 1;
+};
+
+}  // namespace tavrio

@@ -1,0 +1,52 @@
+#include "platform/UiServices.h"
+
+#include <cstdio>
+
+#include "platform/HeadlessServices.h"
+#include "platform/LogLine.h"
+
+namespace tavrio {
+
+namespace {
+
+THeadlessMessageBox gHeadlessMessageBox;
+THeadlessProviderNotice gHeadlessProviderNotice;
+THeadlessMessagePump gHeadlessMessagePump;
+TMessageBox* gMessageBox = nullptr;
+TProviderNotice* gProviderNotice = nullptr;
+TMessagePump* gMessagePump = nullptr;
+
+void WriteHeadless(const std::string& logFile, std::string_view text) {
+    if (!logFile.empty()) {
+        AppendLogLine(logFile, text);
+        return;
+    }
+    std::fprintf(stderr, "%s: %.*s\n", kApplicationTitle, static_cast<int>(text.size()),
+                 text.data());
+}
+
+}  // namespace
+
+void THeadlessMessageBox::ShowMessage(std::string_view text) { WriteHeadless(FLogFile, text); }
+
+void THeadlessProviderNotice::ShowNotice(std::string_view text) { WriteHeadless(FLogFile, text); }
+
+void TStreamLogView::AppendLine(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), FStream);
+    std::fputc('\n', FStream);
+}
+
+TMessageBox& MessageBoxService() { return gMessageBox ? *gMessageBox : gHeadlessMessageBox; }
+void SetMessageBoxService(TMessageBox* service) { gMessageBox = service; }
+
+TProviderNotice& ProviderNoticeService() {
+    return gProviderNotice ? *gProviderNotice : gHeadlessProviderNotice;
+}
+void SetProviderNoticeService(TProviderNotice* service) { gProviderNotice = service; }
+
+TMessagePump& MessagePumpService() { return gMessagePump ? *gMessagePump : gHeadlessMessagePump; }
+void SetMessagePumpService(TMessagePump* service) { gMessagePump = service; }
+
+void ShowMessage(std::string_view text) { MessageBoxService().ShowMessage(text); }
+
+}  // namespace tavrio
