@@ -119,34 +119,33 @@ std::u16string TAccessSqlCreator::QuoteValue(std::string_view typeCode,
     return out;
 }
 
-std::u16string TAccessSqlCreator::ValueLiteral(int index, std::u16string_view value) {
+void TAccessSqlCreator::AppendValueLiteral(std::u16string& out, int index,
+                                           std::u16string_view value) {
     const TFieldInfo& info = Info(index);
-    if (IsNullText(info, value)) {
-        return u"null";
+    if (IsNullText(info, value) || (info.Numeric && value.empty())) {
+        out.append(u"null");
+        return;
     }
     // "'&" becomes "&", then every "'" is doubled.
-    std::u16string out;
-    out.reserve(value.size() + 2);
     if (!info.Numeric) {
         out.push_back(u'\'');
     }
+    std::size_t from = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        const char16_t c = value[i];
-        if (c == u'\'') {
-            if (i + 1 < value.size() && value[i + 1] == u'&') {
-                continue;
-            }
-            out.append(u"''");
-        } else {
-            out.push_back(c);
+        if (value[i] != u'\'') {
+            continue;
         }
+        out.append(value.substr(from, i - from));
+        from = i + 1;
+        if (i + 1 < value.size() && value[i + 1] == u'&') {
+            continue;
+        }
+        out.append(u"''");
     }
+    out.append(value.substr(from));
     if (!info.Numeric) {
         out.push_back(u'\'');
-    } else if (out.empty()) {
-        out = u"null";
     }
-    return out;
 }
 
 std::u16string TAccessSqlCreator::FillValue(std::u16string_view statement, int index,

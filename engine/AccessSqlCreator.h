@@ -25,7 +25,7 @@ public:
     // The field name with every blank made "_".
     std::string GetParamName(int index) override;
     bool HasValue(int index, std::u16string_view value) override;
-    std::u16string ValueLiteral(int index, std::u16string_view value) override;
+    void AppendValueLiteral(std::u16string& out, int index, std::u16string_view value) override;
 
     // The literal of a text for a type code: unquoted for numeric codes, else quoted as it is.
     std::u16string QuoteValue(std::string_view typeCode, std::u16string_view value);

@@ -58,7 +58,13 @@ std::string TSqlCreator::GetDeleteSql() { return {}; }
 std::string TSqlCreator::GetRowSql() { return {}; }
 std::string TSqlCreator::GetParamName(int) { return {}; }
 bool TSqlCreator::HasValue(int, std::u16string_view) { return true; }
-std::u16string TSqlCreator::ValueLiteral(int, std::u16string_view) { return {}; }
+void TSqlCreator::AppendValueLiteral(std::u16string&, int, std::u16string_view) {}
+
+std::u16string TSqlCreator::ValueLiteral(int index, std::u16string_view value) {
+    std::u16string literal;
+    AppendValueLiteral(literal, index, value);
+    return literal;
+}
 
 const std::string& TSqlCreator::FieldAt(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= FFields->size()) {

@@ -54,8 +54,11 @@ public:
     virtual std::string GetParamName(int index);
     // Whether the cell text is a value rather than a null.
     virtual bool HasValue(int index, std::u16string_view value);
-    // The SQL literal that stands for `value` in field `index` ("null", 42, 'O''Brien').
-    virtual std::u16string ValueLiteral(int index, std::u16string_view value);
+    // Appends the SQL literal that stands for `value` in field `index` ("null", 42,
+    // 'O''Brien'). The base class appends nothing.
+    virtual void AppendValueLiteral(std::u16string& out, int index, std::u16string_view value);
+    // The same literal as a new text.
+    std::u16string ValueLiteral(int index, std::u16string_view value);
 
     // "insert into [T] ([A],[B]) " CR LF "  Values (:A ,:B ) ".
     std::string BuildInsertSql();

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -96,17 +97,28 @@ void TSqlWriter::Open() {
         throw TException(
             Format("Cannot open file \"%s\". %s", FileName.c_str(), std::strerror(error)));
     }
+    std::setvbuf(Stream, nullptr, _IOFBF, 1 << 16);
     if (Unicode) {
         std::fwrite("\xFF\xFE", 1, 2, Stream);
     }
     if (LoadType == "Replace") {
-        WriteText(Utf8ToUtf16(Creator->GetDeleteSql()) + u";\r\n");
+        FBytes.clear();
+        Encode(Utf8ToUtf16(Creator->GetDeleteSql()) + u";\r\n", FBytes);
+        WriteBytes(FBytes);
     }
     const std::u16string rowSql = Utf8ToUtf16(Creator->GetRowSql()) + u";\r\n";
     Template = Creator->MakeTemplate(rowSql);
     const std::size_t fieldCount = Creator->Fields().size();
-    Literals.assign(fieldCount, std::u16string());
-    FFilled.assign(fieldCount, false);
+    FSegments.assign(Template.SlotCount() + 1, std::string());
+    for (std::size_t k = 0; k < FSegments.size(); ++k) {
+        Encode(Template.Segment(k), FSegments[k]);
+    }
+    FPlaceholders.assign(fieldCount, std::string());
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        Encode(Template.Placeholder(static_cast<int>(i)), FPlaceholders[i]);
+    }
+    FLiterals.assign(fieldCount, std::string());
+    FFilled.assign(fieldCount, 0);
 }
 
 void TSqlWriter::SetValue(int index, std::u16string_view value) {
@@ -114,26 +126,28 @@ void TSqlWriter::SetValue(int index, std::u16string_view value) {
     if (Creator == nullptr) {
         return;
     }
-    std::u16string literal = Creator->ValueLiteral(index, value);
+    FLiteral.clear();
+    Creator->AppendValueLiteral(FLiteral, index, value);
     const auto at = static_cast<std::size_t>(index);
-    if (at < Literals.size()) {
-        Literals[at] = std::move(literal);
-        FFilled[at] = true;
+    if (at < FLiterals.size()) {
+        FLiterals[at].clear();
+        Encode(FLiteral, FLiterals[at]);
+        FFilled[at] = 1;
     }
 }
 
 void TSqlWriter::WriteRow() {
-    FStatement.clear();
+    FBytes.clear();
     // A field given no value this row keeps its placeholder.
-    Template.FillWith(
-        [this](int field) -> std::u16string_view {
-            const auto at = static_cast<std::size_t>(field);
-            return at < Literals.size() && FFilled[at] ? std::u16string_view(Literals[at])
-                                                       : std::u16string_view(Template.Placeholder(field));
-        },
-        FStatement);
-    FFilled.assign(FFilled.size(), false);
-    WriteText(FStatement);
+    const std::size_t slots = Template.SlotCount();
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        FBytes.append(FSegments[slot]);
+        const auto field = static_cast<std::size_t>(Template.SlotField(slot));
+        FBytes.append(FFilled[field] ? FLiterals[field] : FPlaceholders[field]);
+    }
+    FBytes.append(FSegments[slots]);
+    std::fill(FFilled.begin(), FFilled.end(), 0);
+    WriteBytes(FBytes);
     if (Stream != nullptr && std::ferror(Stream)) {
         LastError = Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(errno));
         std::clearerr(Stream);
@@ -154,17 +168,18 @@ void TSqlWriter::Close() {
     }
 }
 
-void TSqlWriter::WriteText(const std::u16string& text) {
-    if (Stream == nullptr) {
-        return;
-    }
-    FBytes.clear();
+void TSqlWriter::Encode(std::u16string_view text, std::string& out) const {
     if (Unicode) {
-        AppendAsUtf16le(FBytes, text);
+        AppendAsUtf16le(out, text);
     } else {
-        AppendAsUtf8(FBytes, text);
+        AppendAsUtf8(out, text);
     }
-    std::fwrite(FBytes.data(), 1, FBytes.size(), Stream);
+}
+
+void TSqlWriter::WriteBytes(const std::string& bytes) {
+    if (Stream != nullptr) {
+        std::fwrite(bytes.data(), 1, bytes.size(), Stream);
+    }
 }
 
 }  // namespace tavrio

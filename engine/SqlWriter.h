@@ -32,18 +32,23 @@ public:
     void WriteRow() override;
 
 private:
-    void WriteText(const std::u16string& text);
+    // Appends the text in the file's encoding.
+    void Encode(std::u16string_view text, std::string& out) const;
+    void WriteBytes(const std::string& bytes);
     void CloseStream();
 
     std::FILE* Stream = nullptr;
     std::string LoadType;
-    // The row template followed by ";" CR LF, and the literals of the current row.
+    // The row template followed by ";" CR LF; its text between placeholders, its placeholders
+    // and the literals of the current row, each encoded as the file is.
     TStatementTemplate Template;
-    std::vector<std::u16string> Literals;
-    std::vector<bool> FFilled;
+    std::vector<std::string> FSegments;
+    std::vector<std::string> FPlaceholders;
+    std::vector<std::string> FLiterals;
+    std::vector<char> FFilled;
     TSqlCreator* Creator = nullptr;
-    // Reused per row.
-    std::u16string FStatement;
+    // Reused per value and per row.
+    std::u16string FLiteral;
     std::string FBytes;
 };
 

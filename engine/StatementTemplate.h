@@ -40,6 +40,9 @@ public:
         out.append(FSegments.back());
     }
 
+    // The text before slot k (k = SlotCount() gives the text after the last slot).
+    const std::u16string& Segment(std::size_t k) const { return FSegments.at(k); }
+
     // ":" + parameter name + " " of a field.
     const std::u16string& Placeholder(int field) const {
         return FPlaceholders.at(static_cast<std::size_t>(field));
