@@ -17,33 +17,60 @@ namespace tavrio {
 
 namespace {
 
-// UTF-16 to UTF-8, appended; a lone surrogate becomes U+FFFD.
+// UTF-16 to UTF-8, appended; a lone surrogate becomes U+FFFD. Converts through a small buffer on
+// the stack, since this runs for every value of every row.
 void AppendAsUtf8(std::string& out, std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+    constexpr std::size_t kBlock = 32;
+    char buffer[512];
+    std::size_t n = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (n + 4 * kBlock > sizeof(buffer)) {
+            out.append(buffer, n);
+            n = 0;
+        }
+        const std::size_t block = std::min(text.size() - i, kBlock);
+        char16_t any = 0;
+        for (std::size_t k = 0; k < block; ++k) {
+            any |= text[i + k];
+        }
+        if (any < 0x80) {
+            // A block of ASCII, the common case, is narrowed at once.
+            for (std::size_t k = 0; k < block; ++k) {
+                buffer[n + k] = static_cast<char>(text[i + k]);
+            }
+            n += block;
+            i += block;
             continue;
         }
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
+        const std::size_t end = i + block;
+        while (i < end) {
+            char32_t cp = text[i++];
+            if (cp < 0x80) {
+                buffer[n++] = static_cast<char>(cp);
+                continue;
+            }
+            if (cp >= 0xD800 && cp <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 &&
+                text[i] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i] - 0xDC00);
+                ++i;
+            } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+                cp = 0xFFFD;
+            }
+            if (cp < 0x800) {
+                buffer[n++] = static_cast<char>(0xC0 | (cp >> 6));
+            } else if (cp < 0x10000) {
+                buffer[n++] = static_cast<char>(0xE0 | (cp >> 12));
+                buffer[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            } else {
+                buffer[n++] = static_cast<char>(0xF0 | (cp >> 18));
+                buffer[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                buffer[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            }
+            buffer[n++] = static_cast<char>(0x80 | (cp & 0x3F));
         }
-        if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        }
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
+    out.append(buffer, n);
 }
 
 // UTF-16 code units, low byte first.

@@ -8,6 +8,7 @@
 
 #include "engine/AccessSqlCreator.h"
 #include "platform/Exception.h"
+#include "platform/TextConvert.h"
 
 namespace tavrio {
 namespace {
@@ -120,6 +121,16 @@ TEST_F(SqlWriterTest, TextsAreKeptAsTyped) {
               "insert into [People] ([ID],[Full Name]) \r\n  Values (5,'"
               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE4\xB8\xAD\xE6\x96\x87 :ID ok"
               "') ;\r\n");
+    // Long texts with characters of two, three and four bytes, also across 32-unit blocks.
+    std::u16string mixed;
+    for (int i = 0; i < 40; ++i) {
+        mixed += u"abcdefghijklmnopqrstuvwxyz0123"[i % 30];
+        mixed += i % 7 == 0 ? u"\u00e9" : i % 11 == 0 ? u"\u4e2d" : i % 13 == 0 ? u"\U0001F600" : u"";
+    }
+    mixed += u"\xD800 lone";
+    EXPECT_EQ(Write({{u"1", mixed}}, "Append", false),
+              "insert into [People] ([ID],[Full Name]) \r\n  Values (1,'" + Utf16ToUtf8(mixed) +
+                  "') ;\r\n");
     // A value holding the next field's placeholder does not receive that field's value.
     fields = {"Full Name", "ID"};
     creator.SetFields(fields);
