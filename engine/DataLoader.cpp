@@ -1,6 +1,8 @@
 #include "engine/DataLoader.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 
 #include "engine/DataWriter.h"
 #include "engine/Duration.h"
@@ -26,6 +28,10 @@ void AppendNumber(std::string& out, std::int64_t value) {
 
 TNullProgressMonitor gNoMonitor;
 
+std::int32_t ClampToInt32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
 
 TDataLoader::TDataLoader() : FClock(&SystemClock()), FPump(nullptr) {}
@@ -50,9 +56,10 @@ void TDataLoader::LogRowError(std::int32_t row, std::string_view message) {
 }
 
 void TDataLoader::AdjustLoadRows() {
-    const std::int32_t available = FReader->GetRowCount() - FSkipRows;
+    // In 64 bits: the numbers may come from a damaged session file.
+    const std::int64_t available = std::int64_t{FReader->GetRowCount()} - FSkipRows;
     if (FLoadRows == 0 || FLoadRows > available) {
-        FLoadRows = available;
+        FLoadRows = ClampToInt32(available);
     }
 }
 
@@ -105,8 +112,11 @@ void TDataLoader::Run() {
         return;
     }
     AdjustLoadRows();
-    const std::int32_t total = FLoadRows - reader.GetHeaderRowCount();
+    const std::int32_t total = ClampToInt32(std::int64_t{FLoadRows} - reader.GetHeaderRowCount());
     FMonitor->SetMax(total);
+    if (FSkipRows < 0 || FSkipRows == INT32_MAX) {
+        throw TException("Index out range.");
+    }
     reader.MoveTo(FSkipRows + 1);
     std::int32_t errors = 0;
     bool columnsParsed = false;

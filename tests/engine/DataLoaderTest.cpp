@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,6 +183,20 @@ TEST(DataLoaderTest, HeaderOnlyAndEmptySheets) {
     }
     EXPECT_EQ(empty.writer.Opened, 1);
     EXPECT_EQ(empty.writer.Closed, 0);
+}
+
+TEST(DataLoaderTest, OutlandishSkipAndLoadRowsFailOrAreBounded) {
+    for (std::int32_t skip : {-1, INT32_MIN, INT32_MAX, 10}) {
+        TRun run({MakeSheet("S", 10, 1)}, false, false, skip, 0);
+        EXPECT_THROW(run.loader.Run(), TException) << skip;
+        EXPECT_TRUE(run.writer.Rows.empty());
+    }
+    TRun most({MakeSheet("S", 10, 1)}, false, true, 0, INT32_MAX);
+    most.loader.Run();
+    EXPECT_EQ(most.writer.Rows.size(), 9u);
+    TRun least({MakeSheet("S", 10, 1)}, false, true, 0, INT32_MIN);
+    least.loader.Run();
+    EXPECT_EQ(least.writer.Rows.size(), 1u);
 }
 
 TEST(DataLoaderTest, FailingRowsAreCountedAndLogged) {

@@ -7,6 +7,9 @@
 #include <iterator>
 
 #include "engine/AccessSqlCreator.h"
+#include "engine/DataLoader.h"
+#include "input/ExcelReader.h"
+#include "support/FakeExcelObject.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
 
@@ -149,6 +152,41 @@ TEST_F(SqlWriterTest, FileThatCannotBeCreatedRaises) {
     } catch (const TException& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + name + "\". No such file or directory");
     }
+}
+
+}  // namespace
+}  // namespace tavrio
+
+namespace tavrio {
+namespace {
+
+TEST_F(SqlWriterTest, RunFromASheetIntoAScript) {
+    using testing::TFakeExcelObject;
+    const std::vector<testing::TFakeSheet> sheets = {
+        {"People", {{u"Full Name", u"ID"}, {u"Ann", u"7"}, {u"O'Brien", u"8"}}}};
+    TExcelReader reader;
+    reader.SetBackendFactory(
+        [sheets](const std::string&) { return std::make_unique<TFakeExcelObject>(sheets); });
+    reader.SetFileName("people.xls");
+    reader.Open();
+    reader.SelectSheet(0);
+    reader.SetHeader(true);
+    creator.SetLoadType("Replace");
+    TSqlWriter writer;
+    writer.SetFileName((dir / "people.sql").string());
+    writer.SetCreator(&creator);
+    writer.SetLoadType("Replace");
+    TDataLoader loader;
+    loader.SetReader(&reader);
+    loader.SetWriter(&writer);
+    loader.SetColumns({"2", "1"});
+    loader.Run();
+    EXPECT_EQ(ReadBytes(dir / "people.sql"),
+              "delete from [People];\r\n"
+              "insert into [People] ([ID],[Full Name]) \r\n"
+              "  Values (7,'Ann') ;\r\n"
+              "insert into [People] ([ID],[Full Name]) \r\n"
+              "  Values (8,'O''Brien') ;\r\n");
 }
 
 }  // namespace
