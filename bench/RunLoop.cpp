@@ -35,11 +35,21 @@ public:
             for (std::int32_t c = 0; c < kColumns; ++c) {
                 std::string text;
                 switch (c % 5) {
-                    case 0: text = std::to_string(r * 7919 % 100000); break;
-                    case 1: text = "Name " + std::to_string(r); break;
-                    case 2: text = std::to_string(r % 1000) + "." + std::to_string(r % 97); break;
-                    case 3: text = "2024-01-" + std::to_string(1 + r % 28); break;
-                    default: text = r % 3 == 0 ? "O'Brien & Sons Ltd" : "x"; break;
+                    case 0:
+                        text = std::to_string(r * 7919 % 100000);
+                        break;
+                    case 1:
+                        text = "Name " + std::to_string(r);
+                        break;
+                    case 2:
+                        text = std::to_string(r % 1000) + "." + std::to_string(r % 97);
+                        break;
+                    case 3:
+                        text = "2024-01-" + std::to_string(1 + r % 28);
+                        break;
+                    default:
+                        text = r % 3 == 0 ? "O'Brien & Sons Ltd" : "x";
+                        break;
                 }
                 row.push_back(Utf8ToUtf16(text));
             }
@@ -57,7 +67,8 @@ public:
         ColumnNames.assign(kColumns, "F");
     }
     std::u16string GetCellDisplayText(std::int32_t row, std::int32_t column) override {
-        return FPool[static_cast<std::size_t>(row % kPoolRows)][static_cast<std::size_t>(column - 1)];
+        return FPool[static_cast<std::size_t>(row % kPoolRows)]
+                    [static_cast<std::size_t>(column - 1)];
     }
 
 private:

@@ -8,7 +8,9 @@ namespace tavrio {
 
 namespace {
 
-char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
+char16_t UpperAscii(char16_t c) {
+    return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
+}
 
 std::u16string UpperCase16(std::u16string_view text) {
     std::u16string out(text);
@@ -31,7 +33,9 @@ bool SameUpper(std::u16string_view text, std::u16string_view upper) {
     return true;
 }
 
-bool IsBlankOrControl(char16_t c) { return c <= 32; }
+bool IsBlankOrControl(char16_t c) {
+    return c <= 32;
+}
 
 }  // namespace
 
@@ -60,7 +64,8 @@ const TAccessSqlCreator::TFieldInfo& TAccessSqlCreator::Info(int index) {
             const int at = NullIfs().IndexOfName(field);
             if (at >= 0) {
                 info.HasNullIf = true;
-                info.NullIf = UpperCase16(Utf8ToUtf16(NullIfs().ValueAt(static_cast<std::size_t>(at))));
+                info.NullIf =
+                    UpperCase16(Utf8ToUtf16(NullIfs().ValueAt(static_cast<std::size_t>(at))));
             }
             FFieldInfo.push_back(std::move(info));
         }
@@ -83,7 +88,9 @@ std::string TAccessSqlCreator::GetParamName(int index) {
     return name;
 }
 
-std::string TAccessSqlCreator::GetDeleteSql() { return "delete from " + BracketName(TableName()); }
+std::string TAccessSqlCreator::GetDeleteSql() {
+    return "delete from " + BracketName(TableName());
+}
 
 std::string TAccessSqlCreator::GetRowSql() {
     FFieldInfo.clear();
@@ -106,8 +113,7 @@ bool TAccessSqlCreator::HasValue(int index, std::u16string_view value) {
     return false;
 }
 
-std::u16string TAccessSqlCreator::QuoteValue(std::string_view typeCode,
-                                             std::u16string_view value) {
+std::u16string TAccessSqlCreator::QuoteValue(std::string_view typeCode, std::u16string_view value) {
     if (IsNumericTypeCode(typeCode)) {
         return value.empty() ? std::u16string(u"null") : std::u16string(value);
     }

@@ -36,9 +36,13 @@ std::int32_t ClampToInt32(std::int64_t value) {
 
 TDataLoader::TDataLoader() : FClock(&SystemClock()), FPump(nullptr) {}
 
-void TDataLoader::SetClock(TClock* clock) { FClock = clock ? clock : &SystemClock(); }
+void TDataLoader::SetClock(TClock* clock) {
+    FClock = clock ? clock : &SystemClock();
+}
 
-void TDataLoader::SetMessagePump(TMessagePump* pump) { FPump = pump; }
+void TDataLoader::SetMessagePump(TMessagePump* pump) {
+    FPump = pump;
+}
 
 void TDataLoader::Log(std::string_view text) {
     if (FLogToMemo && FMemo != nullptr) {
@@ -148,8 +152,7 @@ void TDataLoader::Run() {
             LogRowError(reader.CurrentRow(), writer.GetLastError());
         }
         const std::int64_t now = FClock->TickCount();
-        std::int32_t done =
-            reader.CurrentRow() - FSkipRows - errors - reader.GetHeaderRowsPassed();
+        std::int32_t done = reader.CurrentRow() - FSkipRows - errors - reader.GetHeaderRowsPassed();
         if (done <= 0) {
             done = 1;
         }

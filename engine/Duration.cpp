@@ -53,8 +53,8 @@ std::int64_t EstimateRemaining(std::int64_t elapsed, std::int64_t done, std::int
     if (done <= 0 || total <= 0) {
         return 0;
     }
-    const double whole = static_cast<double>(elapsed) /
-                         (static_cast<double>(done) / static_cast<double>(total));
+    const double whole =
+        static_cast<double>(elapsed) / (static_cast<double>(done) / static_cast<double>(total));
     // nearbyint rounds half to even in the default rounding mode.
     const auto remaining = static_cast<std::int64_t>(std::nearbyint(whole)) - elapsed;
     return remaining < 0 ? 0 : remaining;

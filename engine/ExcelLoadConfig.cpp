@@ -55,7 +55,8 @@ void TExcelLoadConfig::SaveToFile(const std::string& fileName) const {
         if (i > 0) {
             fields += '|';
         }
-        fields += name + "*" + FieldTypes.Value(name) + "*" + dateFormat + "*" + NullIfs.Value(name);
+        fields +=
+            name + "*" + FieldTypes.Value(name) + "*" + dateFormat + "*" + NullIfs.Value(name);
     }
     ini.WriteString(kSection, "Fields", fields);
 
@@ -97,10 +98,10 @@ void TExcelLoadConfig::LoadFromFile(const std::string& fileName) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SplitText(entries[i], '*', items);
         if (items.size() < 3) {
-            throw TException(Format(
-                "Session file %s: entry %zu of Fields (\"%s\") has %zu of the 3 or 4 items "
-                "name*type*date format*NULLIF",
-                fileName.c_str(), i + 1, entries[i].c_str(), items.size()));
+            throw TException(
+                Format("Session file %s: entry %zu of Fields (\"%s\") has %zu of the 3 or 4 items "
+                       "name*type*date format*NULLIF",
+                       fileName.c_str(), i + 1, entries[i].c_str(), items.size()));
         }
         const std::string& name = items[0];
         FieldNames.push_back(name);

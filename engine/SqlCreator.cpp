@@ -13,7 +13,9 @@ const TNameValueList kNoValues;
 }  // namespace
 
 TSqlCreator::TSqlCreator()
-    : FFields(&kNoFields), FFieldTypes(&kNoValues), FDateFormats(&kNoValues),
+    : FFields(&kNoFields),
+      FFieldTypes(&kNoValues),
+      FDateFormats(&kNoValues),
       FNullIfs(&kNoValues) {}
 
 TSqlCreator::~TSqlCreator() = default;
@@ -54,10 +56,18 @@ void TSqlCreator::SetNullIfs(const TNameValueList& nullIfs) {
 std::u16string TSqlCreator::FillValue(std::u16string_view, int, std::u16string_view) {
     return {};
 }
-std::string TSqlCreator::GetDeleteSql() { return {}; }
-std::string TSqlCreator::GetRowSql() { return {}; }
-std::string TSqlCreator::GetParamName(int) { return {}; }
-bool TSqlCreator::HasValue(int, std::u16string_view) { return true; }
+std::string TSqlCreator::GetDeleteSql() {
+    return {};
+}
+std::string TSqlCreator::GetRowSql() {
+    return {};
+}
+std::string TSqlCreator::GetParamName(int) {
+    return {};
+}
+bool TSqlCreator::HasValue(int, std::u16string_view) {
+    return true;
+}
 void TSqlCreator::AppendValueLiteral(std::u16string&, int, std::u16string_view) {}
 
 std::u16string TSqlCreator::ValueLiteral(int index, std::u16string_view value) {

@@ -88,7 +88,9 @@ void AppendAsUtf16le(std::string& out, std::u16string_view text) {
 
 TSqlWriter::TSqlWriter() = default;
 
-TSqlWriter::~TSqlWriter() { CloseStream(); }
+TSqlWriter::~TSqlWriter() {
+    CloseStream();
+}
 
 void TSqlWriter::CloseStream() {
     if (Stream != nullptr) {
@@ -101,8 +103,8 @@ void TSqlWriter::Open() {
     LastError.clear();
     CloseStream();
     if (Creator == nullptr) {
-        throw TException(Format("Cannot write \"%s\": no statement builder was given",
-                                FileName.c_str()));
+        throw TException(
+            Format("Cannot write \"%s\": no statement builder was given", FileName.c_str()));
     }
     const int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -176,7 +178,8 @@ void TSqlWriter::WriteRow() {
     std::fill(FFilled.begin(), FFilled.end(), 0);
     WriteBytes(FBytes);
     if (Stream != nullptr && std::ferror(Stream)) {
-        LastError = Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(errno));
+        LastError =
+            Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(errno));
         std::clearerr(Stream);
     }
 }
@@ -191,7 +194,8 @@ void TSqlWriter::Close() {
     const bool closeFailed = std::fclose(Stream) != 0;
     Stream = nullptr;
     if (failed || closeFailed) {
-        LastError = Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(error));
+        LastError =
+            Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(error));
     }
 }
 

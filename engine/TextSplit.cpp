@@ -5,7 +5,9 @@ namespace tavrio {
 namespace {
 
 // Blanks and control characters: codes 1 to 32 (and 0).
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 }  // namespace
 

@@ -86,7 +86,9 @@ std::int32_t TExcelReader::RowInSheet() const {
     return FAllSheets ? FCurrentRow - FSheetStartRow + 1 : FCurrentRow;
 }
 
-bool TExcelReader::IsHeaderRow() const { return FHeader && RowInSheet() == 1; }
+bool TExcelReader::IsHeaderRow() const {
+    return FHeader && RowInSheet() == 1;
+}
 
 void TExcelReader::AdvanceSheet() {
     if (!FAllSheets) {
@@ -116,7 +118,9 @@ void TExcelReader::MoveTo(std::int32_t row) {
     }
 }
 
-bool TExcelReader::HasRow() { return FCurrentRow <= FRowCount; }
+bool TExcelReader::HasRow() {
+    return FCurrentRow <= FRowCount;
+}
 
 void TExcelReader::Next() {
     for (;;) {
@@ -144,7 +148,9 @@ std::u16string TExcelReader::GetColumnName(std::int32_t column) {
     return Utf8ToUtf16(names[static_cast<std::size_t>(column) - 1]);
 }
 
-std::int32_t TExcelReader::GetRowCount() { return FRowCount; }
+std::int32_t TExcelReader::GetRowCount() {
+    return FRowCount;
+}
 
 std::int32_t TExcelReader::GetColumnCount() {
     return static_cast<std::int32_t>(Backend().ColumnNames.size());
@@ -164,6 +170,8 @@ std::int32_t TExcelReader::GetHeaderRowsPassed() {
     return FAllSheets ? Backend().SheetIndex + 1 : 1;
 }
 
-bool TExcelReader::LooksLikeHeader() { return Backend().LooksLikeHeader(); }
+bool TExcelReader::LooksLikeHeader() {
+    return Backend().LooksLikeHeader();
+}
 
 }  // namespace tavrio

@@ -111,8 +111,7 @@ bool WriteWholeFile(const std::string& fileName, std::string_view bytes) {
 
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
 
-std::optional<std::string> TIniFile::ReadRaw(std::string_view section,
-                                             std::string_view key) const {
+std::optional<std::string> TIniFile::ReadRaw(std::string_view section, std::string_view key) const {
     const std::optional<std::string> text = ReadFileText(FFileName);
     if (!text) {
         return std::nullopt;
@@ -172,8 +171,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key,
-                           std::string_view value) {
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     const std::string keyLine = std::string(Trim(key)) + "=" + std::string(value);
     std::string existing;
     struct stat info {};

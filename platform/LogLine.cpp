@@ -20,9 +20,9 @@ std::string FormatLogLine(std::chrono::system_clock::time_point when, std::strin
     const std::time_t t = static_cast<std::time_t>(seconds.count());
     std::tm local{};
     localtime_r(&t, &local);
-    std::string line = Format("[%04d-%02d-%02d %02d:%02d:%02d:%03d] ", local.tm_year + 1900,
-                              local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                              local.tm_sec, static_cast<int>(millis));
+    std::string line =
+        Format("[%04d-%02d-%02d %02d:%02d:%02d:%03d] ", local.tm_year + 1900, local.tm_mon + 1,
+               local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
     line.append(text);
     line.append("\r\n");
     return line;
@@ -35,8 +35,8 @@ void AppendLogLine(const std::string& fileName, std::string_view text) {
     const std::string line = FormatLogLine(std::chrono::system_clock::now(), text);
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
-        throw TException(Format("Cannot open log file \"%s\". %s", fileName.c_str(),
-                                std::strerror(errno)));
+        throw TException(
+            Format("Cannot open log file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
     }
     std::size_t written = 0;
     while (written < line.size()) {

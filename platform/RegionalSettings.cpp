@@ -12,7 +12,9 @@ namespace tavrio {
 namespace {
 
 // Locale texts as UTF-8 (a legacy 8-bit locale is decoded with its code page).
-std::string LocaleText(const char* text) { return text ? DecodeFileText(text) : std::string(); }
+std::string LocaleText(const char* text) {
+    return text ? DecodeFileText(text) : std::string();
+}
 
 // The first character of a picture that is not a picture letter or blank: its separator.
 std::string SeparatorOf(const std::string& picture, const std::string& fallback) {
@@ -63,8 +65,8 @@ TRegionalSettings ReadCurrent(bool plainNumbers, bool plainTime) {
     s.ShortTimeFormat = WithoutSeconds(time);
     static constexpr nl_item kMonths[12] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
                                             MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
-    static constexpr nl_item kShortMonths[12] = {ABMON_1, ABMON_2, ABMON_3,  ABMON_4,
-                                                 ABMON_5, ABMON_6, ABMON_7,  ABMON_8,
+    static constexpr nl_item kShortMonths[12] = {ABMON_1, ABMON_2,  ABMON_3,  ABMON_4,
+                                                 ABMON_5, ABMON_6,  ABMON_7,  ABMON_8,
                                                  ABMON_9, ABMON_10, ABMON_11, ABMON_12};
     static constexpr nl_item kDays[7] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
     static constexpr nl_item kShortDays[7] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4,
@@ -100,35 +102,82 @@ std::string TRegionalSettings::PictureFromStrftime(const std::string& format) {
             spec = format[++i];
         }
         switch (spec) {
-            case 'd': out += "dd"; break;
-            case 'e': out += "d"; break;
-            case 'm': out += "MM"; break;
+            case 'd':
+                out += "dd";
+                break;
+            case 'e':
+                out += "d";
+                break;
+            case 'm':
+                out += "MM";
+                break;
             case 'b':
-            case 'h': out += "MMM"; break;
-            case 'B': out += "MMMM"; break;
-            case 'a': out += "ddd"; break;
-            case 'A': out += "dddd"; break;
-            case 'y': out += "yy"; break;
+            case 'h':
+                out += "MMM";
+                break;
+            case 'B':
+                out += "MMMM";
+                break;
+            case 'a':
+                out += "ddd";
+                break;
+            case 'A':
+                out += "dddd";
+                break;
+            case 'y':
+                out += "yy";
+                break;
             case 'Y':
             case 'C':
-            case 'G': out += "yyyy"; break;
-            case 'H': out += "HH"; break;
-            case 'k': out += "H"; break;
-            case 'I': out += "hh"; break;
-            case 'l': out += "h"; break;
-            case 'M': out += "mm"; break;
-            case 'S': out += "ss"; break;
+            case 'G':
+                out += "yyyy";
+                break;
+            case 'H':
+                out += "HH";
+                break;
+            case 'k':
+                out += "H";
+                break;
+            case 'I':
+                out += "hh";
+                break;
+            case 'l':
+                out += "h";
+                break;
+            case 'M':
+                out += "mm";
+                break;
+            case 'S':
+                out += "ss";
+                break;
             case 'p':
-            case 'P': out += "tt"; break;
-            case 'D': out += "MM/dd/yy"; break;
-            case 'F': out += "yyyy-MM-dd"; break;
-            case 'T': out += "HH:mm:ss"; break;
-            case 'R': out += "HH:mm"; break;
-            case 'r': out += "hh:mm:ss tt"; break;
+            case 'P':
+                out += "tt";
+                break;
+            case 'D':
+                out += "MM/dd/yy";
+                break;
+            case 'F':
+                out += "yyyy-MM-dd";
+                break;
+            case 'T':
+                out += "HH:mm:ss";
+                break;
+            case 'R':
+                out += "HH:mm";
+                break;
+            case 'r':
+                out += "hh:mm:ss tt";
+                break;
             case 'n':
-            case 't': out += " "; break;
-            case '%': out += "%"; break;
-            default: break;
+            case 't':
+                out += " ";
+                break;
+            case '%':
+                out += "%";
+                break;
+            default:
+                break;
         }
     }
     // Trim blanks that dropped items leave behind.

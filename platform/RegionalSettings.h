@@ -14,9 +14,9 @@ struct TRegionalSettings {
     std::string TimeSeparator = ":";
     std::string ShortDateFormat = "M/d/yyyy";
     std::string ShortTimeFormat = "h:mm tt";
-    std::array<std::string, 12> LongMonthNames = {"January", "February", "March",     "April",
-                                                  "May",     "June",     "July",      "August",
-                                                  "September", "October", "November", "December"};
+    std::array<std::string, 12> LongMonthNames = {"January",   "February", "March",    "April",
+                                                  "May",       "June",     "July",     "August",
+                                                  "September", "October",  "November", "December"};
     std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     // Sunday first, as Windows counts them.

@@ -27,26 +27,42 @@ void WriteHeadless(const std::string& logFile, std::string_view text) {
 
 }  // namespace
 
-void THeadlessMessageBox::ShowMessage(std::string_view text) { WriteHeadless(FLogFile, text); }
+void THeadlessMessageBox::ShowMessage(std::string_view text) {
+    WriteHeadless(FLogFile, text);
+}
 
-void THeadlessProviderNotice::ShowNotice(std::string_view text) { WriteHeadless(FLogFile, text); }
+void THeadlessProviderNotice::ShowNotice(std::string_view text) {
+    WriteHeadless(FLogFile, text);
+}
 
 void TStreamLogView::AppendLine(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), FStream);
     std::fputc('\n', FStream);
 }
 
-TMessageBox& MessageBoxService() { return gMessageBox ? *gMessageBox : gHeadlessMessageBox; }
-void SetMessageBoxService(TMessageBox* service) { gMessageBox = service; }
+TMessageBox& MessageBoxService() {
+    return gMessageBox ? *gMessageBox : gHeadlessMessageBox;
+}
+void SetMessageBoxService(TMessageBox* service) {
+    gMessageBox = service;
+}
 
 TProviderNotice& ProviderNoticeService() {
     return gProviderNotice ? *gProviderNotice : gHeadlessProviderNotice;
 }
-void SetProviderNoticeService(TProviderNotice* service) { gProviderNotice = service; }
+void SetProviderNoticeService(TProviderNotice* service) {
+    gProviderNotice = service;
+}
 
-TMessagePump& MessagePumpService() { return gMessagePump ? *gMessagePump : gHeadlessMessagePump; }
-void SetMessagePumpService(TMessagePump* service) { gMessagePump = service; }
+TMessagePump& MessagePumpService() {
+    return gMessagePump ? *gMessagePump : gHeadlessMessagePump;
+}
+void SetMessagePumpService(TMessagePump* service) {
+    gMessagePump = service;
+}
 
-void ShowMessage(std::string_view text) { MessageBoxService().ShowMessage(text); }
+void ShowMessage(std::string_view text) {
+    MessageBoxService().ShowMessage(text);
+}
 
 }  // namespace tavrio

@@ -24,9 +24,8 @@ using namespace tavrio::testing;
 struct TRun {
     TRun(std::vector<TFakeSheet> sheets, bool allSheets, bool header, std::int32_t skip,
          std::int32_t load, std::vector<std::string> columns = {"1"}) {
-        reader.SetBackendFactory([sheets](const std::string&) {
-            return std::make_unique<TFakeExcelObject>(sheets);
-        });
+        reader.SetBackendFactory(
+            [sheets](const std::string&) { return std::make_unique<TFakeExcelObject>(sheets); });
         reader.SetFileName("book.xls");
         reader.Open();
         reader.SetAllSheets(allSheets);
@@ -222,9 +221,8 @@ TEST(DataLoaderTest, ReadAndSetValueErrorsAreLoggedAndTheRowStillWritten) {
     // The cell that could not be read goes on as an empty text.
     EXPECT_EQ(run.writer.Rows[1], (std::vector<std::string>{"Sr2c1", ""}));
     EXPECT_EQ(run.writer.Rows[2], (std::vector<std::string>{"Sr3c1", "Sr3c2"}));
-    EXPECT_EQ(run.memo.Lines(),
-              (std::vector<std::string>{"Row: 2", "Cannot read cell 2,2 of S", "", "Row: 3",
-                                        "cannot take field 0", ""}));
+    EXPECT_EQ(run.memo.Lines(), (std::vector<std::string>{"Row: 2", "Cannot read cell 2,2 of S", "",
+                                                          "Row: 3", "cannot take field 0", ""}));
     EXPECT_EQ(run.FinalLine(), "4 records    Elapsed: 00:00:05");
 }
 
@@ -271,7 +269,8 @@ TEST(DataLoaderTest, CloseErrorAndBadColumns) {
 
 TEST(DataLoaderTest, LogGoesToTheViewAndTheLogFile) {
     namespace fs = std::filesystem;
-    const fs::path file = fs::temp_directory_path() / ("tavrio-loader-" + std::to_string(::getpid()) + ".log");
+    const fs::path file =
+        fs::temp_directory_path() / ("tavrio-loader-" + std::to_string(::getpid()) + ".log");
     fs::remove(file);
     TRun run({MakeSheet("S", 2, 1)}, false, false, 0, 0);
     run.loader.SetLogFile(file.string());
@@ -295,9 +294,8 @@ TEST(DurationTest, FormatDurationAndEstimateRemaining) {
         std::int64_t ms;
         const char* text;
     } durations[] = {
-        {0, "00:00:00"},        {2500, "00:00:02"},       {3500, "00:00:04"},
-        {59600, "00:00:60"},    {59499, "00:00:59"},      {3723400, "01:02:03"},
-        {360000000, "100:00:00"}, {-5, "00:00:00"},
+        {0, "00:00:00"},     {2500, "00:00:02"},    {3500, "00:00:04"},       {59600, "00:00:60"},
+        {59499, "00:00:59"}, {3723400, "01:02:03"}, {360000000, "100:00:00"}, {-5, "00:00:00"},
     };
     for (const auto& d : durations) {
         EXPECT_EQ(FormatDuration(d.ms), d.text) << d.ms;

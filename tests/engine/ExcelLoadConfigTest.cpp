@@ -105,8 +105,9 @@ TEST_F(ExcelLoadConfigTest, RoundTrip) {
 }
 
 TEST_F(ExcelLoadConfigTest, ExistingFileIsUpdatedInPlace) {
-    WriteBytes("; made by hand\r\n[Other]\r\nx=1\r\n\r\n[LOAD]\r\nExtra = kept\r\nsheet=Old\r\n\r\n"
-               "[Last]\r\ny=2\r\n");
+    WriteBytes(
+        "; made by hand\r\n[Other]\r\nx=1\r\n\r\n[LOAD]\r\nExtra = kept\r\nsheet=Old\r\n\r\n"
+        "[Last]\r\ny=2\r\n");
     TExcelLoadConfig c = People();
     c.SaveToFile(file);
     c.LoadType = "Append";
@@ -115,8 +116,7 @@ TEST_F(ExcelLoadConfigTest, ExistingFileIsUpdatedInPlace) {
     const std::string bytes = ReadBytes();
     EXPECT_EQ(bytes.substr(0, bytes.find("Sheet=")),
               "; made by hand\r\n[Other]\r\nx=1\r\n\r\n[LOAD]\r\nExtra = kept\r\n");
-    EXPECT_NE(bytes.find("LoadType=0\r\nUpdateKey=ID\r\n\r\n[Last]\r\ny=2\r\n"),
-              std::string::npos)
+    EXPECT_NE(bytes.find("LoadType=0\r\nUpdateKey=ID\r\n\r\n[Last]\r\ny=2\r\n"), std::string::npos)
         << bytes;
     const TExcelLoadConfig back = Load();
     EXPECT_EQ(back.LoadType, "Append");
@@ -193,8 +193,11 @@ TEST_F(ExcelLoadConfigTest, LongFieldsValueReadsBackWhole) {
 
 TEST_F(ExcelLoadConfigTest, WindowsAnsiFileReads) {
     ::setenv("TAVRIO_CODEPAGE", "1252", 1);
-    WriteBytes("[Load]\r\nDataFile=C:\\Daten\\K\xE4ufer \x80.xls\r\nTable=K\xFC" "chen\r\n"
-               "Fields=Gr\xF6\xDF" "e*3**\r\n");
+    WriteBytes(
+        "[Load]\r\nDataFile=C:\\Daten\\K\xE4ufer \x80.xls\r\nTable=K\xFC"
+        "chen\r\n"
+        "Fields=Gr\xF6\xDF"
+        "e*3**\r\n");
     const TExcelLoadConfig c = Load();
     ::unsetenv("TAVRIO_CODEPAGE");
     EXPECT_EQ(c.DataFile, "C:\\Daten\\K\u00e4ufer \u20ac.xls");

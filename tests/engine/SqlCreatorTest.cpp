@@ -63,7 +63,8 @@ TEST(SqlCreatorTest, ClosingBracketsInNamesAreDoubled) {
     TPeople p({"a]b", "ID"}, "Update", "ID");
     p.creator.SetTableName("x] ; drop table [y");
     EXPECT_EQ(p.creator.GetDeleteSql(), "delete from [x]] ; drop table [y]");
-    EXPECT_EQ(p.creator.GetRowSql(), "update [x]] ; drop table [y] set [a]]b]=:a]b \r\nwhere [ID]=:ID ");
+    EXPECT_EQ(p.creator.GetRowSql(),
+              "update [x]] ; drop table [y] set [a]]b]=:a]b \r\nwhere [ID]=:ID ");
     p.creator.SetLoadType("Append");
     EXPECT_EQ(p.creator.GetRowSql(),
               "insert into [x]] ; drop table [y] ([a]]b],[ID]) \r\n  Values (:a]b ,:ID ) ");
@@ -106,20 +107,23 @@ TEST(SqlCreatorTest, ValueLiteralsAndNullTests) {
 
 TEST(SqlCreatorTest, FillValueReplacesOneFieldsPlaceholder) {
     TPeople p({"ID", "Full Name"}, "Append");
-    const std::u16string row = u"insert into [People] ([ID],[Full Name]) \r\n  Values (:ID ,:Full_Name ) ";
+    const std::u16string row =
+        u"insert into [People] ([ID],[Full Name]) \r\n  Values (:ID ,:Full_Name ) ";
     std::u16string s = p.creator.FillValue(row, 0, u"7");
     s = p.creator.FillValue(s, 1, u"Ann");
     EXPECT_EQ(s, u"insert into [People] ([ID],[Full Name]) \r\n  Values (7,'Ann') ");
 
     TPeople u({"ID", "Full Name", "Age"}, "Update", "ID");
-    std::u16string update = u"update [People] set [Full Name]=:Full_Name ,[Age]=:Age \r\nwhere [ID]=:ID ";
+    std::u16string update =
+        u"update [People] set [Full Name]=:Full_Name ,[Age]=:Age \r\nwhere [ID]=:ID ";
     update = u.creator.FillValue(update, 2, u"30");
     EXPECT_EQ(update, u"update [People] set [Full Name]=:Full_Name ,[Age]=30\r\nwhere [ID]=:ID ");
 }
 
 TEST(SqlCreatorTest, TemplateFillsEveryPlaceholderInOnePass) {
     TPeople p({"Full Name", "ID"}, "Append");
-    const std::u16string row = u"insert into [People] ([Full Name],[ID]) \r\n  Values (:Full_Name ,:ID ) ";
+    const std::u16string row =
+        u"insert into [People] ([Full Name],[ID]) \r\n  Values (:Full_Name ,:ID ) ";
     const TStatementTemplate t = p.creator.MakeTemplate(row);
     ASSERT_EQ(t.SlotCount(), 2u);
     // The text holds the next field's placeholder: it is not searched again.
@@ -134,7 +138,8 @@ TEST(SqlCreatorTest, TemplateFillsEveryPlaceholderInOnePass) {
     EXPECT_EQ(s, out);
     // A placeholder inside a bracketed name is a name, not a placeholder.
     TPeople odd({"x :ID y", "ID"}, "Append");
-    const std::u16string oddRow = u"insert into [People] ([x :ID y],[ID]) \r\n  Values (:x_:ID_y ,:ID ) ";
+    const std::u16string oddRow =
+        u"insert into [People] ([x :ID y],[ID]) \r\n  Values (:x_:ID_y ,:ID ) ";
     EXPECT_EQ(odd.creator.GetRowSql(),
               "insert into [People] ([x :ID y],[ID]) \r\n  Values (:x_:ID_y ,:ID ) ");
     EXPECT_EQ(odd.creator.MakeTemplate(oddRow).SlotCount(), 2u);

@@ -9,9 +9,9 @@
 #include "engine/AccessSqlCreator.h"
 #include "engine/DataLoader.h"
 #include "input/ExcelReader.h"
-#include "support/FakeExcelObject.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
+#include "support/FakeExcelObject.h"
 
 namespace tavrio {
 namespace {
@@ -128,7 +128,10 @@ TEST_F(SqlWriterTest, TextsAreKeptAsTyped) {
     std::u16string mixed;
     for (int i = 0; i < 40; ++i) {
         mixed += u"abcdefghijklmnopqrstuvwxyz0123"[i % 30];
-        mixed += i % 7 == 0 ? u"\u00e9" : i % 11 == 0 ? u"\u4e2d" : i % 13 == 0 ? u"\U0001F600" : u"";
+        mixed += i % 7 == 0    ? u"\u00e9"
+                 : i % 11 == 0 ? u"\u4e2d"
+                 : i % 13 == 0 ? u"\U0001F600"
+                               : u"";
     }
     mixed += u"\xD800 lone";
     EXPECT_EQ(Write({{u"1", mixed}}, "Append", false),
@@ -150,7 +153,8 @@ TEST_F(SqlWriterTest, FileThatCannotBeCreatedRaises) {
         writer.Open();
         FAIL() << "no error";
     } catch (const TException& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + name + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + name + "\". No such file or directory");
     }
 }
 

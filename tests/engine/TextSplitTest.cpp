@@ -43,7 +43,9 @@ TEST(TextSplitTest, SplitStatements) {
         {"a ;b", {"a ", "b"}},
         {"select *\r\nfrom t \r\n;x", {"select *\r\nfrom t \r\n", "x"}},
         {"a ;\t b", {"a ", "\t b"}},
-        {"a\x01" "b;c", {"a", "b", "c"}},
+        {"a\x01"
+         "b;c",
+         {"a", "b", "c"}},
         {"x 'a;b' y", {"x 'a", "b' y"}},
         {std::string("a;b\0c;d", 7), {"a", "b"}},
     };

@@ -17,9 +17,8 @@ using testing::TFakeSheet;
 // A reader open on fake sheets.
 struct TReaderFixture {
     explicit TReaderFixture(std::vector<TFakeSheet> sheets, bool allSheets, bool header) {
-        reader.SetBackendFactory([sheets](const std::string&) {
-            return std::make_unique<TFakeExcelObject>(sheets);
-        });
+        reader.SetBackendFactory(
+            [sheets](const std::string&) { return std::make_unique<TFakeExcelObject>(sheets); });
         reader.SetFileName("book.xls");
         reader.Open();
         reader.SetAllSheets(allSheets);
@@ -34,9 +33,10 @@ TEST(ExcelReaderTest, ExtensionRuleIsExactAndCaseSensitive) {
         const char* name;
         bool provider;
     } cases[] = {
-        {"Book.xlsx", true},         {"/data/my.dir/Book.xlsx", true}, {"Book.XLSX", false},
-        {"Book.xls", false},         {"Book", false},                  {"Book.xlsx.bak", false},
-        {"Book.xlsm", false},        {"dir.xlsx/Book", false},
+        {"Book.xlsx", true},  {"/data/my.dir/Book.xlsx", true},
+        {"Book.XLSX", false}, {"Book.xls", false},
+        {"Book", false},      {"Book.xlsx.bak", false},
+        {"Book.xlsm", false}, {"dir.xlsx/Book", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TExcelReader::IsProviderWorkbook(c.name), c.provider) << c.name;
@@ -100,17 +100,17 @@ TEST(ExcelReaderTest, AllSheetsWithHeaderPassesEachSheetsFirstRow) {
 }
 
 TEST(ExcelReaderTest, AllSheetsPassesEmptySheetsAndStartsInLaterSheets) {
-    TReaderFixture f({MakeSheet("A", 2, 1), MakeSheet("E", 0, 0), MakeSheet("B", 3, 1),
-                      MakeSheet("C", 2, 1)},
-                     true, false);
+    TReaderFixture f(
+        {MakeSheet("A", 2, 1), MakeSheet("E", 0, 0), MakeSheet("B", 3, 1), MakeSheet("C", 2, 1)},
+        true, false);
     TExcelReader& r = f.reader;
     EXPECT_EQ(r.GetRowCount(), 7);
     std::vector<std::u16string> seen;
     for (r.MoveTo(1); r.HasRow(); r.Next()) {
         seen.push_back(r.GetValue(1));
     }
-    EXPECT_EQ(seen, (std::vector<std::u16string>{u"Ar1c1", u"Ar2c1", u"Br1c1", u"Br2c1",
-                                                 u"Br3c1", u"Cr1c1", u"Cr2c1"}));
+    EXPECT_EQ(seen, (std::vector<std::u16string>{u"Ar1c1", u"Ar2c1", u"Br1c1", u"Br2c1", u"Br3c1",
+                                                 u"Cr1c1", u"Cr2c1"}));
     // A start row two sheets on reads the right cell.
     r.MoveTo(6);
     EXPECT_EQ(r.GetValue(1), u"Cr1c1");

@@ -34,8 +34,9 @@ protected:
 };
 
 TEST_F(IniFileTest, LookUpIgnoresCaseAndBlanksButNotQuotes) {
-    WriteBytes("top=0\n[A]\r\nk=1\r\n[ load ]\r\n  Key \t=  two words  \r\nq=\"quoted\"\r"
-               "empty=\r\nnoequals\r\n[Load]\r\nkey=second section\r\n");
+    WriteBytes(
+        "top=0\n[A]\r\nk=1\r\n[ load ]\r\n  Key \t=  two words  \r\nq=\"quoted\"\r"
+        "empty=\r\nnoequals\r\n[Load]\r\nkey=second section\r\n");
     TIniFile ini(file);
     EXPECT_EQ(ini.ReadString("LOAD", "KEY", "d"), "two words");
     EXPECT_EQ(ini.ReadString("Load", "q", "d"), "\"quoted\"");

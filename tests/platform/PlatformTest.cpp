@@ -23,11 +23,24 @@ TEST(IntegerTextTest, DecimalAndHexadecimal) {
         const char* text;
         std::optional<std::int32_t> value;
     } cases[] = {
-        {"0", 0},          {"-12", -12},       {"+7", 7},          {"$10", 16},
-        {"0x1f", 31},      {"0XFF", 255},      {"-$10", -16},      {"$FFFFFFFF", -1},
-        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},
-        {"", std::nullopt}, {"true", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
-        {"$", std::nullopt}, {"0x", std::nullopt}, {"12abc", std::nullopt},
+        {"0", 0},
+        {"-12", -12},
+        {"+7", 7},
+        {"$10", 16},
+        {"0x1f", 31},
+        {"0XFF", 255},
+        {"-$10", -16},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"true", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"12abc", std::nullopt},
         {"$123456789", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -57,7 +70,8 @@ TEST(LogLineTest, FormatAndAppend) {
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     // 2024-02-29 13:04:05.007 UTC
-    const auto when = std::chrono::system_clock::time_point(std::chrono::milliseconds(1709211845007));
+    const auto when =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(1709211845007));
     EXPECT_EQ(FormatLogLine(when, "Start Load"), "[2024-02-29 13:04:05:007] Start Load\r\n");
     EXPECT_EQ(FormatLogLine(when, "a\r\nb"), "[2024-02-29 13:04:05:007] a\r\nb\r\n");
     if (oldTz) {
@@ -86,10 +100,18 @@ TEST(RegionalSettingsTest, PicturesFromStrftimeFormats) {
         const char* format;
         const char* picture;
     } cases[] = {
-        {"%m/%d/%y", "MM/dd/yy"},     {"%d.%m.%Y", "dd.MM.yyyy"},  {"%Y-%m-%d", "yyyy-MM-dd"},
-        {"%r", "hh:mm:ss tt"},        {"%T", "HH:mm:ss"},          {"%H:%M:%S", "HH:mm:ss"},
-        {"%I:%M:%S %p", "hh:mm:ss tt"}, {"%e %B %Y", "d MMMM yyyy"}, {"%Ey", "yy"},
-        {"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", "yyyy\xe5\xb9\xb4MM\xe6\x9c\x88" "dd\xe6\x97\xa5"},
+        {"%m/%d/%y", "MM/dd/yy"},
+        {"%d.%m.%Y", "dd.MM.yyyy"},
+        {"%Y-%m-%d", "yyyy-MM-dd"},
+        {"%r", "hh:mm:ss tt"},
+        {"%T", "HH:mm:ss"},
+        {"%H:%M:%S", "HH:mm:ss"},
+        {"%I:%M:%S %p", "hh:mm:ss tt"},
+        {"%e %B %Y", "d MMMM yyyy"},
+        {"%Ey", "yy"},
+        {"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5",
+         "yyyy\xe5\xb9\xb4MM\xe6\x9c\x88"
+         "dd\xe6\x97\xa5"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TRegionalSettings::PictureFromStrftime(c.format), c.picture) << c.format;

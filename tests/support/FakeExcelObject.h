@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,8 +29,8 @@ inline TFakeSheet MakeSheet(std::string name, int rows, int columns,
             if (r == 1 && static_cast<std::size_t>(c) <= header.size()) {
                 row.push_back(Utf8ToUtf16(header[static_cast<std::size_t>(c) - 1]));
             } else {
-                row.push_back(Utf8ToUtf16(sheet.Name + "r" + std::to_string(r) + "c" +
-                                          std::to_string(c)));
+                row.push_back(
+                    Utf8ToUtf16(sheet.Name + "r" + std::to_string(r) + "c" + std::to_string(c)));
             }
         }
         sheet.Rows.push_back(std::move(row));
