@@ -344,11 +344,21 @@ void FinishSection(TMaskSection& section, int index) {
         section.Thousands = section.HasDecimal = section.Percent = section.HasExponent =
             section.DateTime = false;
     }
-    if (section.DateTime && section.DecimalPos >= 0) {
-        for (size_t k = section.DecimalPos + 1;
-             k < tokens.size() && tokens[k].Kind == K::DigitZero && section.SubSecondDigits < 3;
-             ++k) {
-            ++section.SubSecondDigits;
+    if (section.DateTime) {
+        // In dates a point followed by zeros shows fractions of a second ("ss.00"); any other
+        // point is itself ("dd.mm.yyyy").
+        for (size_t k = 0; k < tokens.size(); ++k) {
+            TMaskToken& token = tokens[k];
+            if (token.Kind != K::DecimalPoint && !(token.Kind == K::Literal && token.Char == u'.')) {
+                continue;
+            }
+            int zeros = 0;
+            while (k + 1 + zeros < tokens.size() && tokens[k + 1 + zeros].Kind == K::DigitZero) {
+                ++zeros;
+            }
+            token.Kind = zeros > 0 ? K::DecimalPoint : K::Literal;
+            token.Char = u'.';
+            section.SubSecondDigits = std::max(section.SubSecondDigits, std::min(zeros, 3));
         }
     }
     FindFraction(section);

@@ -48,34 +48,32 @@ void WalkInteger(const std::vector<TMaskToken>& tokens, int first, int last,
     int firstPlaceholder = -1;
     int lastPlaceholder = -1;
     int firstFilling = last + 1;  // first 0 or ? placeholder
+    size_t need = s.IntEnd;
     for (int k = first; k <= last; ++k) {
-        if (IsPlaceholder(tokens[k].Kind)) {
+        const TMaskToken& token = tokens[k];
+        need += token.Kind == K::Text ? token.Text.size() : 1;
+        if (IsPlaceholder(token.Kind)) {
             if (firstPlaceholder < 0) {
                 firstPlaceholder = k;
             }
             lastPlaceholder = k;
-            if (tokens[k].Kind != K::DigitHash && firstFilling > last) {
+            if (token.Kind != K::DigitHash && firstFilling > last) {
                 firstFilling = k;
             }
         }
     }
-    // Collected right to left, then reversed into out.
-    char16_t stackBuffer[128];
+    // Written right to left from the end of a buffer that holds everything the walk can write.
+    char16_t stackBuffer[256];
     std::u16string heap;
-    std::size_t used = 0;
-    auto put = [&](char16_t c) {
-        if (used < std::size(stackBuffer)) {
-            stackBuffer[used++] = c;
-        } else {
-            if (heap.empty()) {
-                heap.assign(stackBuffer, used);
-            }
-            heap.push_back(c);
-            ++used;
-        }
-    };
+    char16_t* buffer = stackBuffer;
+    if (need > std::size(stackBuffer)) {
+        heap.resize(need);
+        buffer = heap.data();
+    }
+    char16_t* const end = buffer + std::max(need, std::size(stackBuffer));
+    char16_t* w = end;
     long long p = static_cast<long long>(s.IntEnd) - 1;
-    const std::u16string& text = s.Text;
+    const char16_t* text = s.Text.data();
     for (int k = last; k >= first; --k) {
         const TMaskToken& token = tokens[k];
         switch (token.Kind) {
@@ -86,43 +84,36 @@ void WalkInteger(const std::vector<TMaskToken>& tokens, int first, int last,
                     break;
                 }
                 if (token.Kind == K::Literal) {
-                    put(token.Char);
+                    *--w = token.Char;
                 } else {
-                    for (auto it = token.Text.rbegin(); it != token.Text.rend(); ++it) {
-                        put(*it);
-                    }
+                    w -= token.Text.size();
+                    std::copy(token.Text.begin(), token.Text.end(), w);
                 }
                 break;
             case K::DigitHash:
                 if (p >= 0) {
-                    put(text[p--]);
+                    *--w = text[p--];
                 }
                 break;
             case K::DigitSpace:
-                put(p >= 0 ? text[p--] : u' ');
+                *--w = p >= 0 ? text[p--] : u' ';
                 break;
             case K::DigitZero:
-                put(p >= 0 ? text[p--] : u'0');
+                *--w = p >= 0 ? text[p--] : u'0';
                 break;
             case K::Percent:
-                put(u'%');
+                *--w = u'%';
                 break;
             case K::NumberStart:
-                while (p >= 0) {
-                    put(text[p--]);
-                }
+                w -= p + 1;
+                std::copy(text, text + p + 1, w);
+                p = -1;
                 break;
             default:
                 break;
         }
     }
-    if (used <= std::size(stackBuffer)) {
-        std::reverse(stackBuffer, stackBuffer + used);
-        out.append(stackBuffer, used);
-    } else {
-        std::reverse(heap.begin(), heap.end());
-        out.append(heap);
-    }
+    out.append(w, end);
 }
 
 // Writes the fraction part: tokens [first, last] left to right from the decimal point.
@@ -190,7 +181,10 @@ void MakeDigitString(const TDecimalDigits& digits, int decimals, std::u16string_
 
 void RenderNumber(const TMaskSection& section, double v, const TNumberLocale& locale,
                   std::u16string& out) {
-    TDigitString s;
+    // Reused between calls, so the digits of long numbers cost no allocation.
+    thread_local TDigitString s;
+    s.Text.clear();
+    s.IntEnd = s.FracStart = 0;
     if (!section.Zero) {
         double a = std::fabs(v);
         for (int k = 0; k < section.ScalingCommas; ++k) {

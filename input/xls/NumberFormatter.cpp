@@ -99,7 +99,9 @@ std::u16string TNumberFormatter::Render(int formatIndex, std::u16string_view for
         AppendGeneralNumber(out, value, locale.DecimalSeparator);
         return out;
     }
-    cache_->Find(formatString).Render(value, locale, date1904_, out);
+    const TExcelMask& mask = cache_->Find(formatString);
+    out.reserve(24);
+    mask.Render(value, locale, date1904_, out);
     return out;
 }
 

@@ -286,6 +286,8 @@ TEST(NumberFormatterTest, DateAndTimeTokens) {
     EXPECT_EQ(Render(europe, kCustom, u"dd/mm/yyyy hh:mm:ss.0", t + 0.25 / 86400),
               "15.03.2023 13:05:09,3");
     EXPECT_EQ(Render(europe, 20, u"h:mm", t), "13:05");
+    EXPECT_EQ(Render(europe, kCustom, u"dd.mm.yyyy", t), "15.03.2023");
+    EXPECT_EQ(Render(europe, kCustom, u"yyyy.mm.dd hh:mm:ss.00", t), "2023.03.15 13:05:09,00");
 }
 
 TEST(NumberFormatterTest, NumberSections) {
@@ -337,6 +339,14 @@ TEST(NumberFormatterTest, NumberSections) {
     TNumberFormatter europe(European());
     EXPECT_EQ(Render(europe, kCustom, u"##,_b_y_t_e_s", 1536), "1,50 kb");
     EXPECT_EQ(Render(europe, kCustom, u"#,##0.000", -9876543.21), "-9.876.543,210");
+    // Outputs longer than any working buffer.
+    const std::string max = Render(us, kCustom, u"#,##0", std::numeric_limits<double>::max());
+    EXPECT_EQ(max.size(), 309u + 102u);
+    EXPECT_EQ(max.substr(0, 24), "179,769,313,486,232,000,");
+    const std::u16string zeros = u"0." + std::u16string(250, u'0');
+    EXPECT_EQ(us.Render(kCustom, zeros, 1e-300).size(), 252u);
+    const std::u16string quoted = u"\"" + std::u16string(200, u'x') + u"\"#,##0";
+    EXPECT_EQ(us.Render(kCustom, quoted, 1e100).size(), 200u + 101u + 33u);
 }
 
 // Choices the format rules leave open: custom exponent formats, fractions of negative numbers
