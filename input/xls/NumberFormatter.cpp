@@ -15,7 +15,7 @@ namespace {
 
 // A workbook has at most a few hundred formats; the bound only stops a hostile stream of
 // distinct strings from growing the cache without end.
-constexpr size_t kCacheLimit = 4096;
+constexpr size_t kCacheLimit = 1024;
 
 bool IsGeneralWord(std::u16string_view format) {
     static constexpr std::u16string_view kWord = u"general";
