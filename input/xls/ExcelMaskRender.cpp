@@ -291,7 +291,7 @@ void RenderFractionSection(const TMaskSection& section, double v, const TNumberL
     const int count = static_cast<int>(section.Tokens.size());
     WriteLiterals(section.Tokens, 0, layout.First - 1, out);
     double a = std::fabs(v);
-    if (a >= 1e15) {
+    if (a >= 1e15 || (layout.FixedDenominator > 0 && a * layout.FixedDenominator >= 1e15)) {
         AppendGeneralNumber(out, v, locale.DecimalSeparator);
     } else if (layout.FixedDenominator > 0) {
         const long long d = layout.FixedDenominator;

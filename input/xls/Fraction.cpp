@@ -49,6 +49,9 @@ void AppendFraction(std::u16string& out, double value, int maxDenominator, bool 
         value = -value;
     }
     const double whole = std::floor(value);
+    if (!mixed && whole * maxDenominator >= 1e15) {
+        mixed = true;  // the numerator would pass the digits a double holds
+    }
     long long n = 0, d = 1;
     SternBrocot(value - whole, maxDenominator, n, d);
     if (whole > 0 && mixed) {

@@ -252,7 +252,7 @@ TEST(NumberFormatterTest, SerialsOutsideTheCalendarGiveTheGeneralForm) {
 TEST(NumberFormatterTest, DateAndTimeTokens) {
     TNumberFormatter us(TRegionalSettings::EnUS());
     TNumberFormatter europe(European());
-    const double t = 45000 + (13 + 5.0 / 60 + 9.0 / 3600) / 24;  // Sat 15 Mar 2023 13:05:09
+    const double t = 45000 + (13 + 5.0 / 60 + 9.0 / 3600) / 24;  // Wed 15 Mar 2023 13:05:09
     const struct {
         const char16_t* Format;
         double Value;
@@ -382,6 +382,8 @@ TEST(NumberFormatterTest, ExponentAndFractionChoices) {
         {kCustom, u"# ?/4", 2.9, "3"},
         {kCustom, u"0 ?/100 \"in\"", 1.25, "1 25/100 in"},
         {kCustom, u"# ?/?;(# ?/?)", -1.5, "(1 1/2)"},
+        {kCustom, u"????\?/????\?", 123456789012.5, "123456789012 1/2"},
+        {kCustom, u"?/99999", 1e14 + 0.5, "100000000000000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Render(us, c.Index, c.Format, c.Value), c.Text)
