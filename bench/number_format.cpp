@@ -55,12 +55,24 @@ void Run(benchmark::State& state, int index, const char16_t* format,
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 
-void BM_General(benchmark::State& state) { Run(state, 0, u"", Amounts()); }
-void BM_Grouped2(benchmark::State& state) { Run(state, 4, u"#,##0.00", Amounts()); }
-void BM_Percent(benchmark::State& state) { Run(state, 164, u"0.0%", Amounts()); }
-void BM_ShortDate(benchmark::State& state) { Run(state, 14, u"m/d/yy", Dates()); }
-void BM_DateTime(benchmark::State& state) { Run(state, 165, u"dd/mm/yyyy hh:mm", Dates()); }
-void BM_Fraction(benchmark::State& state) { Run(state, 166, u"# ?/?", Amounts()); }
+void BM_General(benchmark::State& state) {
+    Run(state, 0, u"", Amounts());
+}
+void BM_Grouped2(benchmark::State& state) {
+    Run(state, 4, u"#,##0.00", Amounts());
+}
+void BM_Percent(benchmark::State& state) {
+    Run(state, 164, u"0.0%", Amounts());
+}
+void BM_ShortDate(benchmark::State& state) {
+    Run(state, 14, u"m/d/yy", Dates());
+}
+void BM_DateTime(benchmark::State& state) {
+    Run(state, 165, u"dd/mm/yyyy hh:mm", Dates());
+}
+void BM_Fraction(benchmark::State& state) {
+    Run(state, 166, u"# ?/?", Amounts());
+}
 
 BENCHMARK(BM_General)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grouped2)->Unit(benchmark::kMillisecond);

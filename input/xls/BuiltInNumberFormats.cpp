@@ -5,6 +5,7 @@ namespace tavrio {
 namespace {
 
 // The format strings that indexes 0 to 58 stand for when a workbook does not define them.
+// clang-format off
 constexpr const char16_t* kBuiltIn[59] = {
     u"",                                                   // 0: general
     u"0",                                                  // 1
@@ -45,6 +46,7 @@ constexpr const char16_t* kBuiltIn[59] = {
     u"@",                                                  // 49
     u"", u"", u"", u"", u"", u"", u"", u"", u"",           // 50 to 58
 };
+// clang-format on
 
 }  // namespace
 

@@ -50,8 +50,8 @@ TDecimalDigits DecimalDigitsOf(double absValue) {
     char buffer[40];
     // The shortest round-trip form is the 15-digit rounding whenever it has 15 digits or fewer
     // (a double holds more than 15 significant digits); only longer forms need rounding.
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, absValue,
-                                   std::chars_format::scientific);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::scientific);
     ReadScientific(buffer, end, result);
     // Subnormal numbers hold fewer digits, so their shortest form may be shorter than the
     // 15-digit rounding.

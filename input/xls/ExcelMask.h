@@ -11,12 +11,12 @@ namespace tavrio {
 
 // One element of a parsed number-format section.
 enum class TMaskTokenKind : std::uint8_t {
-    Literal,      // a character; in dates "/" and ":" become the user's separators
-    Text,         // literal text, written as it stands (quoted text, \x, currency)
-    Comma,        // a comma: grouping or scaling in numbers, itself in dates
-    DigitZero,    // 0
-    DigitHash,    // #
-    DigitSpace,   // ?
+    Literal,     // a character; in dates "/" and ":" become the user's separators
+    Text,        // literal text, written as it stands (quoted text, \x, currency)
+    Comma,       // a comma: grouping or scaling in numbers, itself in dates
+    DigitZero,   // 0
+    DigitHash,   // #
+    DigitSpace,  // ?
     DecimalPoint,
     Percent,
     NumberStart,  // where the digits that no placeholder takes are written
@@ -42,15 +42,15 @@ enum class TMaskTokenKind : std::uint8_t {
     Minute2,
     Second,
     Second2,
-    ElapsedHours,    // Width: minimum digits
+    ElapsedHours,  // Width: minimum digits
     ElapsedMinutes,
     ElapsedSeconds,
-    AmPmUpper,       // AM/PM
-    AmPmLower,       // am/pm
-    APUpper,         // A/P
-    APLower,         // a/p
-    LocaleAmPm,      // the user's AM/PM designator (pictures' tt)
-    LocaleAmPmFirst, // its first character (pictures' t)
+    AmPmUpper,        // AM/PM
+    AmPmLower,        // am/pm
+    APUpper,          // A/P
+    APLower,          // a/p
+    LocaleAmPm,       // the user's AM/PM designator (pictures' tt)
+    LocaleAmPmFirst,  // its first character (pictures' t)
 };
 
 struct TMaskToken {
@@ -65,11 +65,11 @@ struct TMaskToken {
 
 // A fraction section ("# ?/?", "?/8"): token positions of its parts.
 struct TFractionLayout {
-    int First = 0;            // first token of the fraction (whole or numerator placeholders)
-    int Last = 0;             // last token of the denominator
-    bool Mixed = false;       // has whole-number placeholders
-    int MaxDenominator = 0;   // from the count of denominator placeholders
-    int FixedDenominator = 0; // written denominator digits ("?/8"), 0 when none
+    int First = 0;             // first token of the fraction (whole or numerator placeholders)
+    int Last = 0;              // last token of the denominator
+    bool Mixed = false;        // has whole-number placeholders
+    int MaxDenominator = 0;    // from the count of denominator placeholders
+    int FixedDenominator = 0;  // written denominator digits ("?/8"), 0 when none
 };
 
 struct TMaskSection {

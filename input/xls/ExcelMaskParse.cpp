@@ -9,9 +9,13 @@ namespace {
 
 using K = TMaskTokenKind;
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t Upper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
 
-bool IsPlaceholder(K kind) { return kind == K::DigitZero || kind == K::DigitHash || kind == K::DigitSpace; }
+bool IsPlaceholder(K kind) {
+    return kind == K::DigitZero || kind == K::DigitHash || kind == K::DigitSpace;
+}
 
 // Case-insensitive comparison of s at position i with an upper-case ASCII word.
 bool MatchesAt(std::u16string_view s, size_t i, std::u16string_view word) {
@@ -106,7 +110,9 @@ void ParseSection(std::u16string_view s, TMaskSection& section) {
             case u'#':
             case u'0':
             case u'?':
-                AddToken(section, c == u'#' ? K::DigitHash : c == u'0' ? K::DigitZero : K::DigitSpace);
+                AddToken(section, c == u'#'   ? K::DigitHash
+                                  : c == u'0' ? K::DigitZero
+                                              : K::DigitSpace);
                 if (section.HasDecimal) {
                     ++section.Decimals;
                 }
@@ -267,7 +273,8 @@ void FindFraction(TMaskSection& section) {
     const auto& t = section.Tokens;
     const int count = static_cast<int>(t.size());
     for (int slash = 1; slash + 1 < count; ++slash) {
-        if (t[slash].Kind != K::Literal || t[slash].Char != u'/' || !IsPlaceholder(t[slash - 1].Kind)) {
+        if (t[slash].Kind != K::Literal || t[slash].Char != u'/' ||
+            !IsPlaceholder(t[slash - 1].Kind)) {
             continue;
         }
         TFractionLayout layout;
@@ -299,8 +306,8 @@ void FindFraction(TMaskSection& section) {
         }
         // Whole-number placeholders: before the numerator, separated by literals only.
         int k = first - 1;
-        while (k >= 0 && (t[k].Kind == K::Literal || t[k].Kind == K::Text ||
-                          t[k].Kind == K::NumberStart)) {
+        while (k >= 0 &&
+               (t[k].Kind == K::Literal || t[k].Kind == K::Text || t[k].Kind == K::NumberStart)) {
             --k;
         }
         if (k >= 0 && IsPlaceholder(t[k].Kind)) {
@@ -349,7 +356,8 @@ void FinishSection(TMaskSection& section, int index) {
         // point is itself ("dd.mm.yyyy").
         for (size_t k = 0; k < tokens.size(); ++k) {
             TMaskToken& token = tokens[k];
-            if (token.Kind != K::DecimalPoint && !(token.Kind == K::Literal && token.Char == u'.')) {
+            if (token.Kind != K::DecimalPoint &&
+                !(token.Kind == K::Literal && token.Char == u'.')) {
                 continue;
             }
             int zeros = 0;
@@ -431,8 +439,7 @@ TExcelMask TExcelMask::FromPicture(std::u16string_view picture) {
                 break;
             }
             case u'M': {
-                static constexpr K kMonths[] = {K::Month, K::Month2, K::MonthShort,
-                                                K::MonthLong};
+                static constexpr K kMonths[] = {K::Month, K::Month2, K::MonthShort, K::MonthLong};
                 kind = kMonths[std::min<size_t>(n, 4) - 1];
                 break;
             }

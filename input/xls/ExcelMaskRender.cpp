@@ -43,8 +43,8 @@ struct TDigitString {
 // from IntEnd - 1 backwards. Literals between placeholders are dropped once S is used up and no
 // zero or space placeholder lies to their left (so "# #0.0" of 5 gives "5.0", not " 5.0"); with
 // `mantissa` they are always dropped, since a mantissa never has more digits than placeholders.
-void WalkInteger(const std::vector<TMaskToken>& tokens, int first, int last,
-                 const TDigitString& s, bool mantissa, std::u16string& out) {
+void WalkInteger(const std::vector<TMaskToken>& tokens, int first, int last, const TDigitString& s,
+                 bool mantissa, std::u16string& out) {
     int firstPlaceholder = -1;
     int lastPlaceholder = -1;
     int firstFilling = last + 1;  // first 0 or ? placeholder
@@ -117,8 +117,8 @@ void WalkInteger(const std::vector<TMaskToken>& tokens, int first, int last,
 }
 
 // Writes the fraction part: tokens [first, last] left to right from the decimal point.
-void WalkFraction(const std::vector<TMaskToken>& tokens, int first, int last,
-                  const TDigitString& s, const TNumberLocale& locale, std::u16string& out) {
+void WalkFraction(const std::vector<TMaskToken>& tokens, int first, int last, const TDigitString& s,
+                  const TNumberLocale& locale, std::u16string& out) {
     size_t p = s.FracStart;
     const std::u16string& text = s.Text;
     for (int k = first; k <= last; ++k) {
@@ -223,7 +223,8 @@ void RenderExponent(const TMaskSection& section, double v, const TNumberLocale& 
     while (tokens[ePos].Kind != K::Exponent) {
         ++ePos;
     }
-    const int point = section.DecimalPos >= 0 && section.DecimalPos < ePos ? section.DecimalPos : -1;
+    const int point =
+        section.DecimalPos >= 0 && section.DecimalPos < ePos ? section.DecimalPos : -1;
     int intPlaceholders = 0, fracPlaceholders = 0, expZeros = 0, lastExpToken = ePos;
     bool hash = false;
     for (int k = 0; k < ePos; ++k) {

@@ -28,8 +28,7 @@ void SternBrocot(double x, int maxDenominator, long long& numerator, long long& 
             return;
         }
     }
-    if (du > maxDenominator ||
-        std::fabs(dl * x - nl) < std::fabs(du * x - nu)) {
+    if (du > maxDenominator || std::fabs(dl * x - nl) < std::fabs(du * x - nu)) {
         numerator = nl;
         denominator = dl;
     } else {
