@@ -40,14 +40,12 @@ struct TDigitString {
 };
 
 // Writes the integer part: tokens [first, last] walked right to left, placing S's characters
-// from IntEnd - 1 backwards. Literals between placeholders are dropped once S is used up and no
-// zero or space placeholder lies to their left (so "# #0.0" of 5 gives "5.0", not " 5.0"); with
-// `mantissa` they are always dropped, since a mantissa never has more digits than placeholders.
+// from IntEnd - 1 backwards. With `mantissa`, literals between placeholders are dropped: a
+// mantissa never has more digits than placeholders, so they could only split it ("# #0.0E+0").
 void WalkInteger(const std::vector<TMaskToken>& tokens, int first, int last, const TDigitString& s,
                  bool mantissa, std::u16string& out) {
     int firstPlaceholder = -1;
     int lastPlaceholder = -1;
-    int firstFilling = last + 1;  // first 0 or ? placeholder
     size_t need = s.IntEnd;
     for (int k = first; k <= last; ++k) {
         const TMaskToken& token = tokens[k];
@@ -57,9 +55,6 @@ void WalkInteger(const std::vector<TMaskToken>& tokens, int first, int last, con
                 firstPlaceholder = k;
             }
             lastPlaceholder = k;
-            if (token.Kind != K::DigitHash && firstFilling > last) {
-                firstFilling = k;
-            }
         }
     }
     // Written right to left from the end of a buffer that holds everything the walk can write.
@@ -79,8 +74,7 @@ void WalkInteger(const std::vector<TMaskToken>& tokens, int first, int last, con
         switch (token.Kind) {
             case K::Literal:
             case K::Text:
-                if ((p < 0 || mantissa) && k > firstPlaceholder && k < lastPlaceholder &&
-                    (firstFilling > k || mantissa)) {
+                if (mantissa && k > firstPlaceholder && k < lastPlaceholder) {
                     break;
                 }
                 if (token.Kind == K::Literal) {
