@@ -1,34 +1,136 @@
 #include "input/xls/NumberFormatter.h"
 
-#include <cstdio>
+#include <cmath>
+#include <unordered_map>
+
+#include "input/xls/DecimalDigits.h"
+#include "input/xls/ExcelMask.h"
+#include "input/xls/Fraction.h"
+#include "input/xls/NumberLocale.h"
+#include "platform/TextConvert.h"
 
 namespace tavrio {
 
-struct TNumberFormatter::Cache {};
+namespace {
+
+// A workbook has at most a few hundred formats; the bound only stops a hostile stream of
+// distinct strings from growing the cache without end.
+constexpr size_t kCacheLimit = 1024;
+
+bool IsGeneralWord(std::u16string_view format) {
+    static constexpr std::u16string_view kWord = u"general";
+    if (format.size() != kWord.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < kWord.size(); ++i) {
+        if ((format[i] | 0x20) != kWord[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+struct TNumberFormatter::Cache {
+    TNumberLocale Locale;
+    TExcelMask Scientific = TExcelMask::Parse(u"0.00E+00");
+    TExcelMask ShortDate;
+    TExcelMask ShortTime;
+    std::unordered_map<std::u16string, TExcelMask> Masks;
+    // The last mask used, for runs of cells with one format.
+    const std::u16string* LastKey = nullptr;
+    const TExcelMask* LastMask = nullptr;
+
+    const TExcelMask& Find(std::u16string_view format) {
+        if (LastKey != nullptr && *LastKey == format) {
+            return *LastMask;
+        }
+        std::u16string key(format);
+        auto it = Masks.find(key);
+        if (it == Masks.end()) {
+            TExcelMask mask = TExcelMask::Parse(format);
+            if (Masks.size() >= kCacheLimit) {
+                Masks.clear();
+            }
+            it = Masks.emplace(std::move(key), std::move(mask)).first;
+        }
+        LastKey = &it->first;
+        LastMask = &it->second;
+        return it->second;
+    }
+};
 
 TNumberFormatter::TNumberFormatter(const TRegionalSettings& settings, bool date1904)
-    : settings_(settings), date1904_(date1904), cache_(std::make_unique<Cache>()) {}
+    : settings_(settings), date1904_(date1904), cache_(std::make_unique<Cache>()) {
+    cache_->Locale = TNumberLocale::From(settings);
+    cache_->ShortDate = TExcelMask::FromPicture(Utf8ToUtf16(settings.ShortDateFormat));
+    cache_->ShortTime = TExcelMask::FromPicture(Utf8ToUtf16(settings.ShortTimeFormat));
+}
 
 TNumberFormatter::~TNumberFormatter() = default;
 
-std::u16string TNumberFormatter::Render(int, std::u16string_view, double value) {
-    return General(value);
+std::u16string TNumberFormatter::Render(int formatIndex, std::u16string_view formatString,
+                                        double value) {
+    std::u16string out;
+    if (!std::isfinite(value)) {
+        out = u"#NUM!";
+        return out;
+    }
+    const TNumberLocale& locale = cache_->Locale;
+    switch (formatIndex) {
+        case 11:
+            cache_->Scientific.Render(value, locale, date1904_, out);
+            return out;
+        case 12:
+        case 13:
+            AppendFraction(out, value, formatIndex == 12 ? 9 : 99, true, locale.DecimalSeparator);
+            return out;
+        case 14:
+            cache_->ShortDate.Render(value, locale, date1904_, out);
+            return out;
+        case 20:
+            cache_->ShortTime.Render(value, locale, date1904_, out);
+            return out;
+        default:
+            break;
+    }
+    if (formatString.empty() || IsGeneralWord(formatString)) {
+        AppendGeneralNumber(out, value, locale.DecimalSeparator);
+        return out;
+    }
+    const TExcelMask& mask = cache_->Find(formatString);
+    out.reserve(24);
+    mask.Render(value, locale, date1904_, out);
+    return out;
 }
 
 std::u16string TNumberFormatter::General(double value) const {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
     std::u16string out;
-    for (const char* p = buffer; *p != '\0'; ++p) {
-        out.push_back(static_cast<char16_t>(*p));
+    if (!std::isfinite(value)) {
+        out = u"#NUM!";
+    } else {
+        AppendGeneralNumber(out, value, cache_->Locale.DecimalSeparator);
     }
     return out;
 }
 
-bool TNumberFormatter::IsDateTimeFormat(int formatIndex, std::u16string_view) {
-    return (formatIndex >= 14 && formatIndex <= 22) || (formatIndex >= 45 && formatIndex <= 47);
+bool TNumberFormatter::IsDateTimeFormat(int formatIndex, std::u16string_view formatString) {
+    switch (formatIndex) {
+        case 14:
+        case 20:
+            return true;
+        case 11:
+        case 12:
+        case 13:
+            return false;
+        default:
+            break;
+    }
+    if (formatString.empty() || IsGeneralWord(formatString) || formatString.size() >= 256) {
+        return false;
+    }
+    return cache_->Find(formatString).IsDateTime();
 }
-
-const char16_t* BuiltInNumberFormat(int) { return nullptr; }
 
 }  // namespace tavrio

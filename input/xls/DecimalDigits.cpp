@@ -1,0 +1,194 @@
+#include "input/xls/DecimalDigits.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+namespace tavrio {
+
+namespace {
+
+// Reads "d.ddde+xx" as written by std::to_chars in scientific form.
+void ReadScientific(const char* first, const char* last, TDecimalDigits& out) {
+    out.Count = 0;
+    const char* p = first;
+    for (; p != last && *p != 'e'; ++p) {
+        if (*p != '.') {
+            out.Digits[out.Count++] = *p;
+        }
+    }
+    int exponent = 0;
+    if (p != last) {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') {
+            ++p;
+        }
+        for (; p != last; ++p) {
+            exponent = exponent * 10 + (*p - '0');
+        }
+        if (negative) {
+            exponent = -exponent;
+        }
+    }
+    out.Exponent = exponent;
+}
+
+void DropTrailingZeros(TDecimalDigits& digits) {
+    while (digits.Count > 0 && digits.Digits[digits.Count - 1] == '0') {
+        --digits.Count;
+    }
+}
+
+}  // namespace
+
+TDecimalDigits DecimalDigitsOf(double absValue) {
+    TDecimalDigits result;
+    if (absValue == 0) {
+        return result;
+    }
+    char buffer[40];
+    // The shortest round-trip form is the 15-digit rounding whenever it has 15 digits or fewer
+    // (a double holds more than 15 significant digits); only longer forms need rounding.
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, absValue, std::chars_format::scientific);
+    ReadScientific(buffer, end, result);
+    // Subnormal numbers hold fewer digits, so their shortest form may be shorter than the
+    // 15-digit rounding.
+    if (result.Count > 15 || absValue < std::numeric_limits<double>::min()) {
+        auto rounded = std::to_chars(buffer, buffer + sizeof buffer, absValue,
+                                     std::chars_format::scientific, 14);
+        ReadScientific(buffer, rounded.ptr, result);
+    }
+    DropTrailingZeros(result);
+    return result;
+}
+
+void RoundToDecimals(TDecimalDigits& digits, int decimals) {
+    // First dropped position.
+    const long long cut = static_cast<long long>(digits.Exponent) + decimals + 1;
+    if (cut >= digits.Count) {
+        return;
+    }
+    if (cut < 0) {
+        digits.Count = 0;
+        digits.Exponent = 0;
+        return;
+    }
+    const bool up = digits.Digits[cut] >= '5';
+    digits.Count = static_cast<int>(cut);
+    if (up) {
+        int i = digits.Count - 1;
+        while (i >= 0 && digits.Digits[i] == '9') {
+            --i;
+        }
+        if (i >= 0) {
+            ++digits.Digits[i];
+            digits.Count = i + 1;
+        } else {
+            // All nines (or nothing kept): the value becomes one unit of the next place.
+            digits.Digits[0] = '1';
+            digits.Count = 1;
+            digits.Exponent = digits.Exponent + 1;
+            if (cut == 0) {
+                // Nothing was kept: the unit is the last kept decimal place.
+                digits.Exponent = -decimals;
+            }
+        }
+    }
+    DropTrailingZeros(digits);
+    if (digits.Count == 0) {
+        digits.Exponent = 0;
+    }
+}
+
+void AppendGeneralNumber(std::u16string& out, double value, std::u16string_view decimalSeparator) {
+    if (value == 0) {
+        out.push_back(u'0');
+        return;
+    }
+    if (value < 0) {
+        out.push_back(u'-');
+        value = -value;
+    }
+    const TDecimalDigits d = DecimalDigitsOf(value);
+    const int e = d.Exponent;
+    if (e >= -4 && e <= 14) {
+        if (e >= 0) {
+            for (int i = 0; i <= e; ++i) {
+                out.push_back(static_cast<char16_t>(d.At(i)));
+            }
+            if (d.Count > e + 1) {
+                out.append(decimalSeparator);
+                for (int i = e + 1; i < d.Count; ++i) {
+                    out.push_back(static_cast<char16_t>(d.Digits[i]));
+                }
+            }
+        } else {
+            out.push_back(u'0');
+            out.append(decimalSeparator);
+            for (int i = e + 1; i < 0; ++i) {
+                out.push_back(u'0');
+            }
+            for (int i = 0; i < d.Count; ++i) {
+                out.push_back(static_cast<char16_t>(d.Digits[i]));
+            }
+        }
+        return;
+    }
+    out.push_back(static_cast<char16_t>(d.Digits[0]));
+    if (d.Count > 1) {
+        out.append(decimalSeparator);
+        for (int i = 1; i < d.Count; ++i) {
+            out.push_back(static_cast<char16_t>(d.Digits[i]));
+        }
+    }
+    out.push_back(u'E');
+    if (e < 0) {
+        out.push_back(u'-');
+    }
+    AppendInteger(out, std::abs(e));
+}
+
+void AppendFixedNumber(std::u16string& out, double absValue, int decimals,
+                       std::u16string_view thousandsSeparator,
+                       std::u16string_view decimalSeparator) {
+    TDecimalDigits d = DecimalDigitsOf(absValue);
+    RoundToDecimals(d, decimals);
+    AppendFixedDigits(out, d, decimals, thousandsSeparator, decimalSeparator);
+}
+
+void AppendFixedDigits(std::u16string& out, const TDecimalDigits& d, int decimals,
+                       std::u16string_view thousandsSeparator,
+                       std::u16string_view decimalSeparator) {
+    const int e = d.Count == 0 ? 0 : d.Exponent;
+    if (e < 0) {
+        out.push_back(u'0');
+    } else {
+        for (int i = 0; i <= e; ++i) {
+            if (i > 0 && !thousandsSeparator.empty() && (e - i + 1) % 3 == 0) {
+                out.append(thousandsSeparator);
+            }
+            out.push_back(static_cast<char16_t>(d.At(i)));
+        }
+    }
+    if (decimals > 0) {
+        out.append(decimalSeparator);
+        for (int j = 1; j <= decimals; ++j) {
+            out.push_back(static_cast<char16_t>(d.At(e + j)));
+        }
+    }
+}
+
+void AppendInteger(std::u16string& out, long long value, int minDigits) {
+    char buffer[24];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    for (int pad = static_cast<int>(end - buffer); pad < minDigits; ++pad) {
+        out.push_back(u'0');
+    }
+    for (const char* p = buffer; p != end; ++p) {
+        out.push_back(static_cast<char16_t>(*p));
+    }
+}
+
+}  // namespace tavrio
