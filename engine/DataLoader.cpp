@@ -67,6 +67,10 @@ void TDataLoader::AdjustLoadRows() {
     }
 }
 
+std::int32_t TDataLoader::HeaderRowsPassed(TDataReader& reader) const {
+    return reader.GetHeaderRowsPassed() - FSkippedHeaders;
+}
+
 void TDataLoader::ParseColumns() {
     FColumnNumbers.clear();
     for (const std::string& entry : FColumns) {
@@ -115,8 +119,18 @@ void TDataLoader::Run() {
         FMonitor->SetNotice("Error, please see log.");
         return;
     }
+    const std::int32_t requestedRows = FLoadRows;
     AdjustLoadRows();
-    const std::int32_t total = ClampToInt32(std::int64_t{FLoadRows} - reader.GetHeaderRowCount());
+    // With SkipRows of 1 or more the first sheet's header row lies among the skipped rows: the
+    // cursor never passes it, so it is not discounted from the counts and the bound.
+    const std::int32_t headerRows = reader.GetHeaderRowCount();
+    FSkippedHeaders = (FSkipRows >= 1 && headerRows > 0) ? 1 : 0;
+    // total is the number of data rows the run will visit: all rows after the skipped ones less
+    // their header rows, or fewer when the user asked for fewer.
+    const std::int64_t dataRows =
+        std::int64_t{reader.GetRowCount()} - FSkipRows - (headerRows - FSkippedHeaders);
+    const std::int32_t total =
+        ClampToInt32(requestedRows > 0 && requestedRows < dataRows ? requestedRows : dataRows);
     FMonitor->SetMax(total);
     if (FSkipRows < 0 || FSkipRows == INT32_MAX) {
         throw TException("Index out range.");
@@ -152,14 +166,14 @@ void TDataLoader::Run() {
             LogRowError(reader.CurrentRow(), writer.GetLastError());
         }
         const std::int64_t now = FClock->TickCount();
-        std::int32_t done = reader.CurrentRow() - FSkipRows - errors - reader.GetHeaderRowsPassed();
+        std::int32_t done = reader.CurrentRow() - FSkipRows - errors - HeaderRowsPassed(reader);
         if (done <= 0) {
             done = 1;
         }
         ReportProgress(done, total, now - start);
         reader.Next();
         pump.ProcessMessages();
-        if (reader.CurrentRow() - FSkipRows - reader.GetHeaderRowsPassed() > FLoadRows) {
+        if (reader.CurrentRow() - FSkipRows - HeaderRowsPassed(reader) > FLoadRows) {
             break;
         }
     }
@@ -169,7 +183,7 @@ void TDataLoader::Run() {
         Log(writer.GetLastError());
     }
     const std::int64_t now = FClock->TickCount();
-    std::int32_t done = reader.CurrentRow() - 1 - FSkipRows - errors - reader.GetHeaderRowsPassed();
+    std::int32_t done = reader.CurrentRow() - 1 - FSkipRows - errors - HeaderRowsPassed(reader);
     if (done <= 0) {
         done = 1;
     }

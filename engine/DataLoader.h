@@ -58,12 +58,15 @@ private:
     void AdjustLoadRows();
     void LogRowError(std::int32_t row, std::string_view message);
     void ParseColumns();
+    // Header rows the cursor has passed, less the one that lay among the skipped rows.
+    std::int32_t HeaderRowsPassed(TDataReader& reader) const;
     void ReportProgress(std::int32_t done, std::int32_t total, std::int64_t elapsed);
 
     std::int32_t FSkipRows = 0;
     std::int32_t FLoadRows = 0;
     std::vector<std::string> FColumns;
     std::vector<std::int32_t> FColumnNumbers;
+    std::int32_t FSkippedHeaders = 0;
     TDataReader* FReader = nullptr;
     TDataWriter* FWriter = nullptr;
     std::string FLogFile;

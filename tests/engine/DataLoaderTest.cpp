@@ -121,8 +121,13 @@ TEST(DataLoaderTest, CountsAndBoundsWithSkipAndLoadRows) {
         {"load 5", false, 0, 5, 1, 5, 5, 5},
         {"load more than there are", false, 0, 50, 1, 10, 10, 10},
         {"skip 2 load 3", false, 2, 3, 3, 5, 3, 3},
-        // LoadRows counts data rows, while the total discounts the header once more.
-        {"header, load 4", true, 0, 4, 2, 5, 3, 4},
+        // LoadRows counts data rows, and so does the total.
+        {"header, load 4", true, 0, 4, 2, 5, 4, 4},
+        {"header, load all", true, 0, 0, 2, 10, 9, 9},
+        // The header row lies among the skipped rows: it is not discounted a second time,
+        // so exactly LoadRows rows are written and counted.
+        {"header, skip 1 load 5", true, 1, 5, 2, 6, 5, 5},
+        {"header, skip 3", true, 3, 0, 4, 10, 7, 7},
     };
     for (const auto& c : cases) {
         TRun run({MakeSheet("S", 10, 1)}, false, c.header, c.skip, c.load);
