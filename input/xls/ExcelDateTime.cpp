@@ -9,6 +9,8 @@ namespace {
 constexpr std::int64_t kMillisecondsPerDay = 86400000;
 // 30 December 1899 counted from 1 January 1970.
 constexpr std::int64_t kSerialZeroUnixDays = -25569;
+// Serial 60 of the 1900 system, shown as 29 February 1900.
+constexpr std::int64_t kPhantomLeapDay = 60;
 
 // Proleptic Gregorian calendar date of a day count from 1 January 1970 (H. Hinnant's
 // civil_from_days).
@@ -41,7 +43,14 @@ bool DecodeExcelDateTime(double serial, bool date1904, int unitMilliseconds, TEx
     }
     std::int64_t rest = total % kMillisecondsPerDay;
     out.TotalMilliseconds = total;
-    CivilFromDays(days + offset + kSerialZeroUnixDays, out.Year, out.Month, out.Day);
+    if (!date1904 && days == kPhantomLeapDay) {
+        out.Year = 1900, out.Month = 2, out.Day = 29;
+    } else {
+        // The 1900 system counts a 29 February 1900 that never was: serials 1 to 59 are one day
+        // later than a plain count from 30 December 1899, so 1 is 1 January 1900.
+        const std::int64_t shift = (!date1904 && days >= 1 && days < kPhantomLeapDay) ? 1 : 0;
+        CivilFromDays(days + offset + shift + kSerialZeroUnixDays, out.Year, out.Month, out.Day);
+    }
     out.DayOfWeek = static_cast<int>((days + offset + 6) % 7);
     out.Hour = static_cast<int>(rest / 3600000);
     rest %= 3600000;

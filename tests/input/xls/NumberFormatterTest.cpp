@@ -222,6 +222,14 @@ TEST(NumberFormatterTest, DateSystems) {
     const char16_t* format = u"yyyy-mm-dd hh:mm:ss";
     EXPECT_EQ(Render(f1900, kCustom, format, 0), "1899-12-30 00:00:00");
     EXPECT_EQ(Render(f1904, kCustom, format, 0), "1904-01-01 00:00:00");
+    // The 1900 system's serials 1 to 60 are the days a spreadsheet shows, 29 February 1900
+    // included; from 61 on the count is a plain one.
+    EXPECT_EQ(Render(f1900, kCustom, format, 1), "1900-01-01 00:00:00");
+    EXPECT_EQ(Render(f1900, kCustom, format, 59.5), "1900-02-28 12:00:00");
+    EXPECT_EQ(Render(f1900, kCustom, format, 60), "1900-02-29 00:00:00");
+    EXPECT_EQ(Render(f1900, kCustom, format, 61), "1900-03-01 00:00:00");
+    EXPECT_EQ(Render(f1900, kCustom, u"dddd d mmmm", 1), "Sunday 1 January");
+    EXPECT_EQ(Render(f1904, kCustom, format, 59), "1904-02-29 00:00:00");
     EXPECT_EQ(Render(f1900, kCustom, format, 44927.75), "2023-01-01 18:00:00");
     EXPECT_EQ(Render(f1904, kCustom, format, 44927.75 - 1462), "2023-01-01 18:00:00");
     EXPECT_EQ(Render(f1904, 14, u"m/d/yy", 0), "1/1/1904");
