@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -84,6 +85,11 @@ int DumpCommand(const std::vector<std::string>& args) {
         reader.SetFileName(options.FileName);
         reader.Open();
         failures = DumpSheets(reader, options, sink);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tavrio-cli dump: %s: out of memory while reading it\n",
+                     options.FileName.c_str());
+        return 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "tavrio-cli dump: %s\n",
