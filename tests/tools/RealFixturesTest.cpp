@@ -25,6 +25,11 @@ struct TRealFixture {
     bool NativeRoute;   // read under a name ending in ".XLSX"
 };
 
+// How test listings show a fixture.
+void PrintTo(const TRealFixture& fixture, std::ostream* os) {
+    *os << fixture.Workbook.filename().string();
+}
+
 std::vector<TRealFixture> ListFixtures() {
     std::vector<TRealFixture> fixtures;
     for (const char* folder : {"xls/real", "xlsx/real"}) {
