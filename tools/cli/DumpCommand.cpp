@@ -20,6 +20,9 @@ namespace tavrio::cli {
 
 namespace {
 
+// Cell failures reported one by one; the rest are only counted in the closing line.
+constexpr int kReportedCellFailures = 20;
+
 // Rows to standard output, cell failures to standard error.
 class TStdoutSink : public TDumpSink {
 public:
@@ -29,8 +32,13 @@ public:
         }
     }
     void CellFailed(const std::string& message) override {
-        std::fprintf(stderr, "tavrio-cli dump: %s\n", message.c_str());
+        if (++FReported <= kReportedCellFailures) {
+            std::fprintf(stderr, "tavrio-cli dump: %s\n", message.c_str());
+        }
     }
+
+private:
+    int FReported = 0;
 };
 
 // An error message that names the file, whatever the reader put in it.
@@ -102,8 +110,9 @@ int DumpCommand(const std::vector<std::string>& args) {
         return 1;
     }
     if (failures > 0) {
-        std::fprintf(stderr, "tavrio-cli dump: %s: %lld cell(s) could not be read\n",
-                     options.FileName.c_str(), static_cast<long long>(failures));
+        std::fprintf(stderr, "tavrio-cli dump: %s: %lld cell(s) could not be read%s\n",
+                     options.FileName.c_str(), static_cast<long long>(failures),
+                     failures > kReportedCellFailures ? " (the first ones are listed above)" : "");
         return 1;
     }
     return 0;
