@@ -95,7 +95,12 @@ run_one() {
         ) >/dev/null 2>"$err_file"
     } 2>/dev/null
     status=$?
-    message=$(grep -v '^[[:space:]]*$' "$err_file" | head -n 1)
+    # The command's last report, else the first line it wrote (a back end may show a notice
+    # before the command reports the failure).
+    message=$(grep '^tavrio-cli dump: ' "$err_file" | tail -n 1)
+    if [ -z "$message" ]; then
+        message=$(grep -v '^[[:space:]]*$' "$err_file" | head -n 1)
+    fi
     message=${message#tavrio-cli dump: }
     if [ "$status" -eq 0 ]; then
         outcome="read OK"
