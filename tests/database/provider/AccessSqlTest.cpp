@@ -66,7 +66,8 @@ TEST(AccessSqlTest, ParametersAndValueLiteralsBecomeSlotsForTheirColumns) {
     EXPECT_TRUE(t.Slots[3].LiteralIsDate);
     EXPECT_EQ(t.Slots[3].ColumnPosition, 3);
 
-    t = TranslateAccessSql("select * from [T] as x where x.[D] between '1/1/2024' and :to and 5 < [N]");
+    t = TranslateAccessSql(
+        "select * from [T] as x where x.[D] between '1/1/2024' and :to and 5 < [N]");
     EXPECT_TRUE(t.SingleTableSelect);
     ASSERT_EQ(t.Slots.size(), 3u);
     EXPECT_EQ(t.Slots[0].Table, "x");
@@ -77,7 +78,8 @@ TEST(AccessSqlTest, ParametersAndValueLiteralsBecomeSlotsForTheirColumns) {
 }
 
 TEST(AccessSqlTest, SingleTableSelectsAreRecognised) {
-    EXPECT_TRUE(TranslateAccessSql("select * from [T] where [A] = 1 order by [B]").SingleTableSelect);
+    EXPECT_TRUE(
+        TranslateAccessSql("select * from [T] where [A] = 1 order by [B]").SingleTableSelect);
     EXPECT_TRUE(TranslateAccessSql("select top 3 [A], [B] from T").SingleTableSelect);
     for (const char* sql : {"select distinct [A] from [T]", "select * from [T], [U]",
                             "select * from [T] join [U] on 1", "select count(*) from T group by A",
@@ -89,9 +91,9 @@ TEST(AccessSqlTest, SingleTableSelectsAreRecognised) {
 TEST(AccessSqlTest, RefusesWhatItCannotRunSafely) {
     for (const char* sql :
          {"delete from [T]; drop table [U]", "select 1; select 2", "select [unclosed from T",
-          "select 'unclosed from T", "select #1/2/2024 from T", "select /* open", "select * from T where a = ?",
-          "select top x * from T", "select top 10 percent * from T", "select #31/31/2024#", "",
-          "  ;  "}) {
+          "select 'unclosed from T", "select #1/2/2024 from T", "select /* open",
+          "select * from T where a = ?", "select top x * from T", "select top 10 percent * from T",
+          "select #31/31/2024#", "", "  ;  "}) {
         EXPECT_THROW(TranslateAccessSql(sql), TException) << sql;
     }
     // A trailing ";" and blanks or comments after it are not a second statement.

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "TempDatabase.h"
 #include "database/provider/Catalog.h"
 #include "database/provider/ConnectionString.h"
 #include "database/provider/Recordset.h"
 #include "platform/Exception.h"
-#include "TempDatabase.h"
 
 namespace tavrio {
 namespace {
@@ -36,8 +36,8 @@ TEST(ConnectionStringTest, KeysIgnoreCaseAndProvidersAreChecked) {
     EXPECT_EQ(s.DataSource, "/tmp/a.accdb");
     EXPECT_EQ(s.UserId, "Ann");
     EXPECT_EQ(s.Password, "se;cr\"et");
-    const std::string message =
-        MessageOf([] { ParseConnectionString("Provider=SQLOLEDB;Data Source=x;Password=hunter2"); });
+    const std::string message = MessageOf(
+        [] { ParseConnectionString("Provider=SQLOLEDB;Data Source=x;Password=hunter2"); });
     EXPECT_NE(message.find("\"SQLOLEDB\" is not available"), std::string::npos) << message;
     EXPECT_EQ(message.find("hunter2"), std::string::npos);
     EXPECT_THROW(ParseConnectionString("Data Source=x"), TException);
@@ -70,13 +70,14 @@ TEST(ConnectionTest, CreateMakesAnEmptyDatabaseAndRefusesExistingFiles) {
     const std::string inMissing = folder.File("no/such/folder/x.mdb");
     EXPECT_NE(MessageOf([&] { TCatalog().Create(CreateString(inMissing)); }).find(inMissing),
               std::string::npos);
-    EXPECT_NE(MessageOf([&] { TCatalog().Create("Provider=Other;Data Source=" + folder.File("o.mdb")); }),
-              "");
+    EXPECT_NE(
+        MessageOf([&] { TCatalog().Create("Provider=Other;Data Source=" + folder.File("o.mdb")); }),
+        "");
     EXPECT_FALSE(std::filesystem::exists(folder.File("o.mdb")));
     if (geteuid() != 0) {
         std::filesystem::create_directory(folder.File("locked"));
         std::filesystem::permissions(folder.File("locked"), std::filesystem::perms::owner_read |
-                                                                 std::filesystem::perms::owner_exec);
+                                                                std::filesystem::perms::owner_exec);
         const std::string locked = folder.File("locked/x.mdb");
         EXPECT_NE(MessageOf([&] { TCatalog().Create(CreateString(locked)); }).find(locked),
                   std::string::npos);
@@ -91,9 +92,9 @@ TEST(ConnectionTest, AccountsNeedTheirUserAndPassword) {
 
     TConnection connection;
     const char* refused = "Not a valid account name or password.";
-    for (auto [user, password] : {std::pair{"Admin", "wrong"}, std::pair{"Other", "s3cret pass"},
-                                  std::pair{"", ""}, std::pair{"Admin", ""},
-                                  std::pair{"Admin", "s3cret"}}) {
+    for (auto [user, password] :
+         {std::pair{"Admin", "wrong"}, std::pair{"Other", "s3cret pass"}, std::pair{"", ""},
+          std::pair{"Admin", ""}, std::pair{"Admin", "s3cret"}}) {
         connection.SetConnectionString(OpenString(file, user, password));
         EXPECT_EQ(MessageOf([&] { connection.Open(); }), refused) << user << "/" << password;
         EXPECT_FALSE(connection.IsOpen());
@@ -143,16 +144,22 @@ TEST(ConnectionTest, BadFilesAreRefusedNamingTheFileAndLeftUnchanged) {
     std::filesystem::create_directory(folder.File("folder.mdb"));
 
     const std::pair<const char*, const char*> cases[] = {
-        {"missing.mdb", "does not exist"},       {"folder.mdb", "is a folder"},
-        {"jet.mdb", "Jet/ACE"},                  {"ace.accdb", "Jet/ACE"},
-        {"notes.mdb", "is not a database file"}, {"empty.mdb", "is empty"},
-        {"short.mdb", "truncated"},              {"cut.mdb", "truncated"},
-        {"odd.mdb", "truncated"},                {"damaged.mdb", "damaged"},
+        {"missing.mdb", "does not exist"},
+        {"folder.mdb", "is a folder"},
+        {"jet.mdb", "Jet/ACE"},
+        {"ace.accdb", "Jet/ACE"},
+        {"notes.mdb", "is not a database file"},
+        {"empty.mdb", "is empty"},
+        {"short.mdb", "truncated"},
+        {"cut.mdb", "truncated"},
+        {"odd.mdb", "truncated"},
+        {"damaged.mdb", "damaged"},
     };
     for (auto [name, why] : cases) {
         const std::string path = folder.File(name);
         const bool existed = std::filesystem::exists(path);
-        const std::string before = existed && !std::filesystem::is_directory(path) ? ReadFile(path) : "";
+        const std::string before =
+            existed && !std::filesystem::is_directory(path) ? ReadFile(path) : "";
         TConnection connection;
         connection.SetConnectionString(OpenString(path));
         const std::string message = MessageOf([&] { connection.Open(); });
@@ -182,9 +189,10 @@ TEST(ConnectionTest, ColumnsRowsetReportsAccessTypesInOrdinalOrder) {
         "[F] Float, [R] Real, [V] VarChar(20), [Bi] Bit, [Mo] Money, [Tm] Time)");
     auto columns = connection.OpenColumnsSchema("all types");
     const std::pair<const char*, const char*> expected[] = {
-        {"ID", "3"},  {"T", "130"}, {"M", "130"}, {"B", "17"}, {"S", "2"},   {"L", "3"},  {"Si", "4"},
-        {"D", "5"},   {"C", "6"},   {"N", "131"}, {"Dt", "7"}, {"Y", "11"},  {"O", "128"}, {"I", "3"},
-        {"F", "5"},   {"R", "4"},   {"V", "130"}, {"Bi", "11"}, {"Mo", "6"}, {"Tm", "7"}};
+        {"ID", "3"}, {"T", "130"}, {"M", "130"}, {"B", "17"}, {"S", "2"},
+        {"L", "3"},  {"Si", "4"},  {"D", "5"},   {"C", "6"},  {"N", "131"},
+        {"Dt", "7"}, {"Y", "11"},  {"O", "128"}, {"I", "3"},  {"F", "5"},
+        {"R", "4"},  {"V", "130"}, {"Bi", "11"}, {"Mo", "6"}, {"Tm", "7"}};
     ASSERT_EQ(columns->RecordCount(), static_cast<std::int64_t>(std::size(expected)));
     const int name = columns->FieldIndex("COLUMN_NAME");
     const int type = columns->FieldIndex("DATA_TYPE");
