@@ -35,8 +35,8 @@ TEST(AccessSqlTest, RewritesTheProgramsForms) {
         {"create table [T] ([N] Counter, [V] Long)",
          "create table \"T\" (\"N\" INTEGER PRIMARY KEY, \"V\" Long)"},
         {"create unique index idx_PartNo on [T] ([Part No]) with disallow null",
-         "create unique index idx_PartNo on \"T\" (\"Part No\")   "},
-        {"drop index idx_A on [T]", "drop index idx_A  "},
+         "create unique index \"T.idx_PartNo\" on \"T\" (\"Part No\")   "},
+        {"drop index idx_A on [T]", "drop index \"T.idx_A\"  "},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(TranslateAccessSql(c.Access).Sql, c.Engine) << c.Access;

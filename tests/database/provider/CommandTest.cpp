@@ -51,6 +51,9 @@ protected:
             "[Full Name] Text(20),\r\n[Age] Byte,\r\n[Born] DateTime,\r\n[Paid] Currency,\r\n"
             "[Member] YesNo,\r\n[Code] Text(8) not null,\r\n[Score] Double\r\n)");
         connection.Execute("create unique index idx_Code on [People] ([Code])");
+        // Index names belong to their table, as the table creator names them.
+        connection.Execute("create table [Other] ([Code] Text(8))");
+        connection.Execute("create index idx_Code on [Other] ([Code])");
     }
 
     TTempFolder folder;
