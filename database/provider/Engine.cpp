@@ -532,9 +532,21 @@ void TBoundStatement::RaiseStepError(int rc) {
                                   : ": the index \"" + index + "\" allows no duplicates.";
             throw TException(message);
         }
-        case SQLITE_CONSTRAINT_CHECK:
+        case SQLITE_CONSTRAINT_CHECK: {
+            // The type checks of the program's tables are named "field <name>".
+            const std::size_t at = engineText.find(": field ");
+            if (at != std::string::npos) {
+                const std::string column = engineText.substr(at + 8);
+                const TSlotPlan* plan = valueOf(column);
+                throw TException("The field \"" + column + "\" of the table \"" + table +
+                                 "\" cannot take " +
+                                 (plan ? "the value \"" + ShownValue(plan->ShownValue) + "\""
+                                       : std::string("the value given")) +
+                                 ": it does not fit the field's type or size.");
+            }
             throw TException("A value breaks a rule of the table \"" + table + "\" (" + engineText +
                              ").");
+        }
         case SQLITE_CONSTRAINT_FOREIGNKEY:
             throw TException("The row of the table \"" + table +
                              "\" refers to a row that does not exist, or is referred to by "

@@ -31,9 +31,12 @@ TEST(AccessSqlTest, RewritesTheProgramsForms) {
         {"create table [My Table] (\r\n[ID] Counter not null  CONSTRAINT pk_MyTable PRIMARY "
          "KEY,\r\n[Name] Text(255),\r\n[Note] Memo,\r\n[Code] Text\r\n)",
          "create table \"My Table\" (\r\n\"ID\" INTEGER not null  CONSTRAINT pk_MyTable PRIMARY "
-         "KEY,\r\n\"Name\" Text(255),\r\n\"Note\" LONGTEXT,\r\n\"Code\" TEXT(255)\r\n)"},
-        {"create table [T] ([N] Counter, [V] Long)",
-         "create table \"T\" (\"N\" INTEGER PRIMARY KEY, \"V\" Long)"},
+         "KEY,\r\n\"Name\" Text(255) CONSTRAINT \"field Name\" CHECK (length(\"Name\") <= "
+         "255),\r\n\"Note\" LONGTEXT,\r\n\"Code\" TEXT(255) CONSTRAINT \"field Code\" CHECK "
+         "(length(\"Code\") <= 255)\r\n)"},
+        {"create table [T] ([N] Counter, [V] YesNo)",
+         "create table \"T\" (\"N\" INTEGER PRIMARY KEY, \"V\" YesNo CONSTRAINT \"field V\" CHECK "
+         "(\"V\" IN (-1, 0)))"},
         {"create unique index idx_PartNo on [T] ([Part No]) with disallow null",
          "create unique index \"T.idx_PartNo\" on \"T\" (\"Part No\")   "},
         {"drop index idx_A on [T]", "drop index \"T.idx_A\"  "},
