@@ -320,6 +320,7 @@ private:
 
     void AnalyzeInsert(std::size_t from);
     void AnalyzeComparisons();
+    void AnalyzeUpdateSet(std::size_t from);
     void AnalyzeSelect();
     void AnalyzeCreateTable(std::size_t from);
     void AnalyzeCreateIndex(std::size_t from);
@@ -494,6 +495,7 @@ void TTranslator::AnalyzeInsert(std::size_t k) {
         return;
     }
     ++k;
+    bool converted = true;
     while (IsPunct(k, "(")) {
         ++k;
         int item = 0;
@@ -522,9 +524,11 @@ void TTranslator::AnalyzeInsert(std::size_t k) {
                     } else {
                         MarkValue(k, FResult.Table, std::string(), item);
                     }
+                    converted = converted && (!hasColumnList || index < columns.size());
                     k += length;
                     continue;
                 }
+                converted = false;  // an expression: the engine's checks keep the types
             }
             if (IsPunct(k, "(")) {
                 ++depth;
@@ -535,6 +539,38 @@ void TTranslator::AnalyzeInsert(std::size_t k) {
         }
         if (!IsPunct(k, ",")) {
             break;
+        }
+        ++k;
+    }
+    FResult.ValuesConverted = converted;
+}
+
+void TTranslator::AnalyzeUpdateSet(std::size_t k) {
+    // UPDATE name SET column = value, ... [WHERE ...]: whether every assignment is a value.
+    while (k < Count() && !IsWord(k, "SET")) {
+        ++k;
+    }
+    if (k >= Count()) {
+        return;
+    }
+    ++k;
+    while (k < Count()) {
+        std::size_t length = 0;
+        if (!ColumnStartingAt(k, length) || !IsPunct(k + length, "=")) {
+            return;
+        }
+        k += length + 1;
+        const std::size_t value = ValueAt(k);
+        if (value == 0) {
+            return;
+        }
+        k += value;
+        if (k >= Count() || IsWord(k, "WHERE")) {
+            FResult.ValuesConverted = true;
+            return;
+        }
+        if (!IsPunct(k, ",")) {
+            return;
         }
         ++k;
     }
@@ -1046,6 +1082,7 @@ TTranslatedSql TTranslator::Run() {
         if (IsName(k)) {
             FResult.Table = Tok(k).Value;
         }
+        AnalyzeUpdateSet(k + 1);
     } else if (first == "DELETE") {
         FResult.Kind = TStatementKind::Delete;
         AnalyzeDelete();

@@ -80,6 +80,21 @@ TEST(AccessSqlTest, ParametersAndValueLiteralsBecomeSlotsForTheirColumns) {
     EXPECT_EQ(t.Slots[2].Literal, "5");
 }
 
+TEST(AccessSqlTest, StatementsWhoseEveryValueIsASlotAreMarked) {
+    for (const char* sql :
+         {"insert into [T] ([A],[B]) \r\n  Values (:A ,:B ) ",
+          "insert into [T] values (1, 'x', null, #1/1/2024#)",
+          "update [T] set [A]=:A ,[B]=:B \r\nwhere [ID]=:ID ", "update [T] set [A] = -1"}) {
+        EXPECT_TRUE(TranslateAccessSql(sql).ValuesConverted) << sql;
+    }
+    for (const char* sql :
+         {"insert into [T] ([A]) values ([B] + 1)", "insert into [T] ([A]) values (1, 2)",
+          "insert into [T] ([A]) select [B] from [U]", "update [T] set [A] = [A] + 1",
+          "update [T] set [A] = 1, [B] = upper([B])", "delete from [T]"}) {
+        EXPECT_FALSE(TranslateAccessSql(sql).ValuesConverted) << sql;
+    }
+}
+
 TEST(AccessSqlTest, SingleTableSelectsAreRecognised) {
     EXPECT_TRUE(
         TranslateAccessSql("select * from [T] where [A] = 1 order by [B]").SingleTableSelect);

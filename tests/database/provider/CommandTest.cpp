@@ -167,6 +167,20 @@ TEST_F(CommandTest, ExpressionsAndOtherPathsKeepTheColumnTypes) {
         const std::string message = MessageOf([&] { connection.Execute(sql); });
         EXPECT_NE(message.find(field), std::string::npos) << sql << ": " << message;
     }
+    // Statements the provider converts whole and statements the engine checks take turns.
+    TCommand insert(&connection);
+    insert.SetCommandText("insert into [People] ([ID],[Code],[Age]) values (:ID ,:Code ,:Age )");
+    for (int i = 2; i <= 3; ++i) {
+        insert.SetParameterText(0, Utf8ToUtf16(std::to_string(i)));
+        insert.SetParameterText(1, Utf8ToUtf16("K" + std::to_string(i)));
+        insert.SetParameterText(2, u"250");
+        insert.Execute();
+        EXPECT_NE(MessageOf([&] { connection.Execute("update [People] set [Age] = [Age] + 10"); }),
+                  "");
+        insert.SetParameterText(2, u"256");
+        EXPECT_NE(MessageOf([&] { insert.Execute(); }), "");
+    }
+    connection.Execute("delete from [People] where [ID] > 1");
     EXPECT_EQ(connection.Execute("update [People] set [Age] = [Age] + 55"), 1);
     EXPECT_EQ(Rows(connection, "select [Age], [Code], [Born] from [People]"),
               (std::vector<std::string>{"255|A|2000-01-01"}));
