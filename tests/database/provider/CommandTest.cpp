@@ -232,6 +232,10 @@ TEST_F(CommandTest, CountersAreNumberedByTheEngine) {
         connection.Execute(std::string("insert into [A] ([V]) values ('") + v + "')");
         connection.Execute(std::string("insert into [B] ([K]) values ('") + v + "')");
     }
+    EXPECT_NE(MessageOf([&] {
+                  connection.Execute("insert into [A] ([ID], [V]) values (2, 'z')");
+              }).find("the value \"2\" in the field \"ID\": the primary key"),
+              std::string::npos);
     EXPECT_EQ(Rows(connection, "select [ID], [V] from [A]"),
               (std::vector<std::string>{"1|x", "2|y"}));
     EXPECT_EQ(Rows(connection, "select [K], [N] from [B] order by [N]"),
