@@ -1,0 +1,222 @@
+#include "database/provider/ValueConversion.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "database/provider/AsciiText.h"
+#include "database/provider/DateText.h"
+#include "database/provider/DecimalNumber.h"
+#include "platform/Exception.h"
+#include "platform/TextConvert.h"
+
+namespace tavrio {
+namespace {
+
+// ---- messages ----
+
+std::string Shown(std::string_view value) {
+    constexpr std::size_t limit = 100;
+    if (value.size() <= limit) {
+        return std::string(value);
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
+        --cut;  // keep whole UTF-8 sequences
+    }
+    return std::string(value.substr(0, cut)) + "...";
+}
+
+[[noreturn]] void Refuse(std::string_view fieldName, const TColumnType& type,
+                         std::string_view value, std::string_view why) {
+    std::string message = "The field \"" + std::string(fieldName) + "\"";
+    const std::string typeName = type.TypeName();
+    if (!typeName.empty()) {
+        message += " (" + typeName + ")";
+    }
+    message += " cannot take the value \"" + Shown(value) + "\": " + std::string(why) + ".";
+    throw TException(message);
+}
+
+// ---- text helpers ----
+
+bool IsBlank(char16_t c) {
+    return c <= 0x20 || c == 0x7F || c == 0xA0 || c == 0x202F || c == 0x2007 || c == 0xFEFF;
+}
+
+std::u16string_view TrimBlanks(std::u16string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+using ascii::IsDigit;
+using ascii::SameText;
+using ascii::Trim;
+
+TStoredValue ConvertInteger(std::string_view text, const TColumnType& type,
+                            const TRegionalSettings& settings, std::string_view fieldName,
+                            std::int64_t low, std::int64_t high) {
+    TDecimal number;
+    if (!ParseNumber(text, settings, number)) {
+        Refuse(fieldName, type, text, "it is not a number");
+    }
+    std::int64_t value = 0;
+    if (!ToInt64(RoundToScale(number, 0), value) || value < low || value > high) {
+        Refuse(fieldName, type, text,
+               "it is outside " + std::to_string(low) + " to " + std::to_string(high));
+    }
+    return value;
+}
+
+bool ParseYesNo(std::string_view text, const TRegionalSettings& settings, std::int64_t& value) {
+    text = Trim(text);
+    static constexpr std::string_view yes[] = {"yes", "true", "on"};
+    static constexpr std::string_view no[] = {"no", "false", "off"};
+    for (std::string_view word : yes) {
+        if (SameText(text, word)) {
+            value = -1;
+            return true;
+        }
+    }
+    for (std::string_view word : no) {
+        if (SameText(text, word)) {
+            value = 0;
+            return true;
+        }
+    }
+    TDecimal number;
+    if (ParseNumber(text, settings, number)) {
+        value = number.Digits.empty() ? 0 : -1;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
+                         const TRegionalSettings& settings, std::string_view fieldName) {
+    switch (type.Type) {
+        case TAccessType::Text: {
+            if (type.Size > 0 && text.size() > static_cast<std::size_t>(type.Size)) {
+                Refuse(fieldName, type, Utf16ToUtf8(text),
+                       "it is longer than " + std::to_string(type.Size) + " characters");
+            }
+            return Utf16ToUtf8(text);
+        }
+        case TAccessType::Memo:
+        case TAccessType::Any:
+            return Utf16ToUtf8(text);
+        case TAccessType::Binary: {
+            std::string bytes = Utf16ToUtf8(text);
+            if (type.Size > 0 && bytes.size() > static_cast<std::size_t>(type.Size)) {
+                Refuse(fieldName, type, bytes,
+                       "it is longer than " + std::to_string(type.Size) + " bytes");
+            }
+            return bytes;
+        }
+        default:
+            break;
+    }
+    const std::u16string_view trimmed = TrimBlanks(text);
+    if (trimmed.empty()) {
+        return TStoredNull{};
+    }
+    // Numbers and dates are short and mostly ASCII: read them from the stack.
+    char ascii[64];
+    std::string wide;
+    std::string_view value;
+    bool isAscii = trimmed.size() <= sizeof ascii;
+    for (std::size_t i = 0; isAscii && i < trimmed.size(); ++i) {
+        isAscii = trimmed[i] < 0x80;
+        ascii[i] = static_cast<char>(trimmed[i]);
+    }
+    if (isAscii) {
+        value = std::string_view(ascii, trimmed.size());
+    } else {
+        wide = Utf16ToUtf8(trimmed);
+        value = wide;
+    }
+    switch (type.Type) {
+        case TAccessType::Byte:
+            return ConvertInteger(value, type, settings, fieldName, 0, 255);
+        case TAccessType::Short:
+            return ConvertInteger(value, type, settings, fieldName, -32768, 32767);
+        case TAccessType::Long:
+        case TAccessType::Counter:
+            return ConvertInteger(value, type, settings, fieldName, -2147483648LL, 2147483647LL);
+        case TAccessType::BigInt:
+            return ConvertInteger(value, type, settings, fieldName,
+                                  std::numeric_limits<std::int64_t>::min(),
+                                  std::numeric_limits<std::int64_t>::max());
+        case TAccessType::Single:
+        case TAccessType::Double: {
+            TDecimal number;
+            if (!ParseNumber(value, settings, number)) {
+                Refuse(fieldName, type, value, "it is not a number");
+            }
+            double result = 0;
+            const double limit = type.Type == TAccessType::Single
+                                     ? static_cast<double>(std::numeric_limits<float>::max())
+                                     : std::numeric_limits<double>::max();
+            if (!ToDouble(number, result) || std::fabs(result) > limit) {
+                Refuse(fieldName, type, value, "it is too large for the field");
+            }
+            return result;
+        }
+        case TAccessType::Currency:
+        case TAccessType::Decimal: {
+            TDecimal number;
+            if (!ParseNumber(value, settings, number)) {
+                Refuse(fieldName, type, value, "it is not a number");
+            }
+            const bool currency = type.Type == TAccessType::Currency;
+            const int scale = currency ? 4 : type.Scale;
+            const TDecimal rounded = RoundToScale(number, scale);
+            const long maxIntegerDigits = currency ? 15 : type.Precision - type.Scale;
+            if (IntegerDigits(rounded) > maxIntegerDigits) {
+                Refuse(fieldName, type, value,
+                       "it has more than " + std::to_string(maxIntegerDigits) +
+                           " digits before the decimal point");
+            }
+            if (!currency && scale == 0) {
+                std::int64_t integer = 0;
+                if (ToInt64(rounded, integer)) {
+                    return integer;
+                }
+            }
+            if (rounded.Digits.size() <= 15) {
+                double result = 0;
+                ToDouble(rounded, result);
+                return result;
+            }
+            return DecimalText(rounded);
+        }
+        case TAccessType::DateTime: {
+            std::string stored;
+            if (!ParseDateText(value, settings, stored)) {
+                Refuse(fieldName, type, value,
+                       "it is not a date or time (" + settings.ShortDateFormat +
+                           " or yyyy-mm-dd, with an optional time)");
+            }
+            return stored;
+        }
+        case TAccessType::YesNo: {
+            std::int64_t flag = 0;
+            if (!ParseYesNo(value, settings, flag)) {
+                Refuse(fieldName, type, value, "it is not Yes/No, True/False, On/Off or a number");
+            }
+            return flag;
+        }
+        default:
+            return std::string(value);
+    }
+}
+
+}  // namespace tavrio
