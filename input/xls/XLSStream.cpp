@@ -1,0 +1,65 @@
+#include "input/xls/XLSStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "input/xls/CompoundFile.h"
+#include "platform/Exception.h"
+#include "platform/StringFormat.h"
+
+namespace tavrio {
+
+TXLSStream::TXLSStream(std::vector<std::uint8_t> stream, TExcelVersion version)
+    : data_(std::move(stream)), version_(version) {}
+
+TExcelVersion TXLSStream::BareFileVersion(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 4 || bytes[0] != 0x09) {
+        return xvNone;
+    }
+    switch (bytes[1]) {
+        case 0x00:
+            return xvExcel21;
+        case 0x02:
+            return xvExcel30;
+        case 0x04:
+            return xvExcel40;
+        default:
+            return xvNone;
+    }
+}
+
+TXLSStream TXLSStream::FromFile(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) {
+        const int error = errno;
+        throw TException(Format("Cannot open file \"%s\". %s", fileName.c_str(),
+                                error != 0 ? std::strerror(error) : "The file cannot be read."));
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        throw TException(Format("Cannot open file \"%s\". The file cannot be read.",
+                                fileName.c_str()));
+    }
+    return FromBytes(std::move(bytes), fileName);
+}
+
+TXLSStream TXLSStream::FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName) {
+    if (!TCompoundFile::IsCompoundFile(bytes.data(), bytes.size())) {
+        const TExcelVersion version = BareFileVersion(bytes);
+        return TXLSStream(std::move(bytes), version);
+    }
+    TCompoundFile container(fileName, std::move(bytes));
+    // "Workbook" wins over "Book" when a file holds both; the version comes from the name.
+    if (container.FindStream("Workbook")) {
+        return TXLSStream(container.ReadStream("Workbook"), xvExcel97);
+    }
+    if (container.FindStream("Book")) {
+        return TXLSStream(container.ReadStream("Book"), xvExcel50);
+    }
+    throw TException("The file is not an Excel workbook");
+}
+
+}  // namespace tavrio
