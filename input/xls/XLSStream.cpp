@@ -48,7 +48,17 @@ TXLSStream TXLSStream::FromFile(const std::string& fileName) {
 
 TXLSStream TXLSStream::FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName) {
     if (!TCompoundFile::IsCompoundFile(bytes.data(), bytes.size())) {
-        const TExcelVersion version = BareFileVersion(bytes);
+        TExcelVersion version = BareFileVersion(bytes);
+        if (version == xvNone && bytes.size() >= 6 && bytes[0] == 0x09 && bytes[1] == 0x08) {
+            // A BIFF5 or BIFF8 record stream outside its container: the BOF tells which.
+            const int biff = bytes[5];
+            version = biff == 0x06 ? xvExcel97 : biff == 0x05 ? xvExcel50 : xvNone;
+        }
+        if (version == xvNone) {
+            // Text, a package or anything else that does not begin with a BOF record.
+            throw TException(
+                Format("The file \"%s\" is not an Excel workbook", fileName.c_str()));
+        }
         return TXLSStream(std::move(bytes), version);
     }
     TCompoundFile container(fileName, std::move(bytes));

@@ -21,7 +21,11 @@ constexpr std::uint16_t kChart = 0x0020;
 constexpr std::uint16_t kMacroSheet = 0x0040;
 constexpr std::uint16_t kWorkspace = 0x0100;
 
-bool IsBof(std::uint16_t id) { return (id & 0xFF) == 0x09; }
+// BOF of BIFF2 (0009h), BIFF3 (0209h), BIFF4 (0409h) and BIFF5 to BIFF8 (0809h). Other
+// identifiers whose low byte is 09h are chart records (1009h), not substream starts.
+bool IsBof(std::uint16_t id) {
+    return id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
+}
 
 }  // namespace
 
@@ -399,14 +403,9 @@ void TXlsRecordReader::HandleSst() {
         const std::uint16_t runs = (options & 0x08) != 0 ? sst.U16() : 0;
         const std::uint32_t phonetic = (options & 0x04) != 0 ? sst.U32() : 0;
         sst.ReadChars(count, (options & 0x01) != 0, strings);
-        for (std::uint16_t run = 0; run < runs; ++run) {
-            sst.U16();  // character position
-            const std::uint16_t font = sst.U16();
-            if (font >= workbook_.FontCount) {
-                throw TException(Format("List index out of bounds (%d)", font));
-            }
-        }
-        sst.Skip(phonetic);
+        // Rich-text runs (character position, font) and phonetic data do not change the
+        // text; a run naming a font the workbook lacks only loses its formatting.
+        sst.Skip(4 * static_cast<std::uint64_t>(runs) + phonetic);
     }
 }
 

@@ -59,6 +59,13 @@ TEST(XlsSharedStrings, SixteenBitPiecesOfAnEightBitStringAndEightBitPiecesOfASix
     EXPECT_EQ(Display(*wb, 0, 0, 1), "end");
 }
 
+TEST(XlsSharedStrings, ARunNamingAMissingFontKeepsTheText) {
+    TBiffBuilder sst;
+    sst.Record(0x00FC, TBody().U32(1).U32(1).U16(1).U8(8).U16(1).Bytes("a").U16(0).U16(9));
+    auto wb = ReadStream(WithSst(sst, 1));
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "a");
+}
+
 TEST(XlsSharedStrings, ACountLargerThanTheStringsEndsTheTableWhereTheRecordsEnd) {
     TBiffBuilder sst;
     sst.Record(0x00FC, TBody().U32(9).U32(9).U16(1).U8(0).Bytes("a").U16(1).U8(0).Bytes("b"));
@@ -83,11 +90,6 @@ TEST(XlsSharedStrings, Failures) {
         TBiffBuilder b;
         b.Record(0x00FC, TBody().U32(1).U32(1).U16(1).U8(2).Bytes("a"));
         cases.push_back({"option byte", b, "STT: Unhandled string type in Read (02)"});
-    }
-    {
-        TBiffBuilder b;
-        b.Record(0x00FC, TBody().U32(1).U32(1).U16(1).U8(8).U16(1).Bytes("a").U16(0).U16(9));
-        cases.push_back({"run with a font beyond the list", b, "List index out of bounds (9)"});
     }
     for (const Case& c : cases) {
         const std::string message = ReadError(WithSst(c.Sst, 0));

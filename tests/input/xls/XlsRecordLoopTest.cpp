@@ -42,9 +42,9 @@ TEST(XlsRecordLoop, ChartSheetsAndEmbeddedChartsAreNoSheetsAndReadingEndsAtTheLa
     b.Bof8(0x0010).Number(0, 0, 1);
     // An embedded chart: MSODRAWING, OBJ, then a chart substream inside the sheet.
     b.Record(0x00EC, TBody().Zeros(8)).Record(0x005D, TBody().Zeros(26));
-    b.Bof8(0x0020).Number(5, 5, 99).Eof();
+    b.Bof8(0x0020).Record(0x1009, TBody().Zeros(20)).Number(5, 5, 99).Eof();
     b.Number(1, 0, 2).Eof();
-    b.Bof8(0x0020).Number(0, 0, 42).Eof();
+    b.Bof8(0x0020).Record(0x1009, TBody().Zeros(20)).Number(0, 0, 42).Eof();
     b.Bof8(0x0010).Number(0, 0, 3).Eof();
     // Past the EOF of the last entry's substream: never read.
     b.Bof8(0x0010).Number(0, 0, 4).Eof();
@@ -236,10 +236,21 @@ TEST(XlsContainer, BareFilesTakeTheirVersionFromTheFirstRecord) {
         TExcelVersion Version;
     };
     for (const Case& c : {Case{0x0009, xvExcel21}, Case{0x0209, xvExcel30},
-                          Case{0x0409, xvExcel40}, Case{0x0809, xvNone}}) {
+                          Case{0x0409, xvExcel40}}) {
         TBiffBuilder b;
         b.Record(c.Id, TBody().U16(0).U16(0x10)).Eof();
         EXPECT_EQ(TXLSStream::FromBytes(b.Bytes(), "bare.xls").Version(), c.Version) << c.Id;
+    }
+    // A BIFF5 or BIFF8 stream without its container takes the version its BOF gives.
+    EXPECT_EQ(TXLSStream::FromBytes(OneCellWorkbook(1, true), "bare.xls").Version(), xvExcel97);
+    EXPECT_EQ(TXLSStream::FromBytes(OneCellWorkbook(1, false), "bare.xls").Version(), xvExcel50);
+    // Anything that does not begin with a BOF (here CSV text) is no workbook.
+    const std::string csv = "a,b\n1,2\n";
+    try {
+        TXLSStream::FromBytes(std::vector<std::uint8_t>(csv.begin(), csv.end()), "data.xls");
+        FAIL();
+    } catch (const TException& e) {
+        EXPECT_STREQ(e.what(), "The file \"data.xls\" is not an Excel workbook");
     }
 }
 
