@@ -244,6 +244,17 @@ void TXlsRecordReader::HandleBof() {
             if (body_.size() > 256) {
                 throw TException("Invalid BOF size");
             }
+            if (workbook_.Version >= xvExcel50 && body_.size() >= 2) {
+                // The stream's name gives the version, but writers put BIFF8 records in a
+                // "Book" stream and BIFF5 records in a "Workbook" one: the globals BOF says
+                // which layout the records have.
+                const std::uint16_t biff = LoadU16(&body_[0]);
+                if (biff == 0x0600) {
+                    workbook_.Version = xvExcel97;
+                } else if (biff == 0x0500) {
+                    workbook_.Version = xvExcel50;
+                }
+            }
             globalsSignature_ = body_.size() >= 16 && LoadU16(&body_[6]) == 1998 &&
                                 LoadU32(&body_[8]) == 0 && LoadU32(&body_[12]) == 6;
             break;
