@@ -149,7 +149,8 @@ void TXlsRecordReader::Dispatch() {
             HandleBoolErr(6, false);
             break;
         case rec::kFormula:
-            if (version <= xvExcel21) {
+            // 0006h is BIFF2's FORMULA; BIFF3 and BIFF4 files may still carry it.
+            if (version <= xvExcel40) {
                 HandleBiff2Formula();
             } else {
                 HandleFormula();
