@@ -26,7 +26,7 @@ void TCellValues::Append(const TCell& cell) {
     ++count_;
 }
 
-void TCellValues::Store(std::uint32_t row, const TCell& cell) {
+void TCellValues::StoreSlow(std::uint32_t row, const TCell& cell) {
     if (count_ == 0) {
         firstRow_ = lastRow_ = row;
         firstColumn_ = lastColumn_ = cell.Column;
@@ -123,12 +123,12 @@ std::size_t TCellValues::FindRow(std::uint32_t row) const {
     return static_cast<std::size_t>(it - rows_.begin());
 }
 
-const TCell* TCellValues::Find(std::uint16_t column, std::uint32_t row) const {
+const TCell* TCellValues::FindSlow(std::uint16_t column, std::uint32_t row) const {
     if (rows_.empty()) {
         return nullptr;
     }
     std::size_t r = lastRowIndex_;
-    if (rows_[r].Number != row) {
+    if (r >= rows_.size() || rows_[r].Number != row) {
         if (r + 1 < rows_.size() && rows_[r + 1].Number == row) {
             ++r;
         } else {
@@ -142,16 +142,13 @@ const TCell* TCellValues::Find(std::uint16_t column, std::uint32_t row) const {
     }
     const std::size_t begin = rows_[r].First;
     const std::size_t end = RowEnd(r);
-    // Along a row: the remembered cell or the one after it.
     std::size_t c = lastCellIndex_;
-    if (c >= begin && c < end) {
-        if (At(c).Column == column) {
-            return &At(c);
-        }
-        if (c + 1 < end && At(c + 1).Column == column) {
-            lastCellIndex_ = c + 1;
-            return &At(c + 1);
-        }
+    if (c >= begin && c < end && At(c).Column == column) {
+        return &At(c);
+    }
+    if (c + 1 >= begin && c + 1 < end && At(c + 1).Column == column) {
+        lastCellIndex_ = c + 1;
+        return &At(c + 1);
     }
     std::size_t lo = begin;
     std::size_t hi = end;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,10 +54,36 @@ public:
     void Clear();
     // Stores a cell at `row`; a cell already stored at that place is replaced and the new cell
     // takes over its XF.
-    void Store(std::uint32_t row, const TCell& cell);
+    void Store(std::uint32_t row, const TCell& cell) {
+        // Row order with room in the last block: the common case, kept inline.
+        if (count_ != 0 && (count_ & (kBlockSize - 1)) != 0 && row == rows_.back().Number &&
+            cell.Column > At(count_ - 1).Column) {
+            lastColumn_ = std::max(lastColumn_, cell.Column);
+            At(count_) = cell;
+            ++count_;
+            return;
+        }
+        StoreSlow(row, cell);
+    }
     // Puts the table in order after the last Store.
     void Finish();
-    const TCell* Find(std::uint16_t column, std::uint32_t row) const;
+    const TCell* Find(std::uint16_t column, std::uint32_t row) const {
+        // Along a row: the remembered cell or the one after it.
+        if (lastRowIndex_ < rows_.size() && rows_[lastRowIndex_].Number == row) {
+            const std::size_t end = RowEnd(lastRowIndex_);
+            std::size_t c = lastCellIndex_;
+            if (c < end) {
+                if (At(c).Column == column) {
+                    return &At(c);
+                }
+                if (++c < end && At(c).Column == column) {
+                    lastCellIndex_ = c;
+                    return &At(c);
+                }
+            }
+        }
+        return FindSlow(column, row);
+    }
 
     std::size_t Count() const { return count_; }
     bool Empty() const { return count_ == 0; }
@@ -79,6 +106,8 @@ private:
         return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
     }
     void Append(const TCell& cell);
+    void StoreSlow(std::uint32_t row, const TCell& cell);
+    const TCell* FindSlow(std::uint16_t column, std::uint32_t row) const;
     std::size_t RowEnd(std::size_t rowIndex) const {
         return rowIndex + 1 < rows_.size() ? rows_[rowIndex + 1].First : count_;
     }

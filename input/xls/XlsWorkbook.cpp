@@ -87,9 +87,11 @@ void TSheet::Finish(TExcelVersion version) {
 
 std::u16string TSheet::CellAsText(std::int32_t column, std::int32_t row) const {
     const TCell* cell = Find(column, row);
-    if (cell == nullptr) {
-        return {};
-    }
+    return cell != nullptr ? TextOf(*cell) : std::u16string();
+}
+
+std::u16string TSheet::TextOf(const TCell& cellRef) const {
+    const TCell* cell = &cellRef;
     switch (cell->Kind) {
         case TCellKind::Blank:
             return {};
@@ -148,7 +150,7 @@ std::u16string TSheet::CellAsDisplayText(std::int32_t column, std::int32_t row) 
         case TCellKind::NumberArrayFormula:
             return workbook_->RenderNumber(cell->XF, cell->Number);
         default:
-            return CellAsText(column, row);
+            return TextOf(*cell);
     }
 }
 

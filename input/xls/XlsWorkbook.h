@@ -63,6 +63,8 @@ public:
     void Finish(TExcelVersion version);
 
 private:
+    std::u16string TextOf(const TCell& cell) const;
+
     const TXlsWorkbook* workbook_;
 };
 
