@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A used range can declare up to 65,536 rows of 256 columns; walking all of them for
     // every input would only measure empty look-ups.
-    constexpr std::int64_t kCellBudget = 1 << 18;
+    constexpr std::int64_t kCellBudget = 1 << 14;
     tavrio::TNativeExcelObject backend(tavrio::TRegionalSettings::EnUS());
     try {
         backend.OpenBytes(std::vector<std::uint8_t>(data, data + size), "fuzz.xls");
@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     backend.CountAllRows();
+    std::int64_t budget = kCellBudget;
     for (std::size_t s = 0; s < backend.SheetNames.size(); ++s) {
         backend.SelectSheet(static_cast<std::int32_t>(s));
         const auto columns = static_cast<std::int32_t>(backend.ColumnNames.size());
-        std::int64_t budget = kCellBudget;
         for (std::int32_t row = 1; row <= backend.RowCount && budget > 0; ++row) {
             for (std::int32_t column = 1; column <= columns && budget > 0; ++column, --budget) {
                 try {

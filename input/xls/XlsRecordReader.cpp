@@ -87,7 +87,9 @@ void TXlsRecordReader::Dispatch() {
             HandleEof();
             break;
         case rec::kDimensions2:
-            if (version == xvExcel50 || globalsSignature_) {
+            // Judged by the container's version: a "Book" stream ignores it even when its
+            // records are BIFF8 ones.
+            if (stream_.Version() == xvExcel50 || version == xvExcel50 || globalsSignature_) {
                 break;
             }
             if (version >= xvExcel97) {

@@ -197,6 +197,7 @@ TEST(XlsGlobals, TheGlobalsBofDecidesTheLayoutOfTheRecords) {
     TBiffBuilder b;
     b.Globals8Start().BoundSheet8(u"Blatt").Eof().Bof8(0x0010);
     b.Record(0x0204, TBody().U16(0).U16(0).U16(15).U16(2).U8(0).Bytes("ok"));
+    b.Raw(0x0000, {0, 0, 1, 0, 0, 0, 1, 0});  // BIFF2 DIMENSIONS: ignored in a "Book" stream
     auto wb = ReadStream(b.Eof().Bytes(), xvExcel50);
     EXPECT_EQ(wb->Version, xvExcel97);
     EXPECT_EQ(wb->Sheets[0]->Name, u"Blatt");
