@@ -63,7 +63,8 @@ std::int64_t StatusKb(const char* key) {
 void BM_XlsReadEveryCell(benchmark::State& state) {
     const std::string path = WorkbookPath();
     if (!std::filesystem::exists(path)) {
-        state.SkipWithError(("no workbook at " + path + " (see bench/data/make_xls_bench.py)").c_str());
+        state.SkipWithError(
+            ("no workbook at " + path + " (see bench/data/make_xls_bench.py)").c_str());
         return;
     }
     std::size_t length = 0;

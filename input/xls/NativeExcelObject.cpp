@@ -49,9 +49,10 @@ void TNativeExcelObject::Open(const std::string& fileName) {
     workbook_->Filename = Utf8ToUtf16(fileName);
     if (IsPackageName(fileName)) {
         workbook_->Clear();
-        throw TException(Format("Cannot read \"%s\": Office Open XML workbooks are read only "
-                                "when their name ends in \".xlsx\"",
-                                fileName.c_str()));
+        throw TException(
+            Format("Cannot read \"%s\": Office Open XML workbooks are read only "
+                   "when their name ends in \".xlsx\"",
+                   fileName.c_str()));
     }
     workbook_->OpenWorkbook();
     ListSheets();

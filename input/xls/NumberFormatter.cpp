@@ -152,8 +152,8 @@ TNumberFormatter::TPrepared TNumberFormatter::Prepare(int formatIndex,
     return prepared;
 }
 
-std::u16string TNumberFormatter::Render(const TPrepared& prepared,
-                                        std::u16string_view formatString, double value) {
+std::u16string TNumberFormatter::Render(const TPrepared& prepared, std::u16string_view formatString,
+                                        double value) {
     if (!std::isfinite(value) || (!prepared.General && prepared.Mask == nullptr)) {
         return Render(prepared.FormatIndex, formatString, value);
     }

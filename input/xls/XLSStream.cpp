@@ -46,8 +46,8 @@ TXLSStream TXLSStream::FromFile(const std::string& fileName) {
         bytes.resize(static_cast<std::size_t>(file.gcount()));
     }
     if (file.bad() || size < 0) {
-        throw TException(Format("Cannot open file \"%s\". The file cannot be read.",
-                                fileName.c_str()));
+        throw TException(
+            Format("Cannot open file \"%s\". The file cannot be read.", fileName.c_str()));
     }
     return FromBytes(std::move(bytes), fileName);
 }
@@ -62,8 +62,7 @@ TXLSStream TXLSStream::FromBytes(std::vector<std::uint8_t> bytes, const std::str
         }
         if (version == xvNone) {
             // Text, a package or anything else that does not begin with a BOF record.
-            throw TException(
-                Format("The file \"%s\" is not an Excel workbook", fileName.c_str()));
+            throw TException(Format("The file \"%s\" is not an Excel workbook", fileName.c_str()));
         }
         return TXLSStream(std::move(bytes), version);
     }

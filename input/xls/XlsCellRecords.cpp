@@ -28,7 +28,9 @@ std::string CellName(std::uint32_t column, std::uint32_t row) {
 // The XF that cells of BIFF2 records use.
 constexpr std::uint16_t kBiff2Xf = 15;
 
-bool IsShrFmla(std::uint16_t id) { return id == rec::kShrFmla || id == rec::kShrFmla4; }
+bool IsShrFmla(std::uint16_t id) {
+    return id == rec::kShrFmla || id == rec::kShrFmla4;
+}
 
 }  // namespace
 
@@ -211,10 +213,9 @@ bool TXlsRecordReader::ReadFollowingString(std::u16string& text) {
     return true;
 }
 
-void TXlsRecordReader::PlaceFormulaResult(std::uint32_t row, std::uint16_t column,
-                                          std::uint16_t xf, const std::uint8_t* result,
-                                          bool numberNeedsTokens, std::size_t tokenLength,
-                                          bool isArray) {
+void TXlsRecordReader::PlaceFormulaResult(std::uint32_t row, std::uint16_t column, std::uint16_t xf,
+                                          const std::uint8_t* result, bool numberNeedsTokens,
+                                          std::size_t tokenLength, bool isArray) {
     TCell cell;
     if (result[0] < 4 && result[6] == 0xFF && result[7] == 0xFF) {
         switch (result[0]) {
@@ -297,8 +298,8 @@ void TXlsRecordReader::HandleFormula() {
             }
         }
         if (!found) {
-            throw TException(Format("Fixup error in shared formula at C=%d,R=%d (%s)", column,
-                                    row, CellName(column, row).c_str()));
+            throw TException(Format("Fixup error in shared formula at C=%d,R=%d (%s)", column, row,
+                                    CellName(column, row).c_str()));
         }
         PlaceFormulaResult(row, column, xf, result, true, tokenLength, false);
         return;

@@ -286,8 +286,7 @@ void TXlsRecordReader::StartSheet(std::uint32_t lowestVersion) {
     ++sheetIndex_;
     std::u16string name;
     int state = 0;
-    if (workbook_.Version >= xvExcel50 &&
-        substream_ < static_cast<std::int32_t>(names_.size())) {
+    if (workbook_.Version >= xvExcel50 && substream_ < static_cast<std::int32_t>(names_.size())) {
         name = names_[static_cast<std::size_t>(substream_)].Name;
         state = names_[static_cast<std::size_t>(substream_)].State;
     } else if (workbook_.Version >= xvExcel50) {
@@ -373,8 +372,8 @@ void TXlsRecordReader::HandleBoundSheet() {
                 entry.Name.push_back(static_cast<char16_t>(LoadU16(&chars[2 * i])));
             }
         } else {
-            entry.Name = WidenBytes(std::string_view(
-                reinterpret_cast<const char*>(reader.Bytes(count).data()), count));
+            entry.Name = WidenBytes(
+                std::string_view(reinterpret_cast<const char*>(reader.Bytes(count).data()), count));
         }
     } else {
         reader.Seek(4);
@@ -392,8 +391,7 @@ void TXlsRecordReader::HandleSst() {
     sst.U32();  // total count of references
     const std::uint32_t unique = sst.U32();
     // Every string takes at least 3 bytes: no more can follow than the stream can hold.
-    strings.Reserve(std::min<std::size_t>(unique, stream_.Remaining() / 3 + body_.size() / 3),
-                    0);
+    strings.Reserve(std::min<std::size_t>(unique, stream_.Remaining() / 3 + body_.size() / 3), 0);
     for (std::uint32_t i = 0; i < unique; ++i) {
         if (sst.Left() == 0 && !sst.TryNext()) {
             // The count promised more strings than the records hold; the table ends here.
@@ -436,8 +434,8 @@ void TXlsRecordReader::HandleFormat() {
                 text.push_back(static_cast<char16_t>(LoadU16(&chars[2 * i])));
             }
         } else {
-            text = WidenBytes(std::string_view(
-                reinterpret_cast<const char*>(reader.Bytes(count).data()), count));
+            text = WidenBytes(
+                std::string_view(reinterpret_cast<const char*>(reader.Bytes(count).data()), count));
         }
     } else {
         const std::size_t count = reader.U8();

@@ -22,9 +22,14 @@ constexpr std::uint32_t kMaxDeclaredColumns = 256;
 }  // namespace
 
 std::u16string_view ErrorText(std::uint8_t errorIndex) {
-    static constexpr std::u16string_view kTexts[] = {
-        u"[int] No error value", u"#NULL!", u"#DIV/0!", u"#VALUE!",
-        u"#REF!",                u"#NAME?", u"#NUM!",   u"#N/A"};
+    static constexpr std::u16string_view kTexts[] = {u"[int] No error value",
+                                                     u"#NULL!",
+                                                     u"#DIV/0!",
+                                                     u"#VALUE!",
+                                                     u"#REF!",
+                                                     u"#NAME?",
+                                                     u"#NUM!",
+                                                     u"#N/A"};
     return errorIndex < 8 ? kTexts[errorIndex] : kTexts[0];
 }
 
@@ -63,7 +68,8 @@ void TSheet::Finish(TExcelVersion version) {
         firstRow = std::min<std::uint32_t>(Dimensions.FirstRow, kMaxDeclaredRows - 1);
         firstColumn = std::min<std::uint32_t>(Dimensions.FirstColumn, kMaxDeclaredColumns - 1);
         const auto rowsPlus1 = static_cast<std::int32_t>(Dimensions.LastRowPlus1);
-        lastRow = rowsPlus1 - 1 > 0 ? std::min<std::int64_t>(rowsPlus1 - 1, kMaxDeclaredRows - 1) : 0;
+        lastRow =
+            rowsPlus1 - 1 > 0 ? std::min<std::int64_t>(rowsPlus1 - 1, kMaxDeclaredRows - 1) : 0;
         const std::int32_t columnsPlus1 = Dimensions.LastColumnPlus1;
         lastColumn = columnsPlus1 - 1 > 0
                          ? std::min<std::int64_t>(columnsPlus1 - 1, kMaxDeclaredColumns - 1)
@@ -224,7 +230,8 @@ void TXlsWorkbook::Finish() {
     xfFormats_.clear();
     xfFormats_.reserve(CellFormats.size());
     for (const TCellFormat& xf : CellFormats) {
-        xfFormats_.push_back(TXfFormat{xf.FormatIndex, NumberFormats.Find(xf.FormatIndex), false, {}});
+        xfFormats_.push_back(
+            TXfFormat{xf.FormatIndex, NumberFormats.Find(xf.FormatIndex), false, {}});
     }
 }
 

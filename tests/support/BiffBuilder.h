@@ -70,7 +70,8 @@ public:
 
     // BIFF8 BOF ([MS-XLS] 2.4.21) of a substream type: 0005h globals, 0010h sheet, 0020h chart.
     TBiffBuilder& Bof8(std::uint16_t type) {
-        return Record(0x0809, TBody().U16(0x0600).U16(type).U16(0x0DBB).U16(0x07CC).U32(0x41).U32(6));
+        return Record(0x0809,
+                      TBody().U16(0x0600).U16(type).U16(0x0DBB).U16(0x07CC).U32(0x41).U32(6));
     }
     TBiffBuilder& Bof5(std::uint16_t type) {
         return Record(0x0809, TBody().U16(0x0500).U16(type).U16(0x0DBB).U16(0x07CC));
@@ -89,12 +90,9 @@ public:
     }
     // BIFF5 BOUNDSHEET with 8-bit name bytes.
     TBiffBuilder& BoundSheet5(std::string_view name, std::uint8_t type = 0) {
-        return Record(0x0085, TBody()
-                                  .U32(0)
-                                  .U8(0)
-                                  .U8(type)
-                                  .U8(static_cast<std::uint32_t>(name.size()))
-                                  .Bytes(name));
+        return Record(
+            0x0085,
+            TBody().U32(0).U8(0).U8(type).U8(static_cast<std::uint32_t>(name.size())).Bytes(name));
     }
     TBiffBuilder& Font() { return Record(0x0031, TBody().Zeros(14).U8(0)); }
     // BIFF8 XF with a font and a number-format index.
@@ -106,11 +104,9 @@ public:
     }
     // BIFF8 FORMAT with an 8-bit string.
     TBiffBuilder& Format8(std::uint16_t index, std::string_view text) {
-        return Record(0x041E, TBody()
-                                  .U16(index)
-                                  .U16(static_cast<std::uint32_t>(text.size()))
-                                  .U8(0)
-                                  .Bytes(text));
+        return Record(
+            0x041E,
+            TBody().U16(index).U16(static_cast<std::uint32_t>(text.size())).U8(0).Bytes(text));
     }
     TBiffBuilder& Format5(std::uint16_t index, std::string_view text) {
         return Record(0x041E,
@@ -118,9 +114,9 @@ public:
     }
     // Globals of a BIFF8 workbook: BOF, 5 fonts, 16 XFs with format 0 then one XF per extra
     // format index (XF 16, 17, ...), the FORMAT records first.
-    TBiffBuilder& Globals8Start(const std::vector<std::pair<std::uint16_t, std::string>>& formats =
-                                    {},
-                                const std::vector<std::uint16_t>& extraXfs = {}) {
+    TBiffBuilder& Globals8Start(
+        const std::vector<std::pair<std::uint16_t, std::string>>& formats = {},
+        const std::vector<std::uint16_t>& extraXfs = {}) {
         Bof8(0x0005);
         for (int i = 0; i < 5; ++i) {
             Font();
@@ -162,12 +158,9 @@ public:
     }
     TBiffBuilder& Dimensions8(std::uint32_t firstRow, std::uint32_t lastRowPlus1,
                               std::uint16_t firstColumn, std::uint16_t lastColumnPlus1) {
-        return Record(0x0200, TBody()
-                                  .U32(firstRow)
-                                  .U32(lastRowPlus1)
-                                  .U16(firstColumn)
-                                  .U16(lastColumnPlus1)
-                                  .U16(0));
+        return Record(
+            0x0200,
+            TBody().U32(firstRow).U32(lastRowPlus1).U16(firstColumn).U16(lastColumnPlus1).U16(0));
     }
     // FORMULA in the BIFF5/BIFF8 layout with the given 8 result bytes and tokens.
     TBiffBuilder& Formula(std::uint16_t row, std::uint16_t column,

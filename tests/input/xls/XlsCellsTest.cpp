@@ -15,7 +15,8 @@ using testing::TBiffBuilder;
 using testing::TBody;
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // A BIFF8 workbook with one sheet "S"; `cells` fills the sheet substream between BOF and EOF.
@@ -151,7 +152,8 @@ TEST(XlsFormulas, SharedAndArrayFormulas) {
         b.Formula(2, 0, NumberResult(3), exp00, 0x0008);
         // Array formula over C1:C2, the first cell with a string result.
         b.Formula(0, 2, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, exp02);
-        b.Record(0x0221, TBody().U16(0).U16(1).U8(2).U8(2).U16(0).U32(0).U16(3).Bytes("\x1E\x01\x00"));
+        b.Record(0x0221,
+                 TBody().U16(0).U16(1).U8(2).U8(2).U16(0).U32(0).U16(3).Bytes("\x1E\x01\x00"));
         b.String8("arr");
         b.Formula(1, 2, NumberResult(7), exp02);
     }));
@@ -166,10 +168,9 @@ TEST(XlsFormulas, SharedAndArrayFormulas) {
 
 TEST(XlsFormulas, Failures) {
     const std::vector<std::uint8_t> exp = {0x01, 0x04, 0x00, 0x01, 0x00};  // ptgExp B5
-    EXPECT_TRUE(EndsWith(ReadError(Sheet8([&](TBiffBuilder& b) {
-                             b.Formula(4, 1, NumberResult(1), exp, 0x0008);
-                         })),
-                         "\rFixup error in shared formula at C=1,R=4 (B5)"));
+    EXPECT_TRUE(EndsWith(
+        ReadError(Sheet8([&](TBiffBuilder& b) { b.Formula(4, 1, NumberResult(1), exp, 0x0008); })),
+        "\rFixup error in shared formula at C=1,R=4 (B5)"));
     EXPECT_TRUE(EndsWith(ReadError(Sheet8([&](TBiffBuilder& b) {
                              b.Formula(0, 0, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, {0x1E, 1, 0});
                              b.Record(0x04BC, TBody().U16(0).U16(2).U8(0).U8(0).U16(0).U16(0));
@@ -218,7 +219,14 @@ TEST(XlsOldVersions, Biff2File) {
     b.Record(0x0003, TBody().U16(0).U16(1).Zeros(3).F64(2.5));
     b.Record(0x0004, TBody().U16(0).U16(2).Zeros(3).U8(3).Bytes("\xc4\xe0\xed"));
     b.Record(0x0005, TBody().U16(0).U16(3).Zeros(3).U8(1).U8(0));
-    b.Record(0x0006, TBody().U16(1).U16(0).Zeros(3).Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}).U8(0).U8(3).Bytes("\x1E\x01\x00"));
+    b.Record(0x0006, TBody()
+                         .U16(1)
+                         .U16(0)
+                         .Zeros(3)
+                         .Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF})
+                         .U8(0)
+                         .U8(3)
+                         .Bytes("\x1E\x01\x00"));
     b.Record(0x0007, TBody().U8(2).Bytes("hi"));
     b.Record(0x0006, TBody().U16(1).U16(1).Zeros(3).F64(6.25).U8(0).U8(3).Bytes("\x1E\x01\x00"));
     b.Eof();
@@ -253,7 +261,14 @@ TEST(XlsOldVersions, Biff3And4Files) {
         b.Record(0x0200, TBody().U16(0).U16(3).U16(0).U16(2).U16(0));
         b.Number(0, 0, 1.5);
         b.Record(formula, TBody().U16(1).U16(1).U16(15).F64(8).U16(0).U16(3).Bytes("\x1E\x08\x00"));
-        b.Record(formula, TBody().U16(2).U16(0).U16(15).Bytes({1, 0, 0, 0, 0, 0, 0xFF, 0xFF}).U16(0).U16(3).Bytes("\x1E\x08\x00"));
+        b.Record(formula, TBody()
+                              .U16(2)
+                              .U16(0)
+                              .U16(15)
+                              .Bytes({1, 0, 0, 0, 0, 0, 0xFF, 0xFF})
+                              .U16(0)
+                              .U16(3)
+                              .Bytes("\x1E\x08\x00"));
         b.Eof();
         TXLSStream stream = TXLSStream::FromBytes(b.Bytes(), "old.xls");
         TXlsWorkbook wb(TRegionalSettings::EnUS());

@@ -13,7 +13,8 @@ using testing::TBiffBuilder;
 using testing::TBody;
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // A BIFF8 workbook with one sheet whose row r holds LABELSST r in column 0, for `count` strings,
@@ -176,7 +177,10 @@ TEST(XlsGlobals, Biff5TextInOtherCodePages) {
     };
     const std::vector<Case> cases = {
         {10029, "\xfc\x61\x64\x6f\x77\x6e\x6f\xe6\x8d", u"\u0141adowno\u015b\u0107"},
-        {1250, "\xa3\xf3" "d\x9f", u"\u0141\u00f3d\u017a"},
+        {1250,
+         "\xa3\xf3"
+         "d\x9f",
+         u"\u0141\u00f3d\u017a"},
         {1252, "caf\xe9 \x80", u"caf\u00e9 \u20ac"},
     };
     for (const Case& c : cases) {
@@ -186,7 +190,12 @@ TEST(XlsGlobals, Biff5TextInOtherCodePages) {
             b.Xf5(0);
         }
         b.BoundSheet5("S").Eof().Bof5(0x0010);
-        b.Record(0x0204, TBody().U16(0).U16(0).U16(15).U16(static_cast<std::uint32_t>(c.Bytes.size())).Bytes(c.Bytes));
+        b.Record(0x0204, TBody()
+                             .U16(0)
+                             .U16(0)
+                             .U16(15)
+                             .U16(static_cast<std::uint32_t>(c.Bytes.size()))
+                             .Bytes(c.Bytes));
         auto wb = ReadStream(b.Eof().Bytes(), xvExcel50);
         EXPECT_EQ(wb->Sheets[0]->CellAsText(0, 0), c.Text) << c.CodePage;
     }

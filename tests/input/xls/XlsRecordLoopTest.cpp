@@ -22,7 +22,8 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.rfind(prefix, 0) == 0;
 }
 bool EndsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Globals naming the given sheets (BIFF8), closed by EOF.
@@ -117,7 +118,8 @@ TEST(XlsRecordLoop, FailuresOfTheLoopAndTheBof) {
     const std::vector<Case> cases = {
         {"long globals BOF", longBof.Bytes(), xvExcel97, "Invalid BOF size"},
         {"workspace", workspace.Bytes(), xvExcel40, "BIFF4 Workbook unhandled"},
-        {"record 0000 in BIFF8", zeroRecord.Bytes(), xvExcel97, "[int] Unknown default record 0000"},
+        {"record 0000 in BIFF8", zeroRecord.Bytes(), xvExcel97,
+         "[int] Unknown default record 0000"},
     };
     for (const Case& c : cases) {
         const std::string message = ReadError(c.Bytes, c.Version);
@@ -205,7 +207,8 @@ TEST(XlsContainer, WorkbookWinsOverBookAndNamesAreFoundInAnyCase) {
     EXPECT_EQ(wb.Version, xvExcel97);
     EXPECT_EQ(Display(wb, 0, 0, 0), "8");
 
-    const auto book = testing::TCompoundFileBuilder().Add("book", OneCellWorkbook(5, false)).Build();
+    const auto book =
+        testing::TCompoundFileBuilder().Add("book", OneCellWorkbook(5, false)).Build();
     wb.OpenWorkbookFromBytes(book.Bytes, "book.xls");
     EXPECT_EQ(wb.Version, xvExcel50);
     EXPECT_EQ(Display(wb, 0, 0, 0), "5");
@@ -235,8 +238,8 @@ TEST(XlsContainer, BareFilesTakeTheirVersionFromTheFirstRecord) {
         std::uint16_t Id;
         TExcelVersion Version;
     };
-    for (const Case& c : {Case{0x0009, xvExcel21}, Case{0x0209, xvExcel30},
-                          Case{0x0409, xvExcel40}}) {
+    for (const Case& c :
+         {Case{0x0009, xvExcel21}, Case{0x0209, xvExcel30}, Case{0x0409, xvExcel40}}) {
         TBiffBuilder b;
         b.Record(c.Id, TBody().U16(0).U16(0x10)).Eof();
         EXPECT_EQ(TXLSStream::FromBytes(b.Bytes(), "bare.xls").Version(), c.Version) << c.Id;
