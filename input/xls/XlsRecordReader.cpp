@@ -294,7 +294,14 @@ void TXlsRecordReader::StartSheet(std::uint32_t lowestVersion) {
     } else {
         name = u"Sheet1";
     }
-    if (workbook_.HasSheetNamed(name)) {
+    // Names compare after upper-casing a to z; a set keeps a workbook of many sheets linear.
+    std::u16string upper = name;
+    for (char16_t& c : upper) {
+        if (c >= u'a' && c <= u'z') {
+            c = static_cast<char16_t>(c - 0x20);
+        }
+    }
+    if (!sheetNames_.insert(std::move(upper)).second) {
         throw TException("Sheet name \"" + Utf16ToUtf8(name) + "\" allready exists");
     }
     workbook_.Sheets.push_back(std::make_unique<TSheet>(workbook_, std::move(name), state));
@@ -306,6 +313,7 @@ TSheet* TXlsRecordReader::CurrentSheet() {
     if (sheet_ == nullptr && workbook_.Version < xvExcel50 && workbook_.Sheets.empty()) {
         // A bare file whose cells come without a BOF: they still belong to its one sheet.
         workbook_.Sheets.push_back(std::make_unique<TSheet>(workbook_, u"Sheet1", 0));
+        sheetNames_.insert(u"SHEET1");
         sheet_ = workbook_.Sheets.back().get();
     }
     return sheet_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "input/xls/XLSStream.h"
@@ -131,6 +132,7 @@ private:
     std::span<const std::uint8_t> body_;
     std::int32_t recordCount_ = 0;
     std::vector<TBoundSheet> names_;
+    std::unordered_set<std::u16string> sheetNames_;  // upper-cased
     std::int32_t substream_ = -1;
     std::int32_t sheetIndex_ = -1;
     TSheet* sheet_ = nullptr;

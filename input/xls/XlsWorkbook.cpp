@@ -178,18 +178,6 @@ void TXlsWorkbook::Clear() {
     formatter_->SetDate1904(false);
 }
 
-bool TXlsWorkbook::HasSheetNamed(std::u16string_view name) const {
-    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c; };
-    for (const auto& sheet : Sheets) {
-        if (sheet->Name.size() == name.size() &&
-            std::equal(name.begin(), name.end(), sheet->Name.begin(),
-                       [&](char16_t a, char16_t b) { return upper(a) == upper(b); })) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void TXlsWorkbook::OpenWorkbook() {
     Clear();
     TXLSStream stream = TXLSStream::FromFile(Utf16ToUtf8(Filename));

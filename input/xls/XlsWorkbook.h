@@ -106,8 +106,6 @@ public:
     void ReadStream(TXLSStream& stream);
 
     void Clear();
-    // A sheet name not yet taken (compared after upper-casing a to z)?
-    bool HasSheetNamed(std::u16string_view name) const;
 
     // Rendering of numbers for CellAsDisplayText and CellAsText.
     std::u16string RenderNumber(std::uint16_t xf, double value) const;
