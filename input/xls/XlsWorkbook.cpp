@@ -67,10 +67,11 @@ void TSheet::Finish(TExcelVersion version) {
     if (HasDimensions) {
         firstRow = std::min<std::uint32_t>(Dimensions.FirstRow, kMaxDeclaredRows - 1);
         firstColumn = std::min<std::uint32_t>(Dimensions.FirstColumn, kMaxDeclaredColumns - 1);
-        const auto rowsPlus1 = static_cast<std::int32_t>(Dimensions.LastRowPlus1);
+        // Read as a signed number: a last row + 1 of 0 or "negative" declares no rows.
+        const std::int64_t rowsPlus1 = static_cast<std::int32_t>(Dimensions.LastRowPlus1);
         lastRow =
             rowsPlus1 - 1 > 0 ? std::min<std::int64_t>(rowsPlus1 - 1, kMaxDeclaredRows - 1) : 0;
-        const std::int32_t columnsPlus1 = Dimensions.LastColumnPlus1;
+        const std::int64_t columnsPlus1 = Dimensions.LastColumnPlus1;
         lastColumn = columnsPlus1 - 1 > 0
                          ? std::min<std::int64_t>(columnsPlus1 - 1, kMaxDeclaredColumns - 1)
                          : 0;

@@ -192,6 +192,7 @@ TEST(XlsDimensions, TheUsedRangeIsTheUnionOfDeclaredExtentAndStoredCells) {
         {"declared smaller than cells", true, 2, 1, 5, 2},
         {"no DIMENSIONS", false, 0, 0, 5, 2},
         {"damaged, beyond the format's rows", true, 0x7FFFFFF0u, 0xFFFF, 65535, 255},
+        {"damaged, negative as a signed number", true, 0x80000000u, 0, 5, 2},
     };
     for (const Case& c : cases) {
         auto wb = ReadStream(Sheet8([&](TBiffBuilder& b) {
