@@ -54,7 +54,7 @@ std::uint32_t TXlsRecordReader::StoreText(const std::u16string& text) {
 
 void TXlsRecordReader::PlaceCell(std::uint32_t row, std::uint16_t column, std::uint16_t xf,
                                  TCell& cell) {
-    TSheet* sheet = CurrentSheet();
+    TSheet* sheet = sheet_ != nullptr ? sheet_ : CurrentSheet();
     if (sheet == nullptr) {
         return;  // a cell record outside any worksheet substream
     }
