@@ -283,5 +283,22 @@ TEST(XlsOldVersions, Biff3And4Files) {
     }
 }
 
+TEST(XlsOldVersions, Biff2RecordsUnderABiff3BofWithoutXfs) {
+    // As some writers make them: BIFF2 cell records, no XF records at all.
+    TBiffBuilder b;
+    b.Record(0x0209, TBody().U16(0).U16(0x10).U16(0));
+    b.Record(0x0003, TBody().U16(0).U16(0).Zeros(3).F64(44927));
+    b.Record(0x0005, TBody().U16(0).U16(1).Zeros(3).U8(0x07).U8(1));
+    b.Record(0x0006, TBody().U16(0).U16(2).Zeros(3).F64(3).U8(0).U8(3).Bytes("\x1E\x03\x00"));
+    b.Eof();
+    TXLSStream stream = TXLSStream::FromBytes(b.Bytes(), "sheetjs.xls");
+    TXlsWorkbook wb(TRegionalSettings::EnUS());
+    wb.Clear();
+    wb.ReadStream(stream);
+    EXPECT_EQ(Display(wb, 0, 0, 0), "44927");
+    EXPECT_EQ(Display(wb, 0, 1, 0), "#DIV/0!");
+    EXPECT_EQ(Display(wb, 0, 2, 0), "3");
+}
+
 }  // namespace
 }  // namespace tavrio
