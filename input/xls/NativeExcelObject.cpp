@@ -50,8 +50,8 @@ void TNativeExcelObject::Open(const std::string& fileName) {
     if (IsPackageName(fileName)) {
         workbook_->Clear();
         throw TException(
-            Format("Cannot read \"%s\": Office Open XML workbooks are read only "
-                   "when their name ends in \".xlsx\"",
+            Format("Cannot read \"%s\": Office Open XML package reading is not available in "
+                   "the .xls reader; a name ending in \".xlsx\" opens the file",
                    fileName.c_str()));
     }
     workbook_->OpenWorkbook();
