@@ -57,8 +57,7 @@ std::uint8_t ErrorIndex(std::uint8_t code) {
 TSheet::TSheet(const TXlsWorkbook& workbook, std::u16string name, int hidden)
     : Name(std::move(name)), Hidden(hidden), workbook_(&workbook) {}
 
-void TSheet::Finish(TExcelVersion version) {
-    (void)version;
+void TSheet::Finish() {
     Cells.Finish();
     std::int64_t firstRow = 0;
     std::int64_t lastRow = 0;
@@ -208,11 +207,11 @@ void TXlsWorkbook::ReadStream(TXLSStream& stream) {
 
 void TXlsWorkbook::Finish() {
     for (auto& sheet : Sheets) {
-        sheet->Finish(Version);
+        sheet->Finish();
     }
     if (Sheets.empty()) {
         auto sheet = std::make_unique<TSheet>(*this, u"Sheet1", 0);
-        sheet->Finish(Version);
+        sheet->Finish();
         Sheets.push_back(std::move(sheet));
     }
     formatter_->SetDate1904(Date1904);

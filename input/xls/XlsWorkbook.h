@@ -60,7 +60,7 @@ public:
     std::u16string CellAsDisplayText(std::int32_t column, std::int32_t row) const;
 
     // Called once the sheet's records are read: orders the cells and sets the used range.
-    void Finish(TExcelVersion version);
+    void Finish();
 
 private:
     std::u16string TextOf(const TCell& cell) const;
