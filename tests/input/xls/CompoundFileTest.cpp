@@ -254,9 +254,11 @@ TEST(CompoundFileTest, ReportsDamage) {
          "FAT sector 5000 lies beyond the 24 sectors of the file"},
         {"unsupported sector size", 3, [](TBuiltCompoundFile& f) { f.Bytes[30] = 10; },
          "unsupported version 3 with sector shift 10"},
-        {"truncated file", 3, [](TBuiltCompoundFile& f) { f.Bytes.resize(f.Bytes.size() - 100); },
+        {"truncated file", 3,
+         [](TBuiltCompoundFile& f) { f.Bytes.erase(f.Bytes.end() - 100, f.Bytes.end()); },
          "the file ends inside FAT sector 23"},
-        {"truncated header", 3, [](TBuiltCompoundFile& f) { f.Bytes.resize(300); },
+        {"truncated header", 3,
+         [](TBuiltCompoundFile& f) { f.Bytes.erase(f.Bytes.begin() + 300, f.Bytes.end()); },
          "the file ends inside its header"},
     };
     for (const TCase& c : cases) {
