@@ -1,5 +1,6 @@
 // Parses arbitrary bytes as a compound file and reads every root stream: every outcome is the
 // streams or a TException.
+// Seeds: tests/data/xls/*.xls and files made with tests/support/CompoundFileBuilder.h.
 #include <cstddef>
 #include <cstdint>
 #include <string>

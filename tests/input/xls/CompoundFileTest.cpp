@@ -254,9 +254,11 @@ TEST(CompoundFileTest, ReportsDamage) {
          "FAT sector 5000 lies beyond the 24 sectors of the file"},
         {"unsupported sector size", 3, [](TBuiltCompoundFile& f) { f.Bytes[30] = 10; },
          "unsupported version 3 with sector shift 10"},
-        {"truncated file", 3, [](TBuiltCompoundFile& f) { f.Bytes.resize(f.Bytes.size() - 100); },
+        {"truncated file", 3,
+         [](TBuiltCompoundFile& f) { f.Bytes.erase(f.Bytes.end() - 100, f.Bytes.end()); },
          "the file ends inside FAT sector 23"},
-        {"truncated header", 3, [](TBuiltCompoundFile& f) { f.Bytes.resize(300); },
+        {"truncated header", 3,
+         [](TBuiltCompoundFile& f) { f.Bytes.erase(f.Bytes.begin() + 300, f.Bytes.end()); },
          "the file ends inside its header"},
     };
     for (const TCase& c : cases) {
@@ -293,12 +295,12 @@ TEST(CompoundFileTest, ReadsWorkbooksWrittenByOtherPrograms) {
     struct TCase {
         const char* File;
         std::vector<std::string> Streams;
-        std::uint16_t BiffVersion;  // the word after the BOF header
+        bool EndsInPadding;  // the last sector ends in padding after a stream's last byte
     };
     const TCase cases[] = {
-        {"workbook-biff8.xls", {"Workbook"}, 0x0600},
-        {"book-biff5.xls", {"Book"}, 0x0500},
-        {"book-and-workbook.xls", {"Book", "Workbook"}, 0},
+        {"workbook-biff8.xls", {"Workbook"}, true},
+        {"book-biff5.xls", {"Book"}, false},
+        {"book-and-workbook.xls", {"Book", "Workbook"}, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
@@ -312,9 +314,8 @@ TEST(CompoundFileTest, ReadsWorkbooksWrittenByOtherPrograms) {
             ASSERT_GE(stream.size(), 8u);
             EXPECT_EQ(stream[0], 0x09);  // BOF
             EXPECT_EQ(stream[1], 0x08);
-            if (c.BiffVersion != 0) {
-                EXPECT_EQ(stream[4] | (stream[5] << 8), c.BiffVersion);
-            }
+            // The BOF's version word: BIFF5 in "Book", BIFF8 in "Workbook".
+            EXPECT_EQ(stream[4] | (stream[5] << 8), name == "Book" ? 0x0500 : 0x0600);
         }
         EXPECT_EQ(file.FindStream("Workbook"),
                   std::find(c.Streams.begin(), c.Streams.end(), "Workbook") != c.Streams.end());
@@ -322,6 +323,7 @@ TEST(CompoundFileTest, ReadsWorkbooksWrittenByOtherPrograms) {
         // Cut anywhere, a real file fails with a damage message or, where only padding after
         // the streams was cut, still reads them whole.
         const std::vector<std::uint8_t> whole = FileBytes(c.File);
+        int readable = 0;
         for (std::size_t size = 0; size < whole.size(); size += 5) {
             const std::vector<std::uint8_t> prefix(
                 whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
@@ -330,6 +332,7 @@ TEST(CompoundFileTest, ReadsWorkbooksWrittenByOtherPrograms) {
                 for (const std::string& name : c.Streams) {
                     EXPECT_EQ(cut.ReadStream(name), file.ReadStream(name)) << size;
                 }
+                ++readable;
             } catch (const TException& e) {
                 const std::string message = e.what();
                 EXPECT_TRUE(message.rfind(kDamaged, 0) == 0 ||
@@ -337,6 +340,7 @@ TEST(CompoundFileTest, ReadsWorkbooksWrittenByOtherPrograms) {
                     << size << ": " << message;
             }
         }
+        EXPECT_EQ(readable > 0, c.EndsInPadding);
     }
 }
 
