@@ -95,7 +95,12 @@ run_one() {
         ) >/dev/null 2>"$err_file"
     } 2>/dev/null
     status=$?
-    message=$(grep -v '^[[:space:]]*$' "$err_file" | head -n 1)
+    # The command's last report, else the first line it wrote (a back end may show a notice
+    # before the command reports the failure).
+    message=$(grep '^tavrio-cli dump: ' "$err_file" | tail -n 1)
+    if [ -z "$message" ]; then
+        message=$(grep -v '^[[:space:]]*$' "$err_file" | head -n 1)
+    fi
     message=${message#tavrio-cli dump: }
     if [ "$status" -eq 0 ]; then
         outcome="read OK"
@@ -128,7 +133,9 @@ for folder in xls xlsx; do
             # The message with the file's name and numbers taken out, so like failures group.
             key=${message//"$file"/FILE}
             key=${key//"$(basename "$file")"/FILE}
-            key=$(printf '%s' "$key" | sed -E 's/[0-9]+/N/g' | cut -c1-160)
+            key=$(printf '%s' "$key" |
+                sed -E 's/, [0-9A-F]{4} Offs: [0-9A-F]{8}/, X Offs: X /; s/[0-9]+/N/g' |
+                cut -c1-160)
             messages["$outcome: $key"]=$((${messages["$outcome: $key"]:-0} + 1))
         fi
         case "$outcome" in

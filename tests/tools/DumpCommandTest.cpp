@@ -72,7 +72,11 @@ TEST(DumpCommandTest, UnreadableFilesExitWithStatus1NamingTheFile) {
             EXPECT_EQ(r.Signal, 0);
             EXPECT_NE(r.Err.find(c.file), std::string::npos) << r.Err;
             EXPECT_NE(r.Err.find(c.reason), std::string::npos) << r.Err;
-            EXPECT_EQ(r.Err.rfind("tavrio-cli dump: ", 0), 0u) << r.Err;
+            // The command's own report comes last (a back end may have shown a notice first).
+            const std::size_t last = r.Err.rfind('\n', r.Err.size() - 2);
+            const std::string lastLine = r.Err.substr(last == std::string::npos ? 0 : last + 1);
+            EXPECT_EQ(lastLine.rfind("tavrio-cli dump: ", 0), 0u) << r.Err;
+            EXPECT_NE(lastLine.find(c.file), std::string::npos) << r.Err;
         }
     }
     std::filesystem::remove_all(dir);
