@@ -142,6 +142,17 @@ TEST(XlsFormulas, CachedResultsOfEachKind) {
     EXPECT_EQ(s.Cells.Count(), 6u);
 }
 
+TEST(XlsFormulas, AStringResultContinuedInContinueRecords) {
+    auto wb = ReadStream(Sheet8([](TBiffBuilder& b) {
+        b.Formula(0, 0, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, {0x1E, 1, 0});
+        b.Record(0x0207, TBody().U16(5).U8(0).Bytes("ab"));
+        b.Record(0x003C, TBody().U8(1).Wide(u"c\u0434e"));
+        b.Number(1, 0, 2);
+    }));
+    EXPECT_EQ(wb->Sheets[0]->CellAsText(0, 0), u"abc\u0434e");
+    EXPECT_EQ(Display(*wb, 0, 0, 1), "2");
+}
+
 TEST(XlsFormulas, SharedAndArrayFormulas) {
     const std::vector<std::uint8_t> exp00 = {0x01, 0x00, 0x00, 0x00, 0x00};  // ptgExp A1
     const std::vector<std::uint8_t> exp02 = {0x01, 0x00, 0x00, 0x02, 0x00};  // ptgExp C1
