@@ -1,0 +1,52 @@
+// Inputs that once broke the reader (found by the fuzz target): each must read or fail with a
+// message, and every cell of what it reads must answer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "input/xls/NativeExcelObject.h"
+#include "platform/Exception.h"
+
+namespace tavrio {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> DamagedFiles() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(TAVRIO_TEST_DATA) / "xls" / "fuzz")) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(XlsDamagedFiles, ReadOrFailWithAMessage) {
+    const std::vector<fs::path> files = DamagedFiles();
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        TNativeExcelObject backend(TRegionalSettings::EnUS());
+        try {
+            backend.Open(file.string());
+        } catch (const TException& e) {
+            EXPECT_GT(std::string(e.what()).size(), 0u);
+            continue;
+        }
+        ASSERT_FALSE(backend.SheetNames.empty());
+        for (std::size_t s = 0; s < backend.SheetNames.size(); ++s) {
+            backend.SelectSheet(static_cast<std::int32_t>(s));
+            EXPECT_GE(backend.RowCount, 1);
+            EXPECT_LE(backend.RowCount, 65536);
+            const auto columns = static_cast<std::int32_t>(backend.ColumnNames.size());
+            for (std::int32_t r = 1; r <= std::min(backend.RowCount, 2000); ++r) {
+                for (std::int32_t c = 1; c <= std::min(columns, 300); ++c) {
+                    backend.GetCellDisplayText(r, c);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrio
