@@ -70,6 +70,10 @@ void TAdoExcelObject::Open(const std::string& fileName) {
         ProviderNoticeService().ShowNotice(error.what());
         throw;
     }
+    ListSheets();
+}
+
+void TAdoExcelObject::ListSheets() {
     for (std::string& name : SheetNames) {
         name += '$';
     }

@@ -30,6 +30,9 @@ public:
     // dropped, last first.
     static std::vector<std::size_t> DoublesOf(const std::vector<std::string>& names);
 
+protected:
+    void ListSheets() override;
+
 private:
     void CheckCell(std::int32_t row, std::int32_t column) const;
 

@@ -2,7 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Exception.h"
@@ -39,6 +41,20 @@ std::string OpenErrorText(int code) {
     }
 }
 
+// Why a file without a zip directory is no package, from its first bytes.
+std::string NotAPackageText(std::span<const std::uint8_t> head) {
+    static constexpr std::uint8_t kCompoundFile[8] = {0xD0, 0xCF, 0x11, 0xE0,
+                                                      0xA1, 0xB1, 0x1A, 0xE1};
+    if (head.size() >= 8 && std::memcmp(head.data(), kCompoundFile, 8) == 0) {
+        return "the file is a compound file, not a workbook package: a password-protected "
+               "(encrypted) workbook, or a binary workbook under a package's name";
+    }
+    if (head.empty()) {
+        return "the file is empty; it is no workbook package";
+    }
+    return OpenErrorText(ZIP_ER_NOZIP);
+}
+
 // Closes a part opened for reading.
 struct TZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -61,6 +77,15 @@ std::unique_ptr<TPackageArchive> TPackageArchive::OpenFile(const std::string& fi
     int code = 0;
     zip_t* archive = zip_open(fileName.c_str(), ZIP_RDONLY, &code);
     if (archive == nullptr) {
+        if (code == ZIP_ER_NOZIP) {
+            std::uint8_t head[8] = {};
+            std::size_t got = 0;
+            if (std::FILE* file = std::fopen(fileName.c_str(), "rb")) {
+                got = std::fread(head, 1, sizeof head, file);
+                std::fclose(file);
+            }
+            throw TException(fileName + ": " + NotAPackageText({head, got}));
+        }
         throw TException(fileName + ": " + OpenErrorText(code));
     }
     std::unique_ptr<TPackageArchive> result(new TPackageArchive(archive, fileName, limits));
@@ -84,7 +109,10 @@ std::unique_ptr<TPackageArchive> TPackageArchive::OpenMemory(std::span<const std
         const int code = zip_error_code_zip(&error);
         zip_error_fini(&error);
         zip_source_free(source);
-        throw TException(displayName + ": " + OpenErrorText(code));
+        throw TException(displayName + ": " +
+                         (code == ZIP_ER_NOZIP
+                              ? NotAPackageText(bytes.first(std::min<std::size_t>(bytes.size(), 8)))
+                              : OpenErrorText(code)));
     }
     zip_error_fini(&error);
     std::unique_ptr<TPackageArchive> result(new TPackageArchive(archive, displayName, limits));

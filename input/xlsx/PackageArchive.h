@@ -22,6 +22,8 @@ struct TPackageLimits {
     std::uint64_t MaxRatio = 250;
     // Parts that are held whole in memory (relationships, workbook, styles).
     std::uint64_t MaxSmallPartBytes = std::uint64_t{64} << 20;
+    // Cells of one sheet (24 bytes each in memory).
+    std::uint64_t MaxCells = 50'000'000;
 };
 
 // A zip container of package parts, opened read-only from a file or from memory. Part names are

@@ -21,7 +21,18 @@ const TRegionalSettings& TPackageExcelBase::ProcessSettings() {
     return settings;
 }
 
+void TPackageExcelBase::OpenMemory(std::span<const std::uint8_t> bytes,
+                                   const std::string& displayName) {
+    OpenPackage(bytes, displayName);
+    ListSheets();
+}
+
 void TPackageExcelBase::OpenPackage(const std::string& fileName) {
+    OpenPackage({}, fileName);
+}
+
+void TPackageExcelBase::OpenPackage(std::span<const std::uint8_t> bytes,
+                                    const std::string& fileName) {
     SheetNames.clear();
     ColumnNames.clear();
     FileName = fileName;
@@ -29,7 +40,11 @@ void TPackageExcelBase::OpenPackage(const std::string& fileName) {
     FExtents.clear();
     FCells.reset();
     FLoaded = -1;
-    FWorkbook.Open(fileName);
+    if (bytes.data() != nullptr) {
+        FWorkbook.OpenMemory(bytes, fileName);
+    } else {
+        FWorkbook.Open(fileName);
+    }
     FFormatter.SetDate1904(FWorkbook.Date1904());
     for (std::size_t i = 0; i < FWorkbook.Sheets().size(); ++i) {
         SheetNames.push_back(FWorkbook.Sheets()[i].Name);

@@ -21,6 +21,11 @@ public:
     ~TPackageExcelBase() override;
 
     const TPackageWorkbook& Workbook() const { return FWorkbook; }
+    void SetLimits(const TPackageLimits& limits) { FWorkbook.SetLimits(limits); }
+
+    // Opens a package held in memory as Open opens a file (tools and fuzzing); the bytes must
+    // stay alive while the back end is open.
+    void OpenMemory(std::span<const std::uint8_t> bytes, const std::string& displayName);
     const TRegionalSettings& Settings() const { return FSettings; }
 
     // The regional settings of this process, read once.
@@ -32,6 +37,9 @@ protected:
     // Clears the lists, remembers the name, reads the package and lists its worksheets (their
     // names as the package holds them; the map leads entry i to worksheet i).
     void OpenPackage(const std::string& fileName);
+    void OpenPackage(std::span<const std::uint8_t> bytes, const std::string& displayName);
+    // What Open does once the package is read: turns the worksheets into SheetNames.
+    virtual void ListSheets() = 0;
     // Lists a sheet without cells (for a package without worksheets).
     void AddStandInSheet(const std::string& name);
     // Drops entry `index` of SheetNames and of the map.

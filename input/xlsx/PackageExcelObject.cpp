@@ -20,6 +20,10 @@ void TPackageExcelObject::Open(const std::string& fileName) {
         SheetNames.clear();
         throw;
     }
+    ListSheets();
+}
+
+void TPackageExcelObject::ListSheets() {
     if (SheetNames.empty()) {
         AddStandInSheet("Sheet1");
     }

@@ -23,6 +23,9 @@ public:
     TVariant GetCellValue(std::int32_t row, std::int32_t column) override;
     std::u16string GetCellText(std::int32_t row, std::int32_t column) override;
     std::u16string GetCellDisplayText(std::int32_t row, std::int32_t column) override;
+
+protected:
+    void ListSheets() override;
 };
 
 }  // namespace tavrio

@@ -186,6 +186,7 @@ std::unique_ptr<TCellStore> TPackageWorkbook::ReadSheet(std::size_t index,
     options.SheetName = FSheets[index].Name;
     options.Date1904 = FDate1904;
     options.SharedStrings = &FSharedStrings;
+    options.MaxCells = FLimits.MaxCells;
     auto store = std::make_unique<TCellStore>();
     ReadSheetPart(*FArchive, FSheets[index].PartName, options, *store, dimension);
     return store;
@@ -201,6 +202,7 @@ void TPackageWorkbook::MeasureSheet(std::size_t index, std::uint32_t& lastRow,
     options.SheetName = FSheets[index].Name;
     options.Date1904 = FDate1904;
     options.SharedStrings = &FSharedStrings;
+    options.MaxCells = FLimits.MaxCells;
     TCellStore store(true);
     ReadSheetPart(*FArchive, FSheets[index].PartName, options, store);
     lastRow = store.LastRow();

@@ -35,6 +35,8 @@ public:
     // The bytes must stay alive while the workbook is open.
     void OpenMemory(std::span<const std::uint8_t> bytes, const std::string& displayName);
     void Close();
+    // Bounds for the next Open.
+    void SetLimits(const TPackageLimits& limits) { FLimits = limits; }
 
     const std::string& FileName() const { return FFileName; }
     const std::vector<TPackageSheet>& Sheets() const { return FSheets; }
