@@ -115,7 +115,8 @@ void TPackageWorkbook::OpenMemory(std::span<const std::uint8_t> bytes,
 void TPackageWorkbook::ReadStructure() {
     const TPackageArchive& archive = *FArchive;
     std::string workbookPart;
-    if (const TRelationship* main = FindKind(ReadRelationships(archive, ""), "officeDocument")) {
+    const std::vector<TRelationship> packageRelationships = ReadRelationships(archive, "");
+    if (const TRelationship* main = FindKind(packageRelationships, "officeDocument")) {
         workbookPart = main->Target;
     } else if (archive.HasPart("xl/workbook.xml")) {
         workbookPart = "xl/workbook.xml";
