@@ -18,7 +18,10 @@ void TCellStore::Finish() {
         FCells.resize(write);
         FSorted = true;
     }
-    FCells.shrink_to_fit();
+    // Give back a large unused tail only: a copy of every cell costs more than a quarter spare.
+    if (FCells.capacity() - FCells.size() > FCells.size() / 4) {
+        FCells.shrink_to_fit();
+    }
     FRows.clear();
     for (std::size_t i = 0; i < FCells.size(); ++i) {
         if (i == 0 || FCells[i].Row != FCells[i - 1].Row) {

@@ -64,6 +64,12 @@ public:
         FCells.push_back(cell);
     }
     bool CountOnly() const { return FCountOnly; }
+    // Makes room for about this many cells (a hint; Add grows the store past it).
+    void Reserve(std::size_t cells) {
+        if (!FCountOnly) {
+            FCells.reserve(cells);
+        }
+    }
     // Texts of Text and Error cells.
     TSharedStrings& Texts() { return FTexts; }
     const TSharedStrings& Texts() const { return FTexts; }

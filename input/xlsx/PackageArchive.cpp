@@ -160,6 +160,17 @@ bool TPackageArchive::HasPart(std::string_view partName) const {
     return FEntries.count(PartKey(partName)) != 0;
 }
 
+std::uint64_t TPackageArchive::ClaimedSize(std::string_view partName) const {
+    auto it = FEntries.find(PartKey(partName));
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (it == FEntries.end() || zip_stat_index(FZip, it->second, 0, &stat) != 0 ||
+        (stat.valid & ZIP_STAT_SIZE) == 0) {
+        return 0;
+    }
+    return stat.size;
+}
+
 std::uint64_t TPackageArchive::EntryOf(std::string_view partName) const {
     auto it = FEntries.find(PartKey(partName));
     if (it == FEntries.end()) {

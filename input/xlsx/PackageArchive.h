@@ -46,6 +46,9 @@ public:
     const TPackageLimits& Limits() const { return FLimits; }
 
     bool HasPart(std::string_view partName) const;
+    // The size the zip directory claims for a part once decompressed (not trusted: reading
+    // counts what arrives); 0 when unknown.
+    std::uint64_t ClaimedSize(std::string_view partName) const;
     // The whole part, at most Limits().MaxSmallPartBytes.
     std::string ReadPart(std::string_view partName) const;
     // Hands the part's bytes to `sink` in pieces as they are decompressed.

@@ -40,6 +40,7 @@ void TPackageExcelBase::OpenPackage(std::span<const std::uint8_t> bytes,
     FExtents.clear();
     FCells.reset();
     FLoaded = -1;
+    FStyleIsDate.clear();
     if (bytes.data() != nullptr) {
         FWorkbook.OpenMemory(bytes, fileName);
     } else {
@@ -132,12 +133,19 @@ bool TPackageExcelBase::IsDateCell(const TStoredCell& cell) {
     if (cell.Kind == TCellKind::Date) {
         return true;
     }
-    std::u16string_view formatString;
-    const std::uint32_t id = CellFormat(cell, formatString);
-    if (formatString.size() >= 256) {
-        return false;
+    // Styles past the cell formats all mean General: they share the last slot.
+    const std::size_t count = FWorkbook.Styles().CellFormatCount();
+    const std::size_t slot = cell.Style < count ? cell.Style : count;
+    if (FStyleIsDate.size() != count + 1) {
+        FStyleIsDate.assign(count + 1, -1);
     }
-    return FFormatter.IsDateTimeFormat(FormatIndex(id), formatString);
+    if (FStyleIsDate[slot] < 0) {
+        std::u16string_view formatString;
+        const std::uint32_t id = CellFormat(cell, formatString);
+        FStyleIsDate[slot] =
+            formatString.size() < 256 && FFormatter.IsDateTimeFormat(FormatIndex(id), formatString);
+    }
+    return FStyleIsDate[slot] != 0;
 }
 
 }  // namespace tavrio

@@ -78,6 +78,8 @@ private:
     std::vector<std::size_t> FSheetOf;
     std::vector<TExtent> FExtents;
     std::unique_ptr<TCellStore> FCells;
+    // Whether each cell format shows dates: -1 not known yet, 0 no, 1 yes.
+    std::vector<std::int8_t> FStyleIsDate;
     std::int32_t FLoaded = -1;
 };
 

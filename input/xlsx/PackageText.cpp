@@ -118,6 +118,16 @@ std::u16string DecodePackageText(std::string_view utf8) {
 }
 
 std::optional<std::uint64_t> ParseUnsigned(std::string_view text, std::uint64_t limit) {
+    if (!text.empty() && text.size() <= 9) {
+        std::uint64_t value = 0;
+        std::size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        }
+        if (i == text.size()) {
+            return value <= limit ? std::optional<std::uint64_t>(value) : std::nullopt;
+        }
+    }
     text = Trim(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
@@ -131,6 +141,17 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text, std::uint64_t 
 }
 
 std::optional<double> ParseCellNumber(std::string_view text) {
+    // Whole numbers of up to 15 digits, the most common values, are exact without a parse.
+    if (!text.empty() && text.size() <= 15) {
+        std::size_t i = text[0] == '-' ? 1 : 0;
+        std::int64_t whole = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            whole = whole * 10 + (text[i] - '0');
+        }
+        if (i == text.size() && (text[0] != '-' || text.size() > 1)) {
+            return text[0] == '-' ? -static_cast<double>(whole) : static_cast<double>(whole);
+        }
+    }
     text = Trim(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);

@@ -1,5 +1,7 @@
 #include "input/xlsx/SheetReader.h"
 
+#include <algorithm>
+
 #include "input/xlsx/CellStore.h"
 #include "input/xlsx/PackageArchive.h"
 #include "input/xlsx/PackageText.h"
@@ -49,6 +51,12 @@ TCellType CellTypeOf(const char* type) {
         return TCellType::Date;
     }
     return TCellType::Other;
+}
+
+// The letter of a one-letter local name ("x:r" gives 'r'); 0 for other names.
+char LastLetter(const char* name) {
+    const std::string_view local = LocalName(name);
+    return local.size() == 1 ? local[0] : '\0';
 }
 
 std::string CellName(std::uint32_t row, std::uint32_t column) {
@@ -179,12 +187,13 @@ private:
         const char* s = nullptr;
         const char* t = nullptr;
         for (const char** a = attributes; a[0] != nullptr; a += 2) {
-            const std::string_view attribute = LocalName(a[0]);
-            if (attribute == "r") {
+            // One-letter names without a prefix, the usual form, are told at once.
+            const char letter = a[0][0] != '\0' && a[0][1] == '\0' ? a[0][0] : LastLetter(a[0]);
+            if (letter == 'r') {
                 r = a[1];
-            } else if (attribute == "s") {
+            } else if (letter == 's') {
                 s = a[1];
-            } else if (attribute == "t") {
+            } else if (letter == 't') {
                 t = a[1];
             }
         }
@@ -420,6 +429,13 @@ void ReadSheetPart(const TPackageArchive& archive, std::string_view partName,
     if (dimension != nullptr) {
         *dimension = TSheetDimension{};
     }
+    // A cell takes some 30 bytes of XML; the claimed size is only a hint, kept within bounds.
+    constexpr std::uint64_t kBytesPerCell = 32;
+    constexpr std::uint64_t kMaxReserve = 4'000'000;
+    const std::uint64_t claimed =
+        std::min(archive.ClaimedSize(partName), archive.Limits().MaxPartBytes);
+    store.Reserve(static_cast<std::size_t>(
+        std::min({claimed / kBytesPerCell, kMaxReserve, options.MaxCells})));
     TSheetHandler handler(archive, partName, options, store, dimension);
     ParseXmlPart(archive, partName, handler);
     store.Finish();

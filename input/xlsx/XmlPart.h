@@ -31,4 +31,16 @@ inline std::string_view LocalName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// The same for a name as expat gives it, in one pass.
+inline std::string_view LocalName(const char* name) {
+    const char* local = name;
+    const char* p = name;
+    for (; *p != '\0'; ++p) {
+        if (*p == ':') {
+            local = p + 1;
+        }
+    }
+    return std::string_view(local, static_cast<std::size_t>(p - local));
+}
+
 }  // namespace tavrio
