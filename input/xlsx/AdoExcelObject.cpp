@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 #include "input/xls/ExcelDateTime.h"
 #include "platform/Exception.h"
@@ -13,24 +14,15 @@ namespace tavrio {
 
 namespace {
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
+// The name with A to Z as a to z, for comparisons that ignore letter case.
+std::string FoldCase(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
         }
     }
-    return true;
+    return folded;
 }
 
 }  // namespace
@@ -43,19 +35,22 @@ TAdoExcelObject::TAdoExcelObject(const TRegionalSettings& settings)
 TAdoExcelObject::~TAdoExcelObject() = default;
 
 std::vector<std::size_t> TAdoExcelObject::DoublesOf(const std::vector<std::string>& names) {
-    std::vector<std::string> list = names;
+    // How often each name (letter case folded) is still listed, so a workbook of many sheets
+    // costs no more than one pass.
+    std::unordered_map<std::string, std::size_t> listed;
+    for (const std::string& name : names) {
+        ++listed[FoldCase(name)];
+    }
     std::vector<std::size_t> dropped;
-    for (std::size_t i = list.size(); i-- > 0;) {
-        const std::string& name = list[i];
+    for (std::size_t i = names.size(); i-- > 0;) {
+        const std::string& name = names[i];
         if (name.empty() || name.back() != '$') {
             continue;
         }
-        const std::string_view bare(name.data(), name.size() - 1);
-        const bool twin = std::any_of(list.begin(), list.end(), [&](const std::string& other) {
-            return SameTextIgnoringCase(other, bare);
-        });
-        if (twin) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        const std::string bare = FoldCase(std::string_view(name).substr(0, name.size() - 1));
+        auto twin = listed.find(bare);
+        if (twin != listed.end() && twin->second > 0) {
+            --listed[FoldCase(name)];
             dropped.push_back(i);
         }
     }
@@ -77,9 +72,7 @@ void TAdoExcelObject::ListSheets() {
     for (std::string& name : SheetNames) {
         name += '$';
     }
-    for (const std::size_t index : DoublesOf(SheetNames)) {
-        EraseSheetName(index);
-    }
+    EraseSheetNames(DoublesOf(SheetNames));
 }
 
 void TAdoExcelObject::SelectSheet(std::int32_t index) {

@@ -60,10 +60,28 @@ void TPackageExcelBase::AddStandInSheet(const std::string& name) {
     FExtents.push_back({true, 0, 0});
 }
 
-void TPackageExcelBase::EraseSheetName(std::size_t index) {
-    SheetNames.erase(SheetNames.begin() + static_cast<std::ptrdiff_t>(index));
-    FSheetOf.erase(FSheetOf.begin() + static_cast<std::ptrdiff_t>(index));
-    FExtents.erase(FExtents.begin() + static_cast<std::ptrdiff_t>(index));
+void TPackageExcelBase::EraseSheetNames(const std::vector<std::size_t>& indexes) {
+    std::vector<bool> drop(SheetNames.size(), false);
+    for (const std::size_t index : indexes) {
+        if (index < drop.size()) {
+            drop[index] = true;
+        }
+    }
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < SheetNames.size(); ++read) {
+        if (drop[read]) {
+            continue;
+        }
+        if (write != read) {
+            SheetNames[write] = std::move(SheetNames[read]);
+            FSheetOf[write] = FSheetOf[read];
+            FExtents[write] = FExtents[read];
+        }
+        ++write;
+    }
+    SheetNames.resize(write);
+    FSheetOf.resize(write);
+    FExtents.resize(write);
 }
 
 void TPackageExcelBase::LoadSheet(std::int32_t index) {

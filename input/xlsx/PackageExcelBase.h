@@ -42,8 +42,8 @@ protected:
     virtual void ListSheets() = 0;
     // Lists a sheet without cells (for a package without worksheets).
     void AddStandInSheet(const std::string& name);
-    // Drops entry `index` of SheetNames and of the map.
-    void EraseSheetName(std::size_t index);
+    // Drops the entries of SheetNames (and of the map) at these indexes, in one pass.
+    void EraseSheetNames(const std::vector<std::size_t>& indexes);
     // Sets SheetIndex and SheetName and reads the cells of that entry. Raises the list index
     // error for an index outside SheetNames.
     void LoadSheet(std::int32_t index);

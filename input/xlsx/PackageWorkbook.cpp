@@ -85,6 +85,7 @@ void TPackageWorkbook::Close() {
     FDate1904 = false;
     FSharedStrings.Clear();
     FStyles.Clear();
+    FMeasured.clear();
 }
 
 void TPackageWorkbook::Open(const std::string& fileName) {
@@ -204,10 +205,15 @@ void TPackageWorkbook::MeasureSheet(std::size_t index, std::uint32_t& lastRow,
     options.Date1904 = FDate1904;
     options.SharedStrings = &FSharedStrings;
     options.MaxCells = FLimits.MaxCells;
-    TCellStore store(true);
-    ReadSheetPart(*FArchive, FSheets[index].PartName, options, store);
-    lastRow = store.LastRow();
-    lastColumn = store.LastColumn();
+    const std::string key = TPackageArchive::PartKey(FSheets[index].PartName);
+    auto known = FMeasured.find(key);
+    if (known == FMeasured.end()) {
+        TCellStore store(true);
+        ReadSheetPart(*FArchive, FSheets[index].PartName, options, store);
+        known = FMeasured.emplace(key, std::make_pair(store.LastRow(), store.LastColumn())).first;
+    }
+    lastRow = known->second.first;
+    lastColumn = known->second.second;
 }
 
 }  // namespace tavrio

@@ -4,6 +4,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "input/xlsx/CellStore.h"
@@ -47,7 +49,8 @@ public:
     // Reads the cells of a sheet (0-based index below Sheets().size()).
     std::unique_ptr<TCellStore> ReadSheet(std::size_t index,
                                           TSheetDimension* dimension = nullptr) const;
-    // The last row and column holding a value, without keeping the cells.
+    // The last row and column holding a value, without keeping the cells; remembered per part,
+    // so sheets that share a part are read once.
     void MeasureSheet(std::size_t index, std::uint32_t& lastRow, std::uint32_t& lastColumn) const;
 
 private:
@@ -60,6 +63,7 @@ private:
     bool FDate1904 = false;
     TSharedStrings FSharedStrings;
     TPackageStyles FStyles;
+    mutable std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>> FMeasured;
 };
 
 }  // namespace tavrio

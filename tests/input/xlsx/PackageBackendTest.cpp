@@ -231,6 +231,32 @@ TEST(AdoExcelObjectTest, DoubleRemoval) {
     EXPECT_EQ(book.ColumnNames, std::vector<std::string>{"1"});
 }
 
+TEST(AdoExcelObjectTest, ManySheetsSharingOnePartStayCheap) {
+    // A hostile workbook part may list one worksheet part under very many names.
+    constexpr int kSheets = 50000;
+    std::string sheets;
+    for (int i = 0; i < kSheets; ++i) {
+        sheets += "<sheet name=\"S" + std::to_string(i % 2 == 0 ? i : i - 1) +
+                  (i % 2 == 0 ? "" : "$") + "\" r:id=\"rId1\"/>";
+    }
+    TPackageBuilder b;
+    b.Add("xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets>" + sheets + "</sheets></workbook>");
+    b.Add("xl/_rels/workbook.xml.rels",
+          TPackageBuilder::Rels("<Relationship Id=\"rId1\" Type=\"" +
+                                TPackageBuilder::RelType("worksheet") +
+                                "\" Target=\"worksheets/sheet1.xml\"/>"));
+    b.Add("xl/worksheets/sheet1.xml",
+          TPackageBuilder::Sheet("<row r=\"3\"><c r=\"B3\"><v>1</v></c></row>"));
+    const std::vector<std::uint8_t> bytes = b.Bytes();
+    TAdoExcelObject book(TRegionalSettings::EnUS());
+    book.OpenMemory(bytes, "many.xlsx");
+    // "S0$" and "S0$$" and so on: every second name has its twin listed.
+    ASSERT_EQ(book.SheetNames.size(), static_cast<std::size_t>(kSheets / 2));
+    EXPECT_EQ(book.SheetNames[1], "S2$");
+    book.CountAllRows();
+    EXPECT_EQ(book.TotalRowCount, kSheets / 2 * 3);
+}
+
 TEST(AdoExcelObjectTest, APackageThatCannotBeOpenedShowsTheNoticeThenRaises) {
     TTempDir dir;
     struct {
