@@ -7,6 +7,11 @@
 
 namespace tavrio {
 
+// The longest text one cell or shared string may hold, in bytes of UTF-8 (spreadsheets stop at
+// 32,767 characters; this leaves room for other writers while keeping a hostile value from
+// taking memory out of all proportion to its compressed size).
+inline constexpr std::size_t kMaxCellTextBytes = std::size_t{4} << 20;
+
 // Text of a package's XML (UTF-8) as wide text, with the package's escapes for characters that
 // XML cannot carry decoded: "_x000D_" is a carriage return, "_x005F_" an underscore.
 std::u16string DecodePackageText(std::string_view utf8);

@@ -3,6 +3,7 @@
 #include "input/xlsx/PackageArchive.h"
 #include "input/xlsx/PackageText.h"
 #include "input/xlsx/XmlPart.h"
+#include "platform/StringFormat.h"
 
 namespace tavrio {
 
@@ -11,7 +12,9 @@ namespace {
 // <sst><si><t>text</t></si><si><r><rPr/><t>rich</t></r><rPh><t>guide</t></rPh></si></sst>
 class TSharedStringsHandler : public TXmlHandler {
 public:
-    explicit TSharedStringsHandler(TSharedStrings& table) : FTable(table) {}
+    TSharedStringsHandler(const TPackageArchive& archive, std::string_view partName,
+                          TSharedStrings& table)
+        : FArchive(archive), FPartName(partName), FTable(table) {}
 
     void StartElement(std::string_view name, const char**) override {
         if (name == "si") {
@@ -38,12 +41,19 @@ public:
         }
     }
     void Text(std::string_view text) override {
-        if (FInText) {
-            FText += text;
+        if (!FInText) {
+            return;
         }
+        if (FText.size() + text.size() > kMaxCellTextBytes) {
+            FArchive.Fail(FPartName, Format("shared string %zu is longer than %zu bytes",
+                                            FTable.Count() + 1, kMaxCellTextBytes));
+        }
+        FText += text;
     }
 
 private:
+    const TPackageArchive& FArchive;
+    std::string_view FPartName;
     TSharedStrings& FTable;
     std::string FText;
     std::u16string FWide;
@@ -66,7 +76,7 @@ void TSharedStrings::Append(std::u16string_view text) {
 
 void TSharedStrings::Read(const TPackageArchive& archive, std::string_view partName) {
     Clear();
-    TSharedStringsHandler handler(*this);
+    TSharedStringsHandler handler(archive, partName, *this);
     ParseXmlPart(archive, partName, handler);
     FPool.shrink_to_fit();
     FEnds.shrink_to_fit();

@@ -126,11 +126,15 @@ public:
     }
 
     void Text(std::string_view text) override {
-        if (FInValue) {
-            FValue += text;
-        } else if (FInInlineText) {
-            FInlineText += text;
+        std::string* target = FInValue ? &FValue : FInInlineText ? &FInlineText : nullptr;
+        if (target == nullptr) {
+            return;
         }
+        if (target->size() + text.size() > kMaxCellTextBytes) {
+            Fail(Format("cell %s holds a value longer than %zu bytes",
+                        CellName(FCellRow, FCellColumn).c_str(), kMaxCellTextBytes));
+        }
+        target->append(text);
     }
 
 private:

@@ -349,6 +349,20 @@ TEST(HostilePackageTest, DecompressionIsBounded) {
     stored.Add("xl/worksheets/sheet2.xml", sheet, false);
     EXPECT_EQ(ReadError(stored, ratio), "(no error)");
 
+    // One value may not take memory out of proportion to the package.
+    const std::string huge(kMaxCellTextBytes + 1, 'x');
+    error = ReadError(TPackageBuilder::Workbook(TPackageBuilder::Sheet(
+        "<row r=\"1\"><c r=\"C1\" t=\"str\"><v>" + huge + "</v></c></row>")));
+    EXPECT_NE(error.find("sheet \"Sheet1\": cell C1 holds a value longer than 4194304 bytes"),
+              std::string::npos)
+        << error.substr(0, 200);
+    error = ReadError(
+        TPackageBuilder::Workbook(TPackageBuilder::Sheet(""),
+                                  TPackageBuilder::SharedStrings("<si><t>" + huge + "</t></si>")));
+    EXPECT_NE(error.find("xl/sharedStrings.xml: shared string 1 is longer than 4194304 bytes"),
+              std::string::npos)
+        << error.substr(0, 200);
+
     TPackageLimits cells;
     cells.MaxCells = 2;
     error = ReadError(TPackageBuilder::Workbook(TPackageBuilder::Sheet(
