@@ -159,6 +159,40 @@ TEST(AdoExcelObjectTest, FormulasDatesAndTheDateSystems) {
     }
 }
 
+TEST(AdoExcelObjectTest, TimesAloneDatesWithTimesAndDateCells) {
+    const std::string styles =
+        "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"[h]:mm\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"21\"/><xf numFmtId=\"22\"/>"
+        "<xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0.5</v></c>"
+        "<c r=\"B1\" s=\"1\"><v>0.500011574</v></c>"
+        "<c r=\"C1\" s=\"2\"><v>45351.75</v></c>"
+        "<c r=\"D1\" t=\"d\"><v>2024-02-29T06:00:00</v></c>"
+        "<c r=\"E1\" s=\"3\"><v>1.25</v></c>"
+        "<c r=\"F1\" s=\"99\"><v>2.5</v></c></row>";
+    TTempDir dir;
+    const std::string path = dir.Write(
+        "times.xlsx", TPackageBuilder::Workbook(TPackageBuilder::Sheet(rows), {}, styles).Bytes());
+    TAdoExcelObject provider(TRegionalSettings::EnUS());
+    provider.Open(path);
+    provider.SelectSheet(0);
+    EXPECT_EQ(provider.ColumnNames,
+              (std::vector<std::string>{"12:00 PM", "12:00:01 PM", "2/29/2024 6:00 PM",
+                                        "2/29/2024 6:00 AM", "1/1/1900 6:00 AM", "2.5"}));
+    EXPECT_EQ(provider.GetCellValue(1, 1), TVariant(TDateTime{0.5}));
+
+    const std::string native = (std::filesystem::path(path).parent_path() / "times.XLSX").string();
+    std::filesystem::copy_file(path, native);
+    TPackageExcelObject book(TRegionalSettings::EnUS());
+    book.Open(native);
+    book.SelectSheet(0);
+    // Column names are the unformatted texts; imports read the displayed ones.
+    EXPECT_EQ(book.ColumnNames, (std::vector<std::string>{"0.5", "0.500011574", "45351.75",
+                                                          "45351.25", "1.25", "2.5"}));
+    EXPECT_EQ(Grid(book, true), "12:00:00|12:00:01|2/29/24 18:00|45351.25|30:00|2.5\n");
+}
+
 TEST(AdoExcelObjectTest, SheetsWithoutDimensionWideSheetsAndEmptySheets) {
     TAdoExcelObject plain(TRegionalSettings::EnUS());
     plain.Open(Fixture("no_dimension.xlsx"));
