@@ -228,6 +228,36 @@ TEST(SheetReaderTest, CellTypesAndPositions) {
     EXPECT_EQ(store->LastColumn(), 7u);
 }
 
+TEST(SheetReaderTest, TheMainPartIsWhereThePackageRelationshipsSay) {
+    // Found first by the fuzz target: the package's relationships must outlive the look-up of
+    // the main part. Parts under other names than the usual ones, targets absolute and relative.
+    TPackageBuilder b;
+    b.Add("_rels/.rels", TPackageBuilder::Rels("<Relationship Id=\"r1\" Type=\"" +
+                                               TPackageBuilder::RelType("officeDocument") +
+                                               "\" Target=\"/book/main.xml\"/>"));
+    b.Add("book/_rels/main.xml.rels",
+          TPackageBuilder::Rels(
+              "<Relationship Id=\"s1\" Type=\"" + TPackageBuilder::RelType("worksheet") +
+              "\" Target=\"../cells/first.xml\"/><Relationship Id=\"t1\" "
+              "Type=\"" +
+              TPackageBuilder::RelType("sharedStrings") + "\" Target=\"texts.xml\"/>"));
+    b.Add("book/main.xml",
+          "<x:workbook xmlns:x=\"urn:x\" xmlns:r=\"urn:r\"><x:workbookPr date1904=\"true\"/>"
+          "<x:sheets><x:sheet name=\"First\" state=\"veryHidden\" r:id=\"s1\"/></x:sheets>"
+          "</x:workbook>");
+    b.Add("book/texts.xml", TPackageBuilder::SharedStrings("<si><t>found</t></si>"));
+    b.Add("cells/first.xml",
+          TPackageBuilder::Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"));
+    TOpened opened(b);
+    ASSERT_EQ(opened.Workbook.Sheets().size(), 1u);
+    EXPECT_EQ(opened.Workbook.Sheets()[0].Name, "First");
+    EXPECT_EQ(opened.Workbook.Sheets()[0].State, TSheetState::VeryHidden);
+    EXPECT_EQ(opened.Workbook.Sheets()[0].PartName, "cells/first.xml");
+    EXPECT_TRUE(opened.Workbook.Date1904());
+    auto store = opened.Workbook.ReadSheet(0);
+    EXPECT_EQ(TextAt(opened, *store, 1, 1), u"found");
+}
+
 TEST(SheetReaderTest, ValuesThatAreNotWhatTheirTypeSaysKeepTheirText) {
     const std::string rows =
         "<row r=\"1\"><c r=\"A1\"><v>12abc</v></c><c r=\"B1\" t=\"b\"><v>yes</v></c>"
