@@ -23,16 +23,12 @@ const TRegionalSettings& TPackageExcelBase::ProcessSettings() {
 
 void TPackageExcelBase::OpenMemory(std::span<const std::uint8_t> bytes,
                                    const std::string& displayName) {
-    OpenPackage(bytes, displayName);
+    OpenPackage(displayName, &bytes);
     ListSheets();
 }
 
-void TPackageExcelBase::OpenPackage(const std::string& fileName) {
-    OpenPackage({}, fileName);
-}
-
-void TPackageExcelBase::OpenPackage(std::span<const std::uint8_t> bytes,
-                                    const std::string& fileName) {
+void TPackageExcelBase::OpenPackage(const std::string& fileName,
+                                    const std::span<const std::uint8_t>* bytes) {
     SheetNames.clear();
     ColumnNames.clear();
     FileName = fileName;
@@ -41,8 +37,8 @@ void TPackageExcelBase::OpenPackage(std::span<const std::uint8_t> bytes,
     FCells.reset();
     FLoaded = -1;
     FStyleIsDate.clear();
-    if (bytes.data() != nullptr) {
-        FWorkbook.OpenMemory(bytes, fileName);
+    if (bytes != nullptr) {
+        FWorkbook.OpenMemory(*bytes, fileName);
     } else {
         FWorkbook.Open(fileName);
     }

@@ -36,8 +36,9 @@ protected:
 
     // Clears the lists, remembers the name, reads the package and lists its worksheets (their
     // names as the package holds them; the map leads entry i to worksheet i).
-    void OpenPackage(const std::string& fileName);
-    void OpenPackage(std::span<const std::uint8_t> bytes, const std::string& displayName);
+    // From memory when `bytes` is given, `fileName` then naming the package in messages.
+    void OpenPackage(const std::string& fileName,
+                     const std::span<const std::uint8_t>* bytes = nullptr);
     // What Open does once the package is read: turns the worksheets into SheetNames.
     virtual void ListSheets() = 0;
     // Lists a sheet without cells (for a package without worksheets).

@@ -348,6 +348,12 @@ TEST(PackageExcelObjectTest, RendersWithThePackagesFormats) {
     EXPECT_EQ(Utf16ToUtf8(inline1904.GetCellDisplayText(3, 2)), "1904-01-01");
 }
 
+TEST(PackageExcelObjectTest, NoBytesInMemoryIsNoPackageEvenUnderAFilesName) {
+    TPackageExcelObject book(TRegionalSettings::EnUS());
+    EXPECT_THROW(book.OpenMemory({}, Fixture("openpyxl_types.xlsx")), TException);
+    EXPECT_TRUE(book.SheetNames.empty());
+}
+
 TEST(PackageExcelObjectTest, EmptySheetsAndWorkbooksWithoutWorksheets) {
     TTempDir dir;
     const std::string empty =

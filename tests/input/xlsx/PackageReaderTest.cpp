@@ -415,6 +415,8 @@ TEST(HostilePackageTest, FilesThatAreNoPackage) {
     EXPECT_NE(openError({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'})
                   .find("book.xlsx: the file is not a workbook package"),
               std::string::npos);
+    // Opening nothing from memory reads no file of that name.
+    EXPECT_NE(openError({}), "(no error)");
     // Every truncation of a valid package fails cleanly or reads.
     const std::vector<std::uint8_t> whole =
         TPackageBuilder::Workbook(
