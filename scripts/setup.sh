@@ -4,7 +4,8 @@ set -eu
 
 packages="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
 libsqlite3-dev libzip-dev libexpat1-dev libsodium-dev libpcre2-dev \
-libgtest-dev libgmock-dev libbenchmark-dev"
+libgtest-dev libgmock-dev libbenchmark-dev \
+python3-xlsxwriter python3-openpyxl"
 
 missing=""
 for p in $packages; do
