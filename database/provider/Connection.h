@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/RegionalSettings.h"
+
+namespace tavrio {
+
+class TRecordset;
+
+// A connection to one database file of the embedded engine.
+//
+// Open reads the connection string (see ConnectionString.h), checks the file and the account and
+// raises TException with a message naming the file when it cannot open it; a failed open creates
+// and changes nothing. The journal runs in WAL mode with synchronous NORMAL and a busy timeout,
+// so readers in other processes never make a write fail.
+//
+// Values bound for columns are converted with the regional settings given here (EnUS() until
+// SetRegionalSettings is called).
+//
+// Batches: the database writer groups its rows' statements into transactions. A command marked
+// SetBatched(true) begins a batch when none is open and, after it has run, commits the batch once
+// it is older than the batch interval (100 ms unless set). Every other use of the connection (a
+// command or result set not marked batched, a schema rowset, Close) commits an open batch first,
+// so what anything else reads or does sees every row written. A statement that fails inside a
+// batch undoes only its own changes; the batch goes on.
+//
+// Not thread-safe: one thread uses a connection and the commands and result sets bound to it.
+// Commands and result sets must be closed or freed before the connection is freed.
+class TConnection {
+public:
+    TConnection();
+    ~TConnection();
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    void SetConnectionString(std::string text);
+    const std::string& ConnectionString() const { return FConnectionString; }
+    // Nothing is ever asked of the user here; kept so callers can state it.
+    void SetLoginPrompt(bool prompt) { FLoginPrompt = prompt; }
+    bool LoginPrompt() const { return FLoginPrompt; }
+
+    void SetRegionalSettings(const TRegionalSettings& settings);
+    const TRegionalSettings& RegionalSettings() const { return FRegionalSettings; }
+
+    // Opens the database of the connection string (closing an open one first).
+    void Open();
+    // Commits an open batch and closes; nothing happens when closed.
+    void Close();
+    bool IsOpen() const;
+    // The database file of the open connection (empty when closed).
+    const std::string& FileName() const { return FFileName; }
+
+    // The TABLES schema rowset: fields TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE
+    // ("TABLE" for the user's tables, "VIEW", "SYSTEM TABLE" for the engine's own), DESCRIPTION.
+    // Raises when the connection is closed.
+    std::unique_ptr<TRecordset> OpenTablesSchema();
+    // The COLUMNS schema rowset restricted to one table (letter case ignored): fields
+    // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION (1-based),
+    // COLUMN_HASDEFAULT, IS_NULLABLE, DATA_TYPE (OLE DB code), CHARACTER_MAXIMUM_LENGTH,
+    // NUMERIC_PRECISION, NUMERIC_SCALE, TYPE_NAME. No rows for an unknown table.
+    std::unique_ptr<TRecordset> OpenColumnsSchema(std::string_view tableName);
+
+    // Executes one statement without a result set; the rows affected.
+    std::int64_t Execute(std::string_view sql);
+
+    // Batches (see above). BeginBatch does nothing when a batch is open; CommitBatch and
+    // RollbackBatch do nothing when none is.
+    void BeginBatch();
+    void CommitBatch();
+    void RollbackBatch();
+    bool InBatch() const;
+    void SetBatchInterval(std::chrono::milliseconds interval) { FBatchInterval = interval; }
+    std::chrono::milliseconds BatchInterval() const { return FBatchInterval; }
+    // Commits an open batch when it is older than the batch interval; whether it committed.
+    bool CommitBatchIfDue();
+
+    // The engine behind the connection; only the provider's own files use it.
+    struct TImpl;
+    TImpl& Impl();
+
+private:
+    std::string FConnectionString;
+    bool FLoginPrompt = false;
+    TRegionalSettings FRegionalSettings;
+    std::string FFileName;
+    std::chrono::milliseconds FBatchInterval{100};
+    std::unique_ptr<TImpl> FImpl;
+};
+
+}  // namespace tavrio

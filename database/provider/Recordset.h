@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/provider/ColumnType.h"
+#include "platform/Variant.h"
+
+namespace tavrio {
+
+class TConnection;
+
+// The rows of a select (or of a schema rowset), read whole when opened, with a current record.
+//
+// Records are numbered from 1. On an empty set RecNo is 0 and Eof is true. When the select reads
+// one table (no join, grouping, DISTINCT or compound), the set is editable: EditField,
+// InsertRecord and DeleteRecord change the table at once (values converted as for commands) and
+// the set follows.
+class TRecordset {
+public:
+    TRecordset();
+    ~TRecordset();
+    TRecordset(const TRecordset&) = delete;
+    TRecordset& operator=(const TRecordset&) = delete;
+
+    // Runs one statement that returns rows. Raises TException with the engine's message when it
+    // cannot, or when the statement returns no rows (it is then not run).
+    void Open(TConnection& connection, std::string_view sql);
+    void Close();
+    bool IsOpen() const { return FOpen; }
+
+    std::int64_t RecordCount() const;
+    // The current record's number; 0 on an empty set, RecordCount() + 1 past the end.
+    std::int64_t RecNo() const { return FRecNo; }
+    // Moves to record n (1 to RecordCount()); raises TException outside that range.
+    void MoveTo(std::int64_t recordNumber);
+    void First();
+    void Next();
+    bool Eof() const;
+
+    int FieldCount() const;
+    const std::string& FieldName(int index) const;
+    TOleDbType FieldType(int index) const;
+    // The index of a field by name (letter case ignored), or -1.
+    int FieldIndex(std::string_view name) const;
+
+    // The current record's field values. Raise TException for a bad index or no current record.
+    // Dates are TDateTime, Yes/No fields bool, integers int64, other numbers double, texts
+    // UTF-16, bytes a byte vector, nulls TNull.
+    TVariant FieldValue(int index) const;
+    bool FieldIsNull(int index) const;
+    // As text (UTF-8): empty for null, integers in decimal, other numbers in the shortest form
+    // that reads back the same ("." decimal point), dates as "YYYY-MM-DD HH:MM:SS" (date only
+    // when the time is midnight), Yes/No as "True"/"False".
+    std::string FieldText(int index) const;
+    std::u16string FieldWideText(int index) const;
+    // As an integer: integers as they are, numbers rounded, texts read as numbers; raises when
+    // the value is not a number.
+    std::int64_t FieldInteger(int index) const;
+
+    bool CanEdit() const;
+    // Sets one field of the current record (nullopt: null). Raises TException when the set is
+    // not editable or the engine refuses the value.
+    void EditField(int index, const std::optional<std::u16string>& value);
+    // Appends a record with one value per field (missing and nullopt values are left out, so
+    // defaults and counters apply) and makes it current.
+    void InsertRecord(const std::vector<std::optional<std::u16string>>& values);
+    // Deletes the current record; the next one becomes current.
+    void DeleteRecord();
+
+    // Builds a set from rows in memory (schema rowsets). Not editable.
+    struct TFieldInfo {
+        std::string Name;
+        TOleDbType Type = TOleDbType::WideText;
+        TColumnType Column;        // the column's type when the field reads a table column
+        std::string OriginColumn;  // that column's name
+    };
+    void OpenRows(std::vector<TFieldInfo> fields, std::vector<std::vector<TVariant>> rows);
+
+private:
+    const std::vector<TVariant>& CurrentRow() const;
+    void CheckField(int index) const;
+
+    struct TEditInfo;
+    bool FOpen = false;
+    TConnection* FConnection = nullptr;
+    std::vector<TFieldInfo> FFields;
+    std::vector<std::vector<TVariant>> FRows;
+    std::vector<std::int64_t> FRowIds;  // per row, when editable
+    std::unique_ptr<TEditInfo> FEdit;
+    std::int64_t FRecNo = 0;
+};
+
+}  // namespace tavrio
