@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "database/ConnectionString.h"
+#include "database/AccessConnectionString.h"
 #include "database/provider/Catalog.h"
 #include "database/provider/Recordset.h"
 #include "platform/Exception.h"

@@ -10,7 +10,8 @@ bool IsPlainIdentifier(std::string_view name) {
     }
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        const bool letter =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
         const bool digit = c >= '0' && c <= '9';
         if (!letter && !(digit && i > 0)) {
             return false;

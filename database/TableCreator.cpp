@@ -43,10 +43,14 @@ TAccessTableCreator::TAccessTableCreator() {
 }
 
 std::string TAccessTableCreator::SqlTypeWord(std::string_view displayName) {
-    if (displayName == "Date/Time") return "DateTime";
-    if (displayName == "AutoNumber") return "Counter";
-    if (displayName == "Yes/No") return "YESNO";
-    if (displayName == "OLE Object") return "LONGBINARY";
+    if (displayName == "Date/Time")
+        return "DateTime";
+    if (displayName == "AutoNumber")
+        return "Counter";
+    if (displayName == "Yes/No")
+        return "YESNO";
+    if (displayName == "OLE Object")
+        return "LONGBINARY";
     return std::string(displayName);
 }
 
@@ -66,8 +70,8 @@ void TAccessTableCreator::BuildSql() {
             line += " not null ";
         }
         if (info.PrimaryKeys.at(i)) {
-            line += " CONSTRAINT " + ObjectName("pk_" + WithoutBlanks(info.TableName)) +
-                    " PRIMARY KEY";
+            line +=
+                " CONSTRAINT " + ObjectName("pk_" + WithoutBlanks(info.TableName)) + " PRIMARY KEY";
         }
         if (i + 1 < count) {
             line += ",";
@@ -76,9 +80,10 @@ void TAccessTableCreator::BuildSql() {
         FCreateSql += "\r\n";
         const std::string& kind = info.IndexKinds.at(i);
         if (kind == "Yes" || kind == "Yes (Unique)") {
-            FIndexSqls.push_back(std::string(kind == "Yes" ? "create index " : "create unique index ") +
-                                 ObjectName("idx_" + WithoutBlanks(name)) + " on " + table + " (" +
-                                 BracketName(name) + ")");
+            FIndexSqls.push_back(
+                std::string(kind == "Yes" ? "create index " : "create unique index ") +
+                ObjectName("idx_" + WithoutBlanks(name)) + " on " + table + " (" +
+                BracketName(name) + ")");
         }
     }
     FCreateSql += ")";

@@ -112,8 +112,8 @@ void TAccessWriter::SetValue(int index, std::u16string_view value) {
     if (index < 0 || static_cast<std::size_t>(index) >= FParameterOf.size() ||
         FParameterOf[static_cast<std::size_t>(index)] < 0) {
         const std::string name = Creator != nullptr ? Creator->GetParamName(index) : "";
-        throw TException(Format("The statement has no parameter \"%s\" for field %d",
-                                name.c_str(), index + 1));
+        throw TException(
+            Format("The statement has no parameter \"%s\" for field %d", name.c_str(), index + 1));
     }
     const int parameter = FParameterOf[static_cast<std::size_t>(index)];
     if (Creator->HasValue(index, value)) {

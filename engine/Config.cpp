@@ -28,7 +28,7 @@ std::unique_ptr<TSqlCreator> TConfig::CreateSqlCreator() const {
 
 std::unique_ptr<TAccessWriter> TConfig::CreateDataWriter() const {
     auto writer = std::make_unique<TAccessWriter>();
-    writer->SetConnection(FOperator->Connection());
+    writer->SetConnection(&FOperator->Connection());
     return writer;
 }
 

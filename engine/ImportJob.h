@@ -59,8 +59,7 @@ void CheckUpdateKey(const std::string& table, const std::vector<std::string>& fi
 // made for the run and released when PerformImport returns, also when it raises.
 class TImportJob {
 public:
-    TImportJob(TConfig& config, TDataLoader& loader, TProgressMonitor& monitor,
-               TLogView* logView);
+    TImportJob(TConfig& config, TDataLoader& loader, TProgressMonitor& monitor, TLogView* logView);
 
     // Runs the import from `reader` (open, its sheet selected) into the settings' target.
     // Returns false without doing anything when the data operator refuses the import.

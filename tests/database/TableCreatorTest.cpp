@@ -42,10 +42,11 @@ TEST(TableCreatorTest, SingleColumnAndTypeWords) {
     EXPECT_EQ(creator.GetSqlText(), "create table [T] (\r\n[A] Text(255)\r\n)\r\n");
 
     const std::pair<const char*, const char*> words[] = {
-        {"Text(255)", "Text(255)"}, {"Memo", "Memo"},         {"Number", "Number"},
-        {"Date/Time", "DateTime"},  {"Currency", "Currency"}, {"AutoNumber", "Counter"},
-        {"Yes/No", "YESNO"},        {"OLE Object", "LONGBINARY"}, {"Text(40)", "Text(40)"},
-        {"date/time", "date/time"},
+        {"Text(255)", "Text(255)"}, {"Memo", "Memo"},
+        {"Number", "Number"},       {"Date/Time", "DateTime"},
+        {"Currency", "Currency"},   {"AutoNumber", "Counter"},
+        {"Yes/No", "YESNO"},        {"OLE Object", "LONGBINARY"},
+        {"Text(40)", "Text(40)"},   {"date/time", "date/time"},
     };
     for (const auto& [display, word] : words) {
         EXPECT_EQ(TAccessTableCreator::SqlTypeWord(display), word);

@@ -1,4 +1,4 @@
-#include "database/ConnectionString.h"
+#include "database/AccessConnectionString.h"
 
 namespace tavrio {
 
