@@ -128,10 +128,10 @@ std::vector<std::string> TDataOperator::GetDateFields(const TNameValueList& fiel
     return names;
 }
 
-void TDataOperator::ExecuteSql(const std::string& sql) {
+std::int64_t TDataOperator::ExecuteSql(const std::string& sql) {
     FQuery.Unprepare();
     FQuery.SetCommandText(sql);
-    FQuery.Execute();
+    return FQuery.Execute();
 }
 
 bool TDataOperator::CreateMdbFile(const std::string& fileName, const std::string& user,

@@ -53,8 +53,8 @@ public:
     // The names whose type text, upper-cased, is "DATETIME" (none with numeric type codes).
     std::vector<std::string> GetDateFields(const TNameValueList& fieldTypes) const;
 
-    // Executes one statement that returns no rows. Errors raise.
-    void ExecuteSql(const std::string& sql);
+    // Executes one statement that returns no rows; the rows it changed. Errors raise.
+    std::int64_t ExecuteSql(const std::string& sql);
 
     // Create an empty database file (the existing connection is not touched). On failure the
     // provider's text is shown (a message box for .mdb, the provider notice for .accdb) and the

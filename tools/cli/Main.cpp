@@ -37,10 +37,14 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
     try {
-        if (command == "dump") return tavrio::cli::DumpCommand(args);
-        if (command == "create") return tavrio::cli::CreateCommand(args);
-        if (command == "query") return tavrio::cli::QueryCommand(args);
-        if (command == "run") return tavrio::cli::RunCommand(args);
+        if (command == "dump")
+            return tavrio::cli::DumpCommand(args);
+        if (command == "create")
+            return tavrio::cli::CreateCommand(args);
+        if (command == "query")
+            return tavrio::cli::QueryCommand(args);
+        if (command == "run")
+            return tavrio::cli::RunCommand(args);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
         return 2;
