@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "database/TableCreator.h"
+#include "engine/AccessWriter.h"
+#include "engine/DateFormatParser.h"
+#include "engine/SqlCreator.h"
+
 namespace tavrio {
 
-class TAccessWriter;
 class TDataOperator;
-class TDateFormatParser;
-class TSqlCreator;
-class TTableCreator;
 
 // The target dialect for Access databases: the factory of the statement builder, the database
 // target, the table creator and the date-format source, the statements that show and count a
