@@ -24,10 +24,15 @@ struct TTranslatedSql {
         std::string Literal;
         bool LiteralIsNull = false;
         bool LiteralIsDate = false;
+        // A number written in the statement (with "." as its decimal point), True or False.
+        bool LiteralIsNumber = false;
         // The column the value is bound for ("" when unknown) and its table ("" for the
         // statement's own table).
         std::string Table;
         std::string Column;
+        // For an insert without a column list: the 0-based position among the table's columns
+        // (-1 otherwise).
+        int ColumnPosition = -1;
     };
 
     TStatementKind Kind = TStatementKind::Other;
@@ -36,6 +41,9 @@ struct TTranslatedSql {
     std::vector<TSlot> Slots;
     std::string Table;  // the table of an insert, update, delete, create or single-table select
     bool SingleTableSelect = false;  // a select of one table, without join, grouping or compound
+    // Statements to run after this one, in the same transaction (the numbering of a Counter
+    // column that is not the table's key).
+    std::vector<std::string> FollowUp;
 };
 
 // Rewrites one statement: [names] (with "]]" inside) become quoted names, ":name" parameters and

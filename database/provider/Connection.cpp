@@ -1,0 +1,383 @@
+#include "database/provider/Connection.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "database/provider/Command.h"
+#include "database/provider/ConnectionString.h"
+#include "database/provider/Engine.h"
+#include "database/provider/Recordset.h"
+#include "platform/Exception.h"
+#include "platform/TextConvert.h"
+
+namespace tavrio {
+namespace {
+
+constexpr int BusyTimeoutMs = 10000;
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+// Checks that the file is a database of this engine before the engine touches it, so a file of
+// any other kind is refused unchanged.
+void CheckDatabaseFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            throw TException("The database file " + Quoted(path) + " does not exist.");
+        }
+        throw TException("The database file " + Quoted(path) +
+                         " cannot be read: " + std::strerror(errno) + ".");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw TException(Quoted(path) + " is a folder, not a database file.");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw TException(Quoted(path) + " is not a database file.");
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw TException("The database file " + Quoted(path) +
+                         " cannot be read: " + std::strerror(errno) + ".");
+    }
+    unsigned char header[100] = {};
+    ssize_t got = 0;
+    while (got < static_cast<ssize_t>(sizeof header)) {
+        const ssize_t n = ::read(fd, header + got, sizeof header - static_cast<std::size_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += n;
+    }
+    ::close(fd);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size == 0) {
+        throw TException(Quoted(path) + " is empty: it is not a database file.");
+    }
+    if (got >= 19 && (std::memcmp(header + 4, "Standard Jet DB", 15) == 0 ||
+                      std::memcmp(header + 4, "Standard ACE DB", 15) == 0)) {
+        throw TException(Quoted(path) +
+                         " is a database in the Jet/ACE (.mdb/.accdb) file format, which this "
+                         "program cannot open. Export its tables and import them into a new "
+                         "database.");
+    }
+    static constexpr char magic[] = "SQLite format 3";
+    if (got < 16 || std::memcmp(header, magic, 16) != 0) {
+        throw TException(Quoted(path) + " is not a database file.");
+    }
+    if (got < 100) {
+        throw TException("The database file " + Quoted(path) + " is truncated.");
+    }
+    std::uint32_t pageSize = BigEndian(header + 16, 2);
+    if (pageSize == 1) {
+        pageSize = 65536;
+    }
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+        throw TException("The database file " + Quoted(path) +
+                         " is damaged: its header is invalid.");
+    }
+    if (size % pageSize != 0) {
+        throw TException("The database file " + Quoted(path) + " is truncated or damaged.");
+    }
+    const std::uint32_t changeCounter = BigEndian(header + 24, 4);
+    const std::uint32_t pages = BigEndian(header + 28, 4);
+    const std::uint32_t validFor = BigEndian(header + 92, 4);
+    if (pages != 0 && changeCounter == validFor &&
+        static_cast<std::uint64_t>(pages) * pageSize > size) {
+        throw TException("The database file " + Quoted(path) + " is truncated.");
+    }
+}
+
+bool SameUser(std::string_view a, std::string_view b) {
+    return SameName(a, b);
+}
+
+// Refuses the open unless the credentials match the database's account (when it has one).
+void CheckAccount(sqlite3* db, const TConnectionSettings& settings) {
+    sqlite3_stmt* raw = nullptr;
+    const std::string sql = std::string("SELECT user, hash FROM ") + AccountTable;
+    // A database without the table was made without an account: any credentials open it.
+    if (sqlite3_table_column_metadata(db, "main", AccountTable, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK) {
+        return;
+    }
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+        throw TException("Not a valid account name or password.");
+    }
+    TStatementHandle statement(raw);
+    bool any = false;
+    bool match = false;
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        any = true;
+        const auto* user = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        const auto* hash = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        if (!user || !hash || !SameUser(user, settings.UserId)) {
+            continue;
+        }
+        if (sodium_init() < 0) {
+            throw TException("The password check is not available (libsodium failed to start).");
+        }
+        if (crypto_pwhash_str_verify(hash, settings.Password.c_str(), settings.Password.size()) ==
+            0) {
+            match = true;
+            break;
+        }
+    }
+    if (any && !match) {
+        throw TException("Not a valid account name or password.");
+    }
+}
+
+}  // namespace
+
+TConnection::TConnection() : FImpl(std::make_unique<TImpl>()) {}
+
+TConnection::~TConnection() {
+    try {
+        Close();
+    } catch (...) {
+        // A commit that fails while the program ends leaves the rows of the last batch unwritten;
+        // there is nobody left to tell.
+    }
+}
+
+void TConnection::SetConnectionString(std::string text) {
+    FConnectionString = std::move(text);
+}
+
+void TConnection::SetRegionalSettings(const TRegionalSettings& settings) {
+    FRegionalSettings = settings;
+}
+
+TConnection::TImpl& TConnection::Impl() {
+    return *FImpl;
+}
+
+bool TConnection::IsOpen() const {
+    return FImpl->Db != nullptr;
+}
+
+void TConnection::Open() {
+    Close();
+    const TConnectionSettings settings = ParseConnectionString(FConnectionString);
+    const std::string& path = settings.DataSource;
+    CheckDatabaseFile(path);
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    struct TCloser {
+        sqlite3*& Db;
+        ~TCloser() {
+            if (Db) {
+                sqlite3_close_v2(Db);
+            }
+        }
+    } closer{db};
+    if (rc != SQLITE_OK) {
+        throw TException("The database file " + Quoted(path) +
+                         " cannot be opened: " + EngineMessage(db));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // Reading the schema finds a damaged file before anything is written.
+    char* error = nullptr;
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, &error) !=
+        SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw TException("The database file " + Quoted(path) + " is damaged or not a database (" +
+                         message + ").");
+    }
+    CheckAccount(db, settings);
+    if (!sqlite3_db_readonly(db, "main")) {
+        if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw TException("The database file " + Quoted(path) + " cannot be opened (" + message +
+                             ").");
+        }
+    }
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr,
+                 nullptr);
+    FImpl->Db = db;
+    db = nullptr;
+    ++FImpl->Generation;
+    FImpl->Batch = false;
+    FImpl->Tables.clear();
+    FImpl->SchemaVersion = -1;
+    FFileName = path;
+}
+
+void TConnection::Close() {
+    if (!FImpl->Db) {
+        return;
+    }
+    std::string failure;
+    if (FImpl->Batch) {
+        try {
+            CommitBatch();
+        } catch (const TException& e) {
+            failure = e.what();
+        }
+    }
+    FImpl->CloseDb();
+    FFileName.clear();
+    if (!failure.empty()) {
+        throw TException(failure);
+    }
+}
+
+std::int64_t TConnection::Execute(std::string_view sql) {
+    TCommand command(this);
+    command.SetCommandText(std::string(sql));
+    return command.Execute();
+}
+
+void TConnection::BeginBatch() {
+    if (FImpl->Batch) {
+        return;
+    }
+    FImpl->Exec("BEGIN IMMEDIATE");
+    FImpl->Batch = true;
+    FImpl->BatchStart = std::chrono::steady_clock::now();
+}
+
+void TConnection::CommitBatch() {
+    if (!FImpl->Batch) {
+        return;
+    }
+    if (!FImpl->Db || sqlite3_get_autocommit(FImpl->Db)) {
+        // The engine ended the transaction itself (after an I/O error, a full disk).
+        FImpl->Batch = false;
+        return;
+    }
+    FImpl->Exec("COMMIT");
+    FImpl->Batch = false;
+}
+
+void TConnection::RollbackBatch() {
+    if (!FImpl->Batch) {
+        return;
+    }
+    FImpl->Batch = false;
+    if (FImpl->Db && !sqlite3_get_autocommit(FImpl->Db)) {
+        FImpl->Exec("ROLLBACK");
+    }
+}
+
+bool TConnection::InBatch() const {
+    return FImpl->Batch;
+}
+
+bool TConnection::CommitBatchIfDue() {
+    if (!FImpl->Batch || std::chrono::steady_clock::now() - FImpl->BatchStart < FBatchInterval) {
+        return false;
+    }
+    CommitBatch();
+    return true;
+}
+
+std::unique_ptr<TRecordset> TConnection::OpenTablesSchema() {
+    sqlite3* db = FImpl->Handle();
+    CommitBatch();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT name, type FROM sqlite_schema WHERE type IN ('table', 'view') "
+                           "ORDER BY name COLLATE NOCASE",
+                           -1, &raw, nullptr) != SQLITE_OK) {
+        throw TException(EngineMessage(db));
+    }
+    TStatementHandle statement(raw);
+    std::vector<std::vector<TVariant>> rows;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        std::string tableType = type == "view" ? "VIEW" : "TABLE";
+        if (SameName(name, AccountTable) || SameName(name.substr(0, 7), "sqlite_")) {
+            tableType = "SYSTEM TABLE";
+        }
+        rows.push_back({TNull{}, TNull{}, Utf8ToUtf16(name), Utf8ToUtf16(tableType), TNull{}});
+    }
+    if (rc != SQLITE_DONE) {
+        throw TException(EngineMessage(db));
+    }
+    auto set = std::make_unique<TRecordset>();
+    std::vector<TRecordset::TFieldInfo> fields;
+    for (const char* name :
+         {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "DESCRIPTION"}) {
+        fields.push_back({name, TOleDbType::WideText, {}, {}});
+    }
+    set->OpenRows(std::move(fields), std::move(rows));
+    return set;
+}
+
+std::unique_ptr<TRecordset> TConnection::OpenColumnsSchema(std::string_view tableName) {
+    FImpl->Handle();
+    CommitBatch();
+    FImpl->CheckSchema(false);
+    std::vector<std::vector<TVariant>> rows;
+    if (const TTableInfo* table = FImpl->Table(tableName)) {
+        std::int64_t ordinal = 0;
+        for (const TColumnInfo& column : table->Columns) {
+            ++ordinal;
+            const TColumnType& type = column.Type;
+            TVariant length = TNull{};
+            if (type.Type == TAccessType::Text || (type.Type == TAccessType::Binary && type.Size)) {
+                length = static_cast<std::int64_t>(type.Size);
+            } else if (type.Type == TAccessType::Memo) {
+                length = static_cast<std::int64_t>(1073741823);
+            }
+            TVariant precision = TNull{};
+            TVariant scale = TNull{};
+            if (type.Type == TAccessType::Decimal) {
+                precision = static_cast<std::int64_t>(type.Precision);
+                scale = static_cast<std::int64_t>(type.Scale);
+            }
+            rows.push_back({TNull{}, TNull{}, Utf8ToUtf16(table->Name), Utf8ToUtf16(column.Name),
+                            ordinal, column.HasDefault, !column.NotNull && !column.PrimaryKey,
+                            static_cast<std::int64_t>(type.OleDbType()), length, precision, scale,
+                            Utf8ToUtf16(type.TypeName())});
+        }
+    }
+    std::vector<TRecordset::TFieldInfo> fields;
+    const std::pair<const char*, TOleDbType> names[] = {
+        {"TABLE_CATALOG", TOleDbType::WideText},
+        {"TABLE_SCHEMA", TOleDbType::WideText},
+        {"TABLE_NAME", TOleDbType::WideText},
+        {"COLUMN_NAME", TOleDbType::WideText},
+        {"ORDINAL_POSITION", TOleDbType::BigInt},
+        {"COLUMN_HASDEFAULT", TOleDbType::Boolean},
+        {"IS_NULLABLE", TOleDbType::Boolean},
+        {"DATA_TYPE", TOleDbType::SmallInt},
+        {"CHARACTER_MAXIMUM_LENGTH", TOleDbType::BigInt},
+        {"NUMERIC_PRECISION", TOleDbType::SmallInt},
+        {"NUMERIC_SCALE", TOleDbType::SmallInt},
+        {"TYPE_NAME", TOleDbType::WideText}};
+    for (const auto& [name, type] : names) {
+        fields.push_back({name, type, {}, {}});
+    }
+    auto set = std::make_unique<TRecordset>();
+    set->OpenRows(std::move(fields), std::move(rows));
+    return set;
+}
+
+}  // namespace tavrio

@@ -1,0 +1,117 @@
+#pragma once
+
+// The provider's private view of the engine. Only files of this folder include it.
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/provider/AccessSql.h"
+#include "database/provider/ColumnType.h"
+#include "database/provider/Connection.h"
+#include "database/provider/ValueConversion.h"
+#include "platform/Variant.h"
+
+namespace tavrio {
+
+// The table that records the account of a database made with a user name.
+inline constexpr const char* AccountTable = "tavrio_account";
+
+struct TStatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using TStatementHandle = std::unique_ptr<sqlite3_stmt, TStatementDeleter>;
+
+struct TColumnInfo {
+    std::string Name;
+    TColumnType Type;
+    bool NotNull = false;
+    bool PrimaryKey = false;
+    bool HasDefault = false;
+};
+
+struct TTableInfo {
+    std::string Name;
+    std::vector<TColumnInfo> Columns;
+    const TColumnInfo* Find(std::string_view column) const;
+};
+
+bool SameName(std::string_view a, std::string_view b);
+
+struct TConnection::TImpl {
+    sqlite3* Db = nullptr;
+    // Counts the opens, so statements prepared on an earlier open are prepared again.
+    std::uint64_t Generation = 0;
+    bool Batch = false;
+    std::chrono::steady_clock::time_point BatchStart;
+    std::map<std::string, TTableInfo> Tables;  // by upper-cased name; cleared on schema change
+    int SchemaVersion = -1;
+
+    ~TImpl();
+    void CloseDb();
+    // Raises when closed.
+    sqlite3* Handle() const;
+    // Runs a statement without parameters; raises with the engine's message.
+    void Exec(const char* sql);
+    // The columns of a table (letter case ignored), or null when there is none.
+    const TTableInfo* Table(std::string_view name);
+    // Drops what is known of the tables when the schema changed (or always, with force).
+    void CheckSchema(bool force);
+};
+
+// The engine's message for a failed call, as plain text.
+std::string EngineMessage(sqlite3* db);
+
+// A compiled statement with its slots resolved to columns: shared by commands and result sets.
+class TBoundStatement {
+public:
+    // Compiles the translated text on the connection. Raises with the engine's message.
+    TBoundStatement(TConnection& connection, const TTranslatedSql& translated);
+
+    sqlite3_stmt* Statement() const { return FStatement.get(); }
+    std::uint64_t Generation() const { return FGeneration; }
+
+    // Binds the parameter values (by parameter index) and the literals, converted to the types of
+    // their columns. Raises TException naming the field and value on a conversion failure.
+    void Bind(const std::vector<std::optional<std::u16string>>& values);
+    // Steps to the first row or the end; raises with a plain message naming table, field and
+    // value for constraint failures. True when a row is ready.
+    bool Step();
+    void Reset();
+
+private:
+    struct TSlotPlan {
+        int Parameter = -1;
+        std::optional<TColumnInfo> Column;
+        std::string TableName;
+        std::string FieldName;              // for messages
+        std::optional<TStoredValue> Fixed;  // a literal's value, bound once
+        std::string Buffer;                 // the bound text lives here until the next bind
+        std::u16string ShownValue;          // the value as given, for messages
+        bool HasValue = false;
+    };
+    void BindSlot(int index, TSlotPlan& plan, const std::optional<std::u16string>& value);
+    [[noreturn]] void RaiseStepError(int rc);
+
+    TConnection& FConnection;
+    sqlite3* FDb;
+    std::uint64_t FGeneration;
+    TStatementHandle FStatement;
+    std::vector<TSlotPlan> FSlots;
+    std::string FTable;
+};
+
+// Binds a stored value to a slot (1-based); texts are copied.
+void BindValue(sqlite3_stmt* statement, int index, const TStoredValue& value);
+
+// The value of column `index` of the current row as the program reads it for a column type.
+TVariant ReadColumn(sqlite3_stmt* statement, int index, const TColumnType& type);
+
+}  // namespace tavrio

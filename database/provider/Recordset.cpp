@@ -1,0 +1,500 @@
+#include "database/provider/Recordset.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "database/provider/AccessSql.h"
+#include "database/provider/Connection.h"
+#include "database/provider/Engine.h"
+#include "platform/Exception.h"
+#include "platform/TextConvert.h"
+
+namespace tavrio {
+namespace {
+
+std::string QuoteName(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+// The offset just after the leading SELECT of a statement (blanks and comments skipped), or npos.
+std::size_t AfterSelect(const std::string& sql) {
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        if (static_cast<unsigned char>(sql[i]) <= 0x20) {
+            ++i;
+        } else if (sql.compare(i, 2, "--") == 0) {
+            i = sql.find('\n', i);
+            if (i == std::string::npos) {
+                return i;
+            }
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            i = sql.find("*/", i + 2);
+            if (i == std::string::npos) {
+                return i;
+            }
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    if (i + 6 <= sql.size() && SameName(std::string_view(sql).substr(i, 6), "SELECT")) {
+        return i + 6;
+    }
+    return std::string::npos;
+}
+
+TOleDbType StorageType(int storage) {
+    switch (storage) {
+        case SQLITE_INTEGER:
+            return TOleDbType::BigInt;
+        case SQLITE_FLOAT:
+            return TOleDbType::Double;
+        case SQLITE_BLOB:
+            return TOleDbType::Bytes;
+        default:
+            return TOleDbType::WideText;
+    }
+}
+
+std::string NumberText(double value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "Infinity" : "-Infinity";
+    }
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, ec == std::errc() ? end : buffer);
+}
+
+}  // namespace
+
+struct TRecordset::TEditInfo {
+    std::string Table;  // the engine's name of the table
+    // The statement that reads one row by its row number: "SELECT _rowid_, cols FROM t WHERE".
+    std::string RowSql;
+};
+
+TRecordset::TRecordset() = default;
+TRecordset::~TRecordset() = default;
+
+void TRecordset::Open(TConnection& connection, std::string_view sql) {
+    Close();
+    const TTranslatedSql translated = TranslateAccessSql(sql);
+    connection.Impl().Handle();
+    connection.CommitBatch();
+    std::vector<TFieldInfo> fields;
+    std::vector<std::vector<TVariant>> rows;
+    std::vector<std::int64_t> rowIds;
+    std::unique_ptr<TEditInfo> edit;
+
+    // A select of one table is read with its row numbers, so it can be edited.
+    std::unique_ptr<TBoundStatement> statement;
+    bool withRowId = false;
+    if (translated.SingleTableSelect) {
+        const std::size_t after = AfterSelect(translated.Sql);
+        if (after != std::string::npos) {
+            TTranslatedSql withRow = translated;
+            withRow.Sql =
+                translated.Sql.substr(0, after) + " _rowid_," + translated.Sql.substr(after);
+            try {
+                statement = std::make_unique<TBoundStatement>(connection, withRow);
+                withRowId = true;
+            } catch (const TException&) {
+                statement.reset();  // a view or a table without row numbers: read only
+            }
+        }
+    }
+    if (!statement) {
+        statement = std::make_unique<TBoundStatement>(connection, translated);
+    }
+    sqlite3_stmt* raw = statement->Statement();
+    const int first = withRowId ? 1 : 0;
+    const int columnCount = sqlite3_column_count(raw);
+    if (columnCount - first <= 0) {
+        throw TException("The statement returns no rows; run it as a command.");
+    }
+    std::string originTable;
+    bool editable = withRowId;
+    for (int c = first; c < columnCount; ++c) {
+        TFieldInfo field;
+        const char* name = sqlite3_column_name(raw, c);
+        field.Name = name ? name : "";
+        const char* declared = sqlite3_column_decltype(raw, c);
+        const char* origin = sqlite3_column_origin_name(raw, c);
+        const char* table = sqlite3_column_table_name(raw, c);
+        if (declared) {
+            field.Column = ParseColumnType(declared);
+            field.Type = field.Column.OleDbType();
+        } else {
+            field.Type = TOleDbType::Empty;  // decided by the first row's value
+        }
+        if (origin && table) {
+            field.OriginColumn = origin;
+            if (originTable.empty()) {
+                originTable = table;
+            } else if (!SameName(originTable, table)) {
+                editable = false;
+            }
+        } else {
+            editable = false;
+        }
+        fields.push_back(std::move(field));
+    }
+    if (editable && (originTable.empty() || !SameName(originTable, translated.Table))) {
+        editable = false;
+    }
+    statement->Bind({});
+    while (statement->Step()) {
+        std::vector<TVariant> row;
+        row.reserve(fields.size());
+        for (int c = first; c < columnCount; ++c) {
+            TFieldInfo& field = fields[static_cast<std::size_t>(c - first)];
+            if (field.Type == TOleDbType::Empty && sqlite3_column_type(raw, c) != SQLITE_NULL) {
+                field.Type = StorageType(sqlite3_column_type(raw, c));
+            }
+            row.push_back(ReadColumn(raw, c, field.Column));
+        }
+        rows.push_back(std::move(row));
+        if (withRowId) {
+            rowIds.push_back(sqlite3_column_int64(raw, 0));
+        }
+    }
+    statement->Reset();
+    for (TFieldInfo& field : fields) {
+        if (field.Type == TOleDbType::Empty) {
+            field.Type = TOleDbType::WideText;
+        }
+    }
+    if (editable) {
+        edit = std::make_unique<TEditInfo>();
+        edit->Table = originTable;
+        std::string columns;
+        for (const TFieldInfo& field : fields) {
+            columns += ", " + QuoteName(field.OriginColumn);
+        }
+        edit->RowSql =
+            "SELECT _rowid_" + columns + " FROM " + QuoteName(originTable) + " WHERE _rowid_ = ?1";
+    } else {
+        rowIds.clear();
+    }
+    FConnection = &connection;
+    FFields = std::move(fields);
+    FRows = std::move(rows);
+    FRowIds = std::move(rowIds);
+    FEdit = std::move(edit);
+    FOpen = true;
+    FRecNo = FRows.empty() ? 0 : 1;
+}
+
+void TRecordset::OpenRows(std::vector<TFieldInfo> fields, std::vector<std::vector<TVariant>> rows) {
+    Close();
+    FFields = std::move(fields);
+    FRows = std::move(rows);
+    FOpen = true;
+    FRecNo = FRows.empty() ? 0 : 1;
+}
+
+void TRecordset::Close() {
+    FOpen = false;
+    FConnection = nullptr;
+    FFields.clear();
+    FRows.clear();
+    FRowIds.clear();
+    FEdit.reset();
+    FRecNo = 0;
+}
+
+std::int64_t TRecordset::RecordCount() const {
+    return static_cast<std::int64_t>(FRows.size());
+}
+
+void TRecordset::MoveTo(std::int64_t recordNumber) {
+    if (recordNumber < 1 || recordNumber > RecordCount()) {
+        throw TException("There is no record number " + std::to_string(recordNumber) +
+                         " (the set has " + std::to_string(RecordCount()) + " records).");
+    }
+    FRecNo = recordNumber;
+}
+
+void TRecordset::First() {
+    FRecNo = FRows.empty() ? 0 : 1;
+}
+
+void TRecordset::Next() {
+    if (FRecNo <= RecordCount() && !FRows.empty()) {
+        ++FRecNo;
+    }
+}
+
+bool TRecordset::Eof() const {
+    return FRows.empty() || FRecNo > RecordCount();
+}
+
+int TRecordset::FieldCount() const {
+    return static_cast<int>(FFields.size());
+}
+
+void TRecordset::CheckField(int index) const {
+    if (index < 0 || index >= FieldCount()) {
+        throw TException("The result has no field number " + std::to_string(index) + ".");
+    }
+}
+
+const std::string& TRecordset::FieldName(int index) const {
+    CheckField(index);
+    return FFields[static_cast<std::size_t>(index)].Name;
+}
+
+TOleDbType TRecordset::FieldType(int index) const {
+    CheckField(index);
+    return FFields[static_cast<std::size_t>(index)].Type;
+}
+
+int TRecordset::FieldIndex(std::string_view name) const {
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (SameName(FFields[static_cast<std::size_t>(i)].Name, name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const std::vector<TVariant>& TRecordset::CurrentRow() const {
+    if (FRecNo < 1 || FRecNo > RecordCount()) {
+        throw TException("There is no current record.");
+    }
+    return FRows[static_cast<std::size_t>(FRecNo - 1)];
+}
+
+TVariant TRecordset::FieldValue(int index) const {
+    CheckField(index);
+    return CurrentRow()[static_cast<std::size_t>(index)];
+}
+
+bool TRecordset::FieldIsNull(int index) const {
+    return IsNull(FieldValue(index));
+}
+
+std::string TRecordset::FieldText(int index) const {
+    const TVariant value = FieldValue(index);
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, TNull>) {
+                return "";
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return v ? "True" : "False";
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                return std::to_string(v);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return NumberText(v);
+            } else if constexpr (std::is_same_v<T, std::u16string>) {
+                return Utf16ToUtf8(v);
+            } else if constexpr (std::is_same_v<T, TDateTime>) {
+                std::string text = FormatStoredDate(v.Days);
+                if (text.size() == 19 && text.compare(11, 8, "00:00:00") == 0) {
+                    text.resize(10);
+                }
+                return text;
+            } else {
+                std::string hex;
+                static constexpr char digits[] = "0123456789ABCDEF";
+                for (std::uint8_t byte : v) {
+                    hex += digits[byte >> 4];
+                    hex += digits[byte & 15];
+                }
+                return hex;
+            }
+        },
+        value);
+}
+
+std::u16string TRecordset::FieldWideText(int index) const {
+    const TVariant value = FieldValue(index);
+    if (const auto* text = std::get_if<std::u16string>(&value)) {
+        return *text;
+    }
+    return Utf8ToUtf16(FieldText(index));
+}
+
+std::int64_t TRecordset::FieldInteger(int index) const {
+    const TVariant value = FieldValue(index);
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        return *integer;
+    }
+    if (const auto* flag = std::get_if<bool>(&value)) {
+        return *flag ? -1 : 0;
+    }
+    double number = 0;
+    bool isNumber = false;
+    if (const auto* d = std::get_if<double>(&value)) {
+        number = *d;
+        isNumber = true;
+    } else if (const auto* date = std::get_if<TDateTime>(&value)) {
+        number = date->Days;
+        isNumber = true;
+    } else if (const auto* text = std::get_if<std::u16string>(&value)) {
+        const std::string utf8 = Utf16ToUtf8(*text);
+        std::int64_t parsed = 0;
+        auto [end, ec] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), parsed);
+        if (ec == std::errc() && end == utf8.data() + utf8.size()) {
+            return parsed;
+        }
+        auto [dend, dec] = std::from_chars(utf8.data(), utf8.data() + utf8.size(), number);
+        isNumber = dec == std::errc() && dend == utf8.data() + utf8.size();
+    }
+    if (!isNumber || !std::isfinite(number) || std::fabs(number) >= 9.2e18) {
+        throw TException("The field \"" + FieldName(index) + "\" does not hold a whole number (\"" +
+                         FieldText(index) + "\").");
+    }
+    return static_cast<std::int64_t>(std::nearbyint(number));
+}
+
+bool TRecordset::CanEdit() const {
+    return FOpen && FEdit != nullptr && FConnection != nullptr;
+}
+
+namespace {
+
+void RequireEditable(bool editable) {
+    if (!editable) {
+        throw TException(
+            "This result cannot be edited: only the rows of a select from one table can.");
+    }
+}
+
+}  // namespace
+
+void TRecordset::EditField(int index, const std::optional<std::u16string>& value) {
+    RequireEditable(CanEdit());
+    CheckField(index);
+    CurrentRow();
+    const std::int64_t rowId = FRowIds[static_cast<std::size_t>(FRecNo - 1)];
+    const std::string& column = FFields[static_cast<std::size_t>(index)].OriginColumn;
+    TTranslatedSql update;
+    update.Kind = TStatementKind::Update;
+    update.Table = FEdit->Table;
+    update.Sql = "UPDATE " + QuoteName(FEdit->Table) + " SET " + QuoteName(column) +
+                 " = ?1 WHERE _rowid_ = ?2";
+    update.ParameterNames = {"value", "row"};
+    update.Slots.resize(2);
+    update.Slots[0].Parameter = 0;
+    update.Slots[0].Column = column;
+    update.Slots[1].Parameter = 1;
+    FConnection->CommitBatch();
+    TBoundStatement statement(*FConnection, update);
+    statement.Bind({value, Utf8ToUtf16(std::to_string(rowId))});
+    statement.Step();
+    statement.Reset();
+    // Read the row back: the engine may have changed more than the one field (triggers).
+    TTranslatedSql read;
+    read.Kind = TStatementKind::Select;
+    read.Sql = FEdit->RowSql;
+    read.ParameterNames = {"row"};
+    read.Slots.resize(1);
+    read.Slots[0].Parameter = 0;
+    TBoundStatement reader(*FConnection, read);
+    reader.Bind({Utf8ToUtf16(std::to_string(rowId))});
+    if (reader.Step()) {
+        auto& row = FRows[static_cast<std::size_t>(FRecNo - 1)];
+        for (std::size_t c = 0; c < FFields.size(); ++c) {
+            row[c] = ReadColumn(reader.Statement(), static_cast<int>(c) + 1, FFields[c].Column);
+        }
+    }
+    reader.Reset();
+}
+
+void TRecordset::InsertRecord(const std::vector<std::optional<std::u16string>>& values) {
+    RequireEditable(CanEdit());
+    TTranslatedSql insert;
+    insert.Kind = TStatementKind::Insert;
+    insert.Table = FEdit->Table;
+    std::string columns;
+    std::string slots;
+    std::vector<std::optional<std::u16string>> bound;
+    for (std::size_t c = 0; c < FFields.size() && c < values.size(); ++c) {
+        if (!values[c]) {
+            continue;
+        }
+        // A field read twice in the select is written once.
+        bool seen = false;
+        for (const auto& slot : insert.Slots) {
+            seen = seen || SameName(slot.Column, FFields[c].OriginColumn);
+        }
+        if (seen) {
+            continue;
+        }
+        TTranslatedSql::TSlot slot;
+        slot.Parameter = static_cast<int>(bound.size());
+        slot.Column = FFields[c].OriginColumn;
+        insert.Slots.push_back(slot);
+        insert.ParameterNames.push_back(slot.Column);
+        bound.push_back(values[c]);
+        columns += (columns.empty() ? "" : ", ") + QuoteName(slot.Column);
+        slots += (slots.empty() ? "?" : ", ?") + std::to_string(bound.size());
+    }
+    insert.Sql = "INSERT INTO " + QuoteName(FEdit->Table) +
+                 (bound.empty() ? std::string(" DEFAULT VALUES")
+                                : " (" + columns + ") VALUES (" + slots + ")");
+    FConnection->CommitBatch();
+    TBoundStatement statement(*FConnection, insert);
+    statement.Bind(bound);
+    statement.Step();
+    statement.Reset();
+    const std::int64_t rowId = sqlite3_last_insert_rowid(FConnection->Impl().Db);
+    TTranslatedSql read;
+    read.Kind = TStatementKind::Select;
+    read.Sql = FEdit->RowSql;
+    read.ParameterNames = {"row"};
+    read.Slots.resize(1);
+    read.Slots[0].Parameter = 0;
+    TBoundStatement reader(*FConnection, read);
+    reader.Bind({Utf8ToUtf16(std::to_string(rowId))});
+    std::vector<TVariant> row(FFields.size());
+    if (reader.Step()) {
+        for (std::size_t c = 0; c < FFields.size(); ++c) {
+            row[c] = ReadColumn(reader.Statement(), static_cast<int>(c) + 1, FFields[c].Column);
+        }
+    }
+    reader.Reset();
+    FRows.push_back(std::move(row));
+    FRowIds.push_back(rowId);
+    FRecNo = RecordCount();
+}
+
+void TRecordset::DeleteRecord() {
+    RequireEditable(CanEdit());
+    CurrentRow();
+    const auto at = static_cast<std::size_t>(FRecNo - 1);
+    TTranslatedSql remove;
+    remove.Kind = TStatementKind::Delete;
+    remove.Table = FEdit->Table;
+    remove.Sql = "DELETE FROM " + QuoteName(FEdit->Table) + " WHERE _rowid_ = ?1";
+    remove.ParameterNames = {"row"};
+    remove.Slots.resize(1);
+    remove.Slots[0].Parameter = 0;
+    FConnection->CommitBatch();
+    TBoundStatement statement(*FConnection, remove);
+    statement.Bind({Utf8ToUtf16(std::to_string(FRowIds[at]))});
+    statement.Step();
+    statement.Reset();
+    FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(at));
+    FRowIds.erase(FRowIds.begin() + static_cast<std::ptrdiff_t>(at));
+    if (FRows.empty()) {
+        FRecNo = 0;
+    } else if (FRecNo > RecordCount()) {
+        FRecNo = RecordCount();
+    }
+}
+
+}  // namespace tavrio
