@@ -114,8 +114,9 @@ TEST_F(ImportJobTest, ReplaceEmptiesTheTableAndAUniqueBreakFailsAlone) {
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(log[0], "Start Load");
     EXPECT_EQ(log[1], "Row: 4");
-    EXPECT_EQ(log[2].substr(0, 58),
-              "insert into [Parts] ([Code],[Qty]) \r\n  Values (:Code ,:Qty ) \r\n\r\n");
+    const std::string statement =
+        "insert into [Parts] ([Code],[Qty]) \r\n  Values (:Code ,:Qty ) \r\n\r\n";
+    EXPECT_EQ(log[2].substr(0, statement.size()), statement);
     EXPECT_NE(log[2].find("idx_Code"), std::string::npos) << log[2];
     EXPECT_EQ(log[3], "");
     EXPECT_EQ(log.back(), "End Load");
