@@ -89,19 +89,44 @@ void AppendAsUtf16le(std::string& out, std::u16string_view text) {
 TSqlWriter::TSqlWriter() = default;
 
 TSqlWriter::~TSqlWriter() {
-    CloseStream();
+    CloseFile();
 }
 
-void TSqlWriter::CloseStream() {
-    if (Stream != nullptr) {
-        std::fclose(Stream);
-        Stream = nullptr;
+namespace {
+constexpr std::size_t kFlushBytes = 256 * 1024;
+}
+
+void TSqlWriter::CloseFile() {
+    if (FFile >= 0) {
+        ::close(FFile);
+        FFile = -1;
     }
+    FBytes.clear();
+}
+
+int TSqlWriter::Flush() {
+    const char* data = FBytes.data();
+    std::size_t left = FBytes.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t written = ::write(FFile, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    FBytes.clear();
+    return error;
 }
 
 void TSqlWriter::Open() {
     LastError.clear();
-    CloseStream();
+    CloseFile();
     if (Creator == nullptr) {
         throw TException(
             Format("Cannot write \"%s\": no statement builder was given", FileName.c_str()));
@@ -119,21 +144,14 @@ void TSqlWriter::Open() {
                                 error == EWOULDBLOCK ? "The file is being written by another run."
                                                      : std::strerror(error)));
     }
-    Stream = ::fdopen(fd, "w+b");
-    if (Stream == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        throw TException(
-            Format("Cannot open file \"%s\". %s", FileName.c_str(), std::strerror(error)));
-    }
-    std::setvbuf(Stream, nullptr, _IOFBF, 1 << 16);
+    FFile = fd;
+    FBytes.clear();
+    FBytes.reserve(kFlushBytes + 4096);
     if (Unicode) {
-        std::fwrite("\xFF\xFE", 1, 2, Stream);
+        FBytes.append("\xFF\xFE");
     }
     if (LoadType == "Replace") {
-        FBytes.clear();
         Encode(Utf8ToUtf16(Creator->GetDeleteSql()) + u";\r\n", FBytes);
-        WriteBytes(FBytes);
     }
     const std::u16string rowSql = Utf8ToUtf16(Creator->GetRowSql()) + u";\r\n";
     Template = Creator->MakeTemplate(rowSql);
@@ -166,7 +184,6 @@ void TSqlWriter::SetValue(int index, std::u16string_view value) {
 }
 
 void TSqlWriter::WriteRow() {
-    FBytes.clear();
     // A field given no value this row keeps its placeholder.
     const std::size_t slots = Template.SlotCount();
     for (std::size_t slot = 0; slot < slots; ++slot) {
@@ -176,24 +193,27 @@ void TSqlWriter::WriteRow() {
     }
     FBytes.append(FSegments[slots]);
     std::fill(FFilled.begin(), FFilled.end(), 0);
-    WriteBytes(FBytes);
-    if (Stream != nullptr && std::ferror(Stream)) {
-        LastError =
-            Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(errno));
-        std::clearerr(Stream);
+    if (FFile < 0) {
+        FBytes.clear();
+    } else if (FBytes.size() >= kFlushBytes) {
+        if (const int error = Flush(); error != 0) {
+            LastError =
+                Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(error));
+        }
     }
 }
 
 void TSqlWriter::Close() {
     LastError.clear();
-    if (Stream == nullptr) {
+    if (FFile < 0) {
         return;
     }
-    const bool failed = std::fflush(Stream) != 0 || std::ferror(Stream);
-    const int error = errno;
-    const bool closeFailed = std::fclose(Stream) != 0;
-    Stream = nullptr;
-    if (failed || closeFailed) {
+    int error = Flush();
+    if (::close(FFile) != 0 && error == 0) {
+        error = errno;
+    }
+    FFile = -1;
+    if (error != 0) {
         LastError =
             Format("Cannot write to file \"%s\". %s", FileName.c_str(), std::strerror(error));
     }
@@ -204,12 +224,6 @@ void TSqlWriter::Encode(std::u16string_view text, std::string& out) const {
         AppendAsUtf16le(out, text);
     } else {
         AppendAsUtf8(out, text);
-    }
-}
-
-void TSqlWriter::WriteBytes(const std::string& bytes) {
-    if (Stream != nullptr) {
-        std::fwrite(bytes.data(), 1, bytes.size(), Stream);
     }
 }
 

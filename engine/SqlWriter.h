@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,10 +33,11 @@ public:
 private:
     // Appends the text in the file's encoding.
     void Encode(std::u16string_view text, std::string& out) const;
-    void WriteBytes(const std::string& bytes);
-    void CloseStream();
+    // Writes out the buffered bytes; answers the errno of a failed write, else 0.
+    int Flush();
+    void CloseFile();
 
-    std::FILE* Stream = nullptr;
+    int FFile = -1;
     std::string LoadType;
     // The row template followed by ";" CR LF; its text between placeholders, its placeholders
     // and the literals of the current row, each encoded as the file is.
@@ -47,7 +47,7 @@ private:
     std::vector<std::string> FLiterals;
     std::vector<char> FFilled;
     TSqlCreator* Creator = nullptr;
-    // Reused per value and per row.
+    // Reused per value; the bytes not yet written, flushed in blocks of about 256 KB.
     std::u16string FLiteral;
     std::string FBytes;
 };
