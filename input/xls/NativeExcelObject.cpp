@@ -1,17 +1,117 @@
 #include "input/xls/NativeExcelObject.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "input/xls/XlsWorkbook.h"
 #include "platform/Exception.h"
+#include "platform/StringFormat.h"
+#include "platform/TextConvert.h"
 
 namespace tavrio {
 
-TNativeExcelObject::TNativeExcelObject() = default;
+namespace {
+
+// Office Open XML packages that reach this back end (".XLSX" in capitals, ".xlsm", ".zip").
+bool IsPackageName(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return false;
+    }
+    std::string extension = fileName.substr(dot);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 0x20);
+        }
+    }
+    return extension == ".xlsx" || extension == ".xlsm" || extension == ".zip";
+}
+
+}  // namespace
+
+const TRegionalSettings& TNativeExcelObject::UserSettings() {
+    static const TRegionalSettings settings = TRegionalSettings::FromLocale();
+    return settings;
+}
+
+TNativeExcelObject::TNativeExcelObject() : TNativeExcelObject(UserSettings()) {}
+
+TNativeExcelObject::TNativeExcelObject(const TRegionalSettings& settings)
+    : workbook_(std::make_unique<TXlsWorkbook>(settings)) {}
+
 TNativeExcelObject::~TNativeExcelObject() = default;
 
 void TNativeExcelObject::Open(const std::string& fileName) {
     SheetNames.clear();
     ColumnNames.clear();
     FileName = fileName;
-    throw TException("Cannot read \"" + fileName + "\": workbook reading is not available");
+    workbook_->Filename = Utf8ToUtf16(fileName);
+    if (IsPackageName(fileName)) {
+        workbook_->Clear();
+        throw TException(Format("Cannot read \"%s\": Office Open XML workbooks are read only "
+                                "when their name ends in \".xlsx\"",
+                                fileName.c_str()));
+    }
+    workbook_->OpenWorkbook();
+    ListSheets();
+}
+
+void TNativeExcelObject::OpenBytes(std::vector<std::uint8_t> bytes, const std::string& fileName) {
+    SheetNames.clear();
+    ColumnNames.clear();
+    FileName = fileName;
+    workbook_->OpenWorkbookFromBytes(std::move(bytes), fileName);
+    ListSheets();
+}
+
+void TNativeExcelObject::ListSheets() {
+    for (const auto& sheet : workbook_->Sheets) {
+        SheetNames.push_back(Utf16ToUtf8(sheet->Name));
+    }
+}
+
+const TSheet& TNativeExcelObject::CurrentSheet() const {
+    if (SheetIndex < 0 || static_cast<std::size_t>(SheetIndex) >= workbook_->Sheets.size()) {
+        throw TException(Format("List index out of bounds (%d)", SheetIndex));
+    }
+    return *workbook_->Sheets[static_cast<std::size_t>(SheetIndex)];
+}
+
+void TNativeExcelObject::SelectSheet(std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= workbook_->Sheets.size()) {
+        throw TException(Format("List index out of bounds (%d)", index));
+    }
+    SheetIndex = index;
+    ColumnNames.clear();
+    const TSheet& sheet = CurrentSheet();
+    SheetName = Utf16ToUtf8(sheet.Name);
+    RowCount = sheet.LastUsedRow + 1;
+    for (std::int32_t c = 0; c <= sheet.LastUsedColumn; ++c) {
+        ColumnNames.push_back(Utf16ToUtf8(sheet.CellAsText(c, 0)));
+    }
+}
+
+void TNativeExcelObject::CountAllRows() {
+    std::int64_t total = 0;
+    const std::size_t count = std::min(SheetNames.size(), workbook_->Sheets.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        total += workbook_->Sheets[i]->LastUsedRow + 1;
+    }
+    TotalRowCount = static_cast<std::int32_t>(
+        std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max()));
+}
+
+TVariant TNativeExcelObject::GetCellValue(std::int32_t row, std::int32_t column) {
+    return CurrentSheet().CellAsVariant(column - 1, row - 1);
+}
+
+std::u16string TNativeExcelObject::GetCellText(std::int32_t row, std::int32_t column) {
+    return CurrentSheet().CellAsText(column - 1, row - 1);
+}
+
+std::u16string TNativeExcelObject::GetCellDisplayText(std::int32_t row, std::int32_t column) {
+    return CurrentSheet().CellAsDisplayText(column - 1, row - 1);
 }
 
 }  // namespace tavrio

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tavrio {
+
+// The kinds of stored cells. The formula kinds keep only their cached result: formula text is
+// never shown, so the tokens are not kept.
+enum class TCellKind : std::uint8_t {
+    Blank,
+    Float,
+    String,
+    Boolean,
+    Error,
+    NumberFormula,
+    StringFormula,
+    BooleanFormula,
+    ErrorFormula,
+    NumberArrayFormula,
+    StringArrayFormula,
+};
+
+// One stored cell: 16 bytes. The row is held by the table, not by the cell.
+struct TCell {
+    union {
+        double Number;              // Float, NumberFormula, NumberArrayFormula
+        std::uint32_t StringIndex;  // String, StringFormula, StringArrayFormula: shared string
+        std::uint8_t Byte;          // Boolean(Formula): 0 or 1; Error(Formula): error index
+    };
+    std::uint16_t Column = 0;
+    std::uint16_t XF = 0;
+    TCellKind Kind = TCellKind::Blank;
+
+    TCell() : Number(0) {}
+};
+
+// The cells of one sheet, addressed by (column, row), both 0-based. Cells are kept row by row,
+// each row's cells sorted by column, in fixed-size blocks (so growing never copies), with one
+// small entry per row that holds cells. The last cell found is remembered, so reading a row
+// left to right, or the same cell again, costs no search.
+//
+// Storing is fastest in row order, as workbooks write their cells; cells stored out of order
+// are sorted once by Finish. Find is valid after Finish.
+class TCellValues {
+public:
+    TCellValues() = default;
+    TCellValues(TCellValues&&) = default;
+    TCellValues& operator=(TCellValues&&) = default;
+
+    void Clear();
+    // Stores a cell at `row`; a cell already stored at that place is replaced and the new cell
+    // takes over its XF.
+    void Store(std::uint32_t row, const TCell& cell);
+    // Puts the table in order after the last Store.
+    void Finish();
+    const TCell* Find(std::uint16_t column, std::uint32_t row) const;
+
+    std::size_t Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    // The extent of the stored cells; meaningful when not Empty.
+    std::uint32_t FirstRow() const { return firstRow_; }
+    std::uint32_t LastRow() const { return lastRow_; }
+    std::uint16_t FirstColumn() const { return firstColumn_; }
+    std::uint16_t LastColumn() const { return lastColumn_; }
+
+private:
+    static constexpr std::size_t kBlockBits = 12;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+    struct Row {
+        std::uint32_t Number;
+        std::uint32_t First;  // index of its first cell; the row runs to the next row's First
+    };
+
+    TCell& At(std::size_t index) { return blocks_[index >> kBlockBits][index & (kBlockSize - 1)]; }
+    const TCell& At(std::size_t index) const {
+        return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
+    }
+    void Append(const TCell& cell);
+    std::size_t RowEnd(std::size_t rowIndex) const {
+        return rowIndex + 1 < rows_.size() ? rows_[rowIndex + 1].First : count_;
+    }
+    std::size_t FindRow(std::uint32_t row) const;
+
+    std::vector<std::unique_ptr<TCell[]>> blocks_;
+    std::vector<Row> rows_;
+    std::size_t count_ = 0;
+    bool ordered_ = true;
+    std::uint32_t firstRow_ = 0;
+    std::uint32_t lastRow_ = 0;
+    std::uint16_t firstColumn_ = 0;
+    std::uint16_t lastColumn_ = 0;
+    mutable std::size_t lastRowIndex_ = 0;
+    mutable std::size_t lastCellIndex_ = 0;
+};
+
+}  // namespace tavrio

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tavrio {
+
+// The shared string table of a workbook: the SST's strings in record order, then the texts of
+// LABEL, RSTRING and formula-result records, which join it (equal texts share one entry).
+// Entries keep their 8-bit form (code unit = byte) when every character fits, and are widened
+// to UTF-16 only when a cell's text is asked for. All characters live in one buffer, so an
+// entry costs 8 bytes beyond its characters.
+class TSST2 {
+public:
+    void Clear();
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(entries_.size()); }
+    bool Contains(std::uint32_t index) const { return index < entries_.size(); }
+
+    // Building one entry from pieces: Begin, any number of Add8/Add16 (a wide piece turns the
+    // whole entry wide, widening what came before), End. Answers the new entry's index.
+    void Begin(std::size_t expectedChars);
+    void Add8(std::span<const std::uint8_t> bytes);
+    void Add16(std::span<const std::uint8_t> littleEndianPairs);
+    std::uint32_t End();
+
+    // Adds a text as a new entry, or answers the entry that already holds the same text.
+    std::uint32_t AddText(std::u16string_view text);
+
+    std::u16string Text(std::uint32_t index) const;
+    void AppendText(std::uint32_t index, std::u16string& out) const;
+    std::size_t Length(std::uint32_t index) const { return entries_[index].Length & kLengthMask; }
+
+    void Reserve(std::size_t entries, std::size_t bytes);
+
+private:
+    static constexpr std::uint32_t kWide = 0x80000000u;
+    static constexpr std::uint32_t kLengthMask = 0x7FFFFFFFu;
+    struct Entry {
+        std::uint32_t Offset;
+        std::uint32_t Length;  // characters, with kWide when they are 16-bit
+    };
+    void Widen();
+
+    std::vector<std::uint8_t> chars_;
+    std::vector<Entry> entries_;
+    // The entry being built.
+    std::size_t start_ = 0;
+    std::size_t count_ = 0;
+    bool wide_ = false;
+    // Index of the texts added with AddText, made on first use.
+    std::unordered_map<std::u16string, std::uint32_t> byText_;
+};
+
+}  // namespace tavrio

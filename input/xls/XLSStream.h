@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "input/xls/ExcelVersion.h"
+
+namespace tavrio {
+
+// The header of one BIFF record: identifier and body length, little-endian.
+struct TRecordHeader {
+    std::uint16_t Id = 0;
+    std::uint16_t Length = 0;
+};
+
+// The workbook stream of one .xls file, held in memory: the "Workbook" (BIFF8) or "Book"
+// (BIFF5/7) stream of a compound file, or a whole bare BIFF2 to BIFF4 file. It knows the
+// version that the container gives and offers the record primitives of the record loop.
+class TXLSStream {
+public:
+    // Reads a file. A missing or unreadable file fails with "Cannot open file "%s". %s"; a
+    // compound file without a workbook stream with "The file is not an Excel workbook".
+    static TXLSStream FromFile(const std::string& fileName);
+    // The same over bytes already in memory; `fileName` only names the source in messages.
+    static TXLSStream FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName);
+    // A bare record stream of a known version (tests, and the compound-file path).
+    TXLSStream(std::vector<std::uint8_t> stream, TExcelVersion version);
+
+    TExcelVersion Version() const { return version_; }
+    std::size_t Size() const { return data_.size(); }
+    std::size_t Position() const { return pos_; }
+    void Seek(std::size_t position) { pos_ = position <= data_.size() ? position : data_.size(); }
+    std::size_t Remaining() const { return data_.size() - pos_; }
+
+    // Reads a record header; answers the count of bytes obtained (fewer than 4: the end).
+    int ReadHeader(TRecordHeader& header) {
+        if (Remaining() < 4) {
+            pos_ = data_.size();
+            return static_cast<int>(Remaining());
+        }
+        const std::uint8_t* p = data_.data() + pos_;
+        header.Id = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        header.Length = static_cast<std::uint16_t>(p[2] | (p[3] << 8));
+        pos_ += 4;
+        return 4;
+    }
+    // Whether `count` body bytes remain.
+    bool HasBytes(std::size_t count) const { return count <= Remaining(); }
+    // The next `count` bytes as a view into the stream; the caller has checked HasBytes.
+    std::span<const std::uint8_t> ReadBody(std::size_t count) {
+        std::span<const std::uint8_t> body(data_.data() + pos_, count);
+        pos_ += count;
+        return body;
+    }
+    // The identifier of the next record without consuming it; 0 when fewer than 4 bytes
+    // remain.
+    std::uint16_t PeekId() const {
+        if (Remaining() < 4) {
+            return 0;
+        }
+        return static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    }
+    // The next record, header and body, when it is whole; else false and nothing consumed.
+    bool ReadRecord(TRecordHeader& header, std::span<const std::uint8_t>& body) {
+        if (Remaining() < 4) {
+            return false;
+        }
+        const std::uint8_t* p = data_.data() + pos_;
+        const std::uint16_t length = static_cast<std::uint16_t>(p[2] | (p[3] << 8));
+        if (Remaining() - 4 < length) {
+            return false;
+        }
+        header.Id = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        header.Length = length;
+        body = std::span<const std::uint8_t>(p + 4, length);
+        pos_ += 4 + static_cast<std::size_t>(length);
+        return true;
+    }
+
+    // The version a bare file's first record gives: low byte 09h with identifier 0009h (any
+    // below 0100h) BIFF2, 0209h-02FFh BIFF3, 0409h-04FFh BIFF4; xvNone otherwise.
+    static TExcelVersion BareFileVersion(std::span<const std::uint8_t> bytes);
+
+private:
+    std::vector<std::uint8_t> data_;
+    std::size_t pos_ = 0;
+    TExcelVersion version_ = xvNone;
+};
+
+}  // namespace tavrio

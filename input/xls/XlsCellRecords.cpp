@@ -1,0 +1,329 @@
+// The cell records of a sheet substream: blanks, numbers, texts, booleans and errors, formulas
+// with their SHRFMLA, ARRAY and STRING records, and DIMENSIONS.
+#include <cstring>
+
+#include "input/xls/ByteReader.h"
+#include "input/xls/ContinuedRecord.h"
+#include "input/xls/XlsRecordReader.h"
+#include "input/xls/XlsWorkbook.h"
+#include "platform/Exception.h"
+#include "platform/StringFormat.h"
+#include "platform/TextConvert.h"
+
+namespace tavrio {
+
+namespace {
+
+// "A1" style name of a 0-based column and row.
+std::string CellName(std::uint32_t column, std::uint32_t row) {
+    std::string letters;
+    std::uint32_t c = column + 1;
+    while (c > 0) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+        c = (c - 1) / 26;
+    }
+    return letters + std::to_string(static_cast<std::uint64_t>(row) + 1);
+}
+
+bool IsShrFmla(std::uint16_t id) { return id == rec::kShrFmla || id == rec::kShrFmla4; }
+
+}  // namespace
+
+double DecodeRk(std::uint32_t rk) {
+    double value;
+    if ((rk & 0x02) != 0) {
+        value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    if ((rk & 0x01) != 0) {
+        value /= 100;
+    }
+    return value;
+}
+
+std::uint32_t TXlsRecordReader::StoreText(const std::u16string& text) {
+    return workbook_.SharedStrings.AddText(text);
+}
+
+void TXlsRecordReader::PlaceCell(std::uint32_t row, std::uint16_t column, std::uint16_t xf,
+                                 TCell& cell) {
+    TSheet* sheet = CurrentSheet();
+    if (sheet == nullptr) {
+        return;  // a cell record outside any worksheet substream
+    }
+    const std::size_t formats = workbook_.CellFormats.size();
+    if (xf >= formats) {
+        xf = 15;
+        if (xf >= formats) {
+            throw TException(Format("List index out of bounds (%d)", xf));
+        }
+    }
+    cell.Column = column;
+    cell.XF = xf;
+    sheet->Cells.Store(row, cell);
+}
+
+void TXlsRecordReader::HandleDimensions() {
+    TSheet* sheet = CurrentSheet();
+    if (sheet == nullptr) {
+        return;
+    }
+    TDimensions dimensions;
+    if (body_.size() >= 14) {
+        // BIFF8: 32-bit rows.
+        dimensions.FirstRow = LoadU32(&body_[0]);
+        dimensions.LastRowPlus1 = LoadU32(&body_[4]);
+        dimensions.FirstColumn = LoadU16(&body_[8]);
+        dimensions.LastColumnPlus1 = LoadU16(&body_[10]);
+    } else {
+        // BIFF2 to BIFF5: five 16-bit words, the last reserved (absent in BIFF2).
+        Need(8);
+        dimensions.FirstRow = LoadU16(&body_[0]);
+        dimensions.LastRowPlus1 = LoadU16(&body_[2]);
+        dimensions.FirstColumn = LoadU16(&body_[4]);
+        dimensions.LastColumnPlus1 = LoadU16(&body_[6]);
+    }
+    sheet->Dimensions = dimensions;
+    sheet->HasDimensions = true;
+}
+
+void TXlsRecordReader::HandleMulBlank() {
+    Need(6);
+    const std::uint16_t row = LoadU16(&body_[0]);
+    const std::uint16_t first = LoadU16(&body_[2]);
+    const std::size_t count = body_.size() / 2 - 3;
+    for (std::size_t i = 0; i < count; ++i) {
+        TCell cell;
+        cell.Kind = TCellKind::Blank;
+        PlaceCell(row, static_cast<std::uint16_t>(first + i), LoadU16(&body_[4 + 2 * i]), cell);
+    }
+}
+
+void TXlsRecordReader::HandleMulRk() {
+    Need(6);
+    const std::uint16_t row = LoadU16(&body_[0]);
+    const std::uint16_t first = LoadU16(&body_[2]);
+    const std::size_t count = (body_.size() - 6) / 6;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = &body_[4 + 6 * i];
+        TCell cell;
+        cell.Kind = TCellKind::Float;
+        cell.Number = DecodeRk(LoadU32(entry + 2));
+        PlaceCell(row, static_cast<std::uint16_t>(first + i), LoadU16(entry), cell);
+    }
+}
+
+void TXlsRecordReader::HandleLabel(std::uint16_t xfOverride, bool biff2) {
+    TByteReader reader(body_);
+    const std::uint16_t row = reader.U16();
+    const std::uint16_t column = reader.U16();
+    std::u16string text;
+    std::uint16_t xf;
+    if (biff2) {
+        reader.Skip(3);
+        xf = xfOverride;
+        const std::size_t count = reader.U8();
+        text = Decode8(reader.Bytes(count));
+    } else {
+        xf = reader.U16();
+        const std::size_t count = reader.U16();
+        const std::uint8_t options = reader.Remaining() > 0 ? body_[8] : 0xFF;
+        if (workbook_.Version >= xvExcel97 && (options == 0 || options == 1)) {
+            reader.Skip(1);
+            if (options == 1) {
+                std::span<const std::uint8_t> chars = reader.Bytes(2 * count);
+                text.resize(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    text[i] = static_cast<char16_t>(LoadU16(&chars[2 * i]));
+                }
+            } else {
+                std::span<const std::uint8_t> chars = reader.Bytes(count);
+                text.assign(chars.begin(), chars.end());
+            }
+        } else {
+            text = Decode8(reader.Bytes(count));
+        }
+    }
+    TCell cell;
+    cell.Kind = TCellKind::String;
+    cell.StringIndex = StoreText(text);
+    PlaceCell(row, column, xf, cell);
+}
+
+void TXlsRecordReader::HandleBoolErr(std::size_t valueOffset, bool biff2) {
+    Need(valueOffset + 2);
+    const std::uint8_t value = body_[valueOffset];
+    const std::uint8_t isError = body_[valueOffset + 1];
+    TCell cell;
+    if (isError == 0) {
+        cell.Kind = TCellKind::Boolean;
+        cell.Byte = value != 0 ? 1 : 0;
+    } else {
+        cell.Kind = TCellKind::Error;
+        cell.Byte = ErrorIndex(value);
+        if (cell.Byte == 0) {
+            throw TException("Invalid cell error value");
+        }
+    }
+    PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), biff2 ? 15 : LoadU16(&body_[4]), cell);
+}
+
+bool TXlsRecordReader::ReadFollowingString(std::u16string& text) {
+    const std::uint16_t next = stream_.PeekId();
+    if (next != rec::kString && next != rec::kString2) {
+        return false;
+    }
+    TRecordHeader header;
+    std::span<const std::uint8_t> body;
+    if (!stream_.ReadRecord(header, body)) {
+        return false;
+    }
+    if (header.Id == rec::kString2) {
+        // BIFF2: a one-byte count.
+        TByteReader reader(body);
+        const std::size_t count = reader.U8();
+        text = Decode8(reader.Bytes(std::min(count, reader.Remaining())));
+        return true;
+    }
+    if (workbook_.Version >= xvExcel97) {
+        // [MS-XLS] 2.4.268: an XLUnicodeString that may continue in CONTINUE records.
+        TContinuedRecord reader(body, stream_, "CONTINUE record is missing in STRING");
+        const std::uint16_t count = reader.U16();
+        const bool wide = (reader.U8() & 0x01) != 0;
+        TSST2 scratch;
+        reader.ReadChars(count, wide, scratch);
+        text = scratch.Text(0);
+        return true;
+    }
+    TByteReader reader(body);
+    const std::size_t count = reader.U16();
+    text = Decode8(reader.Bytes(std::min(count, reader.Remaining())));
+    return true;
+}
+
+void TXlsRecordReader::PlaceFormulaResult(std::uint32_t row, std::uint16_t column,
+                                          std::uint16_t xf, const std::uint8_t* result,
+                                          bool numberNeedsTokens, std::size_t tokenLength,
+                                          bool isArray) {
+    TCell cell;
+    if (result[0] < 4 && result[6] == 0xFF && result[7] == 0xFF) {
+        switch (result[0]) {
+            case 0: {
+                if (IsShrFmla(stream_.PeekId())) {
+                    throw TException("Unxepected SHRFMLA");
+                }
+                std::u16string text;
+                if (!ReadFollowingString(text)) {
+                    return;  // no STRING record: no cell
+                }
+                cell.Kind = isArray ? TCellKind::StringArrayFormula : TCellKind::StringFormula;
+                cell.StringIndex = StoreText(text);
+                break;
+            }
+            case 1:
+                cell.Kind = TCellKind::BooleanFormula;
+                cell.Byte = result[2] != 0 ? 1 : 0;
+                break;
+            case 2:
+                cell.Kind = TCellKind::ErrorFormula;
+                cell.Byte = ErrorIndex(result[2]);
+                break;
+            default:
+                cell.Kind = isArray ? TCellKind::StringArrayFormula : TCellKind::StringFormula;
+                cell.StringIndex = StoreText(std::u16string());
+                break;
+        }
+    } else {
+        if (numberNeedsTokens && tokenLength == 0 && !isArray) {
+            return;
+        }
+        cell.Kind = isArray ? TCellKind::NumberArrayFormula : TCellKind::NumberFormula;
+        cell.Number = LoadF64(result);
+    }
+    PlaceCell(row, column, xf, cell);
+}
+
+void TXlsRecordReader::HandleFormula() {
+    const bool biff8Layout = header_.Id == rec::kFormula || lowestVersion_ == 6;
+    Need(biff8Layout ? 22 : 18);
+    const std::uint16_t row = LoadU16(&body_[0]);
+    const std::uint16_t column = LoadU16(&body_[2]);
+    const std::uint16_t xf = LoadU16(&body_[4]);
+    const std::uint8_t* result = &body_[6];
+    const std::uint16_t options = LoadU16(&body_[14]);
+    if (!biff8Layout) {
+        // BIFF3 and BIFF4: no shared formulas; the result decides the kind.
+        PlaceFormulaResult(row, column, xf, result, false, LoadU16(&body_[16]), false);
+        return;
+    }
+    const std::size_t tokenLength = LoadU16(&body_[20]);
+    std::span<const std::uint8_t> tokens = body_.subspan(22);
+    if (tokens.size() > tokenLength) {
+        tokens = tokens.first(tokenLength);
+    }
+    const bool expToken = !tokens.empty() && tokens[0] == 0x01;
+    if ((options & 0x0008) != 0 && expToken) {
+        // A member of a shared formula: its SHRFMLA may follow right here.
+        TRecordHeader header;
+        std::span<const std::uint8_t> body;
+        if (IsShrFmla(stream_.PeekId()) && stream_.ReadRecord(header, body)) {
+            TByteReader reader(body);
+            TRange range;
+            range.FirstRow = reader.U16();
+            range.LastRow = reader.U16();
+            range.FirstColumn = reader.U8();
+            range.LastColumn = reader.U8();
+            sharedFormulas_.push_back(range);
+        }
+        TByteReader ptg(tokens);
+        ptg.Skip(1);
+        const std::uint16_t baseRow = ptg.U16();
+        const std::uint16_t baseColumn = ptg.U8();
+        bool found = false;
+        for (const TRange& range : sharedFormulas_) {
+            if (range.Holds(baseRow, baseColumn)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            throw TException(Format("Fixup error in shared formula at C=%d,R=%d (%s)", column,
+                                    row, CellName(column, row).c_str()));
+        }
+        PlaceFormulaResult(row, column, xf, result, true, tokenLength, false);
+        return;
+    }
+    if (expToken) {
+        // A member of an array formula: the ARRAY record follows its first cell.
+        TRecordHeader header;
+        std::span<const std::uint8_t> body;
+        const std::uint16_t next = stream_.PeekId();
+        if ((next == rec::kArray || next == rec::kArray2) && stream_.ReadRecord(header, body)) {
+            TByteReader reader(body);
+            array_.FirstRow = reader.U16();
+            array_.LastRow = reader.U16();
+            array_.FirstColumn = reader.U8();
+            array_.LastColumn = reader.U8();
+            hasArray_ = true;
+            PlaceFormulaResult(row, column, xf, result, true, tokenLength, true);
+            return;
+        }
+        if (hasArray_ && array_.Holds(row, column)) {
+            PlaceFormulaResult(row, column, xf, result, true, tokenLength, true);
+            return;
+        }
+        hasArray_ = false;
+    }
+    PlaceFormulaResult(row, column, xf, result, true, tokenLength, false);
+}
+
+void TXlsRecordReader::HandleBiff2Formula() {
+    Need(17);
+    const std::uint16_t row = LoadU16(&body_[0]);
+    const std::uint16_t column = LoadU16(&body_[2]);
+    PlaceFormulaResult(row, column, 15, &body_[7], false, body_[16], false);
+}
+
+}  // namespace tavrio

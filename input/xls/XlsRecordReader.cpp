@@ -1,0 +1,474 @@
+#include "input/xls/XlsRecordReader.h"
+
+#include <algorithm>
+
+#include "input/xls/ByteReader.h"
+#include "input/xls/ContinuedRecord.h"
+#include "input/xls/XlsWorkbook.h"
+#include "platform/Exception.h"
+#include "platform/StringFormat.h"
+#include "platform/TextConvert.h"
+
+namespace tavrio {
+
+namespace {
+
+// BOF substream types ([MS-XLS] 2.4.21).
+constexpr std::uint16_t kGlobals = 0x0005;
+constexpr std::uint16_t kVisualBasic = 0x0006;
+constexpr std::uint16_t kWorksheet = 0x0010;
+constexpr std::uint16_t kChart = 0x0020;
+constexpr std::uint16_t kMacroSheet = 0x0040;
+constexpr std::uint16_t kWorkspace = 0x0100;
+
+// BOF of BIFF2 (0009h), BIFF3 (0209h), BIFF4 (0409h) and BIFF5 to BIFF8 (0809h). Other
+// identifiers whose low byte is 09h are chart records (1009h), not substream starts.
+bool IsBof(std::uint16_t id) {
+    return id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
+}
+
+}  // namespace
+
+TXlsRecordReader::TXlsRecordReader(TXlsWorkbook& workbook, TXLSStream& stream)
+    : workbook_(workbook), stream_(stream) {}
+
+void TXlsRecordReader::Read() {
+    if (workbook_.Version <= xvExcel21) {
+        // BIFF2 cells carry their formats themselves; these stand for them (cells use XF 15).
+        workbook_.CellFormats.assign(16, TCellFormat{});
+    }
+    while (!done_) {
+        if (stream_.ReadHeader(header_) < 4) {
+            break;
+        }
+        try {
+            if ((header_.Id & 0x8000) != 0) {
+                throw TException("Bad record in file");
+            }
+            if (!stream_.HasBytes(header_.Length)) {
+                // The stream ends inside this record: it ends the read like the end of the
+                // stream does.
+                stream_.Seek(stream_.Size());
+                break;
+            }
+            body_ = stream_.ReadBody(header_.Length);
+            if (inCustomView_) {
+                if (header_.Id == rec::kUserSViewEnd) {
+                    inCustomView_ = false;
+                }
+                continue;
+            }
+            Dispatch();
+        } catch (const std::exception& error) {
+            throw TException(Format("Error on reading record # %d, %.4X Offs: %.8X", recordCount_,
+                                    header_.Id, static_cast<unsigned>(stream_.Position())) +
+                             "\r" + error.what());
+        }
+        ++recordCount_;
+    }
+}
+
+void TXlsRecordReader::Need(std::size_t length) const {
+    if (body_.size() < length) {
+        throw TException(Format("The record is too short: %zu bytes where %zu are needed",
+                                body_.size(), length));
+    }
+}
+
+void TXlsRecordReader::Dispatch() {
+    const std::uint16_t id = header_.Id;
+    if (IsBof(id)) {
+        HandleBof();
+        return;
+    }
+    const TExcelVersion version = workbook_.Version;
+    switch (id) {
+        case rec::kEof:
+            HandleEof();
+            break;
+        case rec::kDimensions2:
+            if (version == xvExcel50 || globalsSignature_) {
+                break;
+            }
+            if (version >= xvExcel97) {
+                throw TException(Format("[int] Unknown default record %.4X", id));
+            }
+            HandleDimensions();
+            break;
+        case rec::kDimensions:
+            HandleDimensions();
+            break;
+        case rec::kBlank: {
+            Need(6);
+            TCell cell;
+            cell.Kind = TCellKind::Blank;
+            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), LoadU16(&body_[4]), cell);
+            break;
+        }
+        case rec::kMulBlank:
+            HandleMulBlank();
+            break;
+        case rec::kNumber: {
+            Need(14);
+            TCell cell;
+            cell.Kind = TCellKind::Float;
+            cell.Number = LoadF64(&body_[6]);
+            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), LoadU16(&body_[4]), cell);
+            break;
+        }
+        case rec::kRk:
+        case rec::kRk2: {
+            Need(10);
+            TCell cell;
+            cell.Kind = TCellKind::Float;
+            cell.Number = DecodeRk(LoadU32(&body_[6]));
+            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), LoadU16(&body_[4]), cell);
+            break;
+        }
+        case rec::kMulRk:
+            HandleMulRk();
+            break;
+        case rec::kLabelSst: {
+            Need(10);
+            const std::uint32_t index = LoadU32(&body_[6]);
+            if (!workbook_.SharedStrings.Contains(index)) {
+                throw TException(
+                    Format("Read error at %.8u", static_cast<unsigned>(stream_.Position())));
+            }
+            TCell cell;
+            cell.Kind = TCellKind::String;
+            cell.StringIndex = index;
+            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), LoadU16(&body_[4]), cell);
+            break;
+        }
+        case rec::kLabel:
+        case rec::kRString:
+            HandleLabel(0, false);
+            break;
+        case rec::kBoolErr:
+            HandleBoolErr(6, false);
+            break;
+        case rec::kFormula:
+            if (version <= xvExcel21) {
+                HandleBiff2Formula();
+            } else {
+                HandleFormula();
+            }
+            break;
+        case rec::kFormula3:
+        case rec::kFormula4:
+            HandleFormula();
+            break;
+        case rec::kInteger2: {
+            Need(9);
+            TCell cell;
+            cell.Kind = TCellKind::Float;
+            cell.Number = LoadU16(&body_[7]);
+            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), 15, cell);
+            break;
+        }
+        case rec::kNumber2: {
+            Need(15);
+            TCell cell;
+            cell.Kind = TCellKind::Float;
+            cell.Number = LoadF64(&body_[7]);
+            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), 15, cell);
+            break;
+        }
+        case rec::kLabel2:
+            HandleLabel(15, true);
+            break;
+        case rec::kBoolErr2:
+            if (version <= xvExcel40) {
+                HandleBoolErr(7, true);
+            }
+            break;
+        case rec::kIndex:
+        case rec::kExtSst:
+        case rec::kDbCell:
+        case rec::kMergedCells:
+        case rec::kUserBView:
+        case rec::kUserSViewEnd:
+            break;
+        case rec::kUserSViewBegin:
+            inCustomView_ = true;
+            break;
+        case rec::kBoundSheet:
+            HandleBoundSheet();
+            break;
+        case rec::kSst:
+            HandleSst();
+            break;
+        case rec::kFormat:
+            HandleFormat();
+            break;
+        case rec::kXf:
+        case rec::kXf3:
+        case rec::kXf4:
+            HandleXf();
+            break;
+        case rec::kFont:
+        case rec::kFont3:
+            HandleFont();
+            break;
+        case rec::kDateMode:
+            Need(2);
+            workbook_.Date1904 = LoadU16(&body_[0]) != 0;
+            break;
+        case rec::kCodePage:
+            Need(2);
+            workbook_.CodePage = LoadU16(&body_[0]);
+            break;
+        case rec::kFilePass:
+            HandleFilePass();
+            break;
+        default:
+            // Records that do not bear on sheet names, extents or cell values.
+            break;
+    }
+}
+
+// --- Substreams -------------------------------------------------------------------------------
+
+void TXlsRecordReader::HandleBof() {
+    const std::uint16_t type = body_.size() >= 4 ? LoadU16(&body_[2]) : 0;
+    if (inSubstream_ && type == kChart) {
+        // An embedded chart inside a sheet: its records, BOF to EOF, are no sheet.
+        SkipSubstream();
+        return;
+    }
+    inSubstream_ = true;
+    const std::uint32_t lowestVersion = body_.size() >= 16 ? LoadU32(&body_[12]) : 0;
+    switch (type) {
+        case kGlobals:
+            if (body_.size() > 256) {
+                throw TException("Invalid BOF size");
+            }
+            globalsSignature_ = body_.size() >= 16 && LoadU16(&body_[6]) == 1998 &&
+                                LoadU32(&body_[8]) == 0 && LoadU32(&body_[12]) == 6;
+            break;
+        case kWorksheet:
+        case kVisualBasic:
+        case kMacroSheet:
+            StartSheet(lowestVersion);
+            break;
+        case kChart:
+            ++substream_;
+            SkipSubstream();
+            inSubstream_ = false;
+            if (names_.empty() || substream_ >= static_cast<std::int32_t>(names_.size()) - 1) {
+                done_ = true;
+            }
+            break;
+        case kWorkspace:
+            throw TException("BIFF4 Workbook unhandled");
+        default:
+            break;
+    }
+}
+
+void TXlsRecordReader::StartSheet(std::uint32_t lowestVersion) {
+    ++substream_;
+    ++sheetIndex_;
+    std::u16string name;
+    int state = 0;
+    if (workbook_.Version >= xvExcel50 &&
+        substream_ < static_cast<std::int32_t>(names_.size())) {
+        name = names_[static_cast<std::size_t>(substream_)].Name;
+        state = names_[static_cast<std::size_t>(substream_)].State;
+    } else if (workbook_.Version >= xvExcel50) {
+        name = Utf8ToUtf16(Format("Sheet%d", substream_ + 1));
+    } else {
+        name = u"Sheet1";
+    }
+    if (workbook_.HasSheetNamed(name)) {
+        throw TException("Sheet name \"" + Utf16ToUtf8(name) + "\" allready exists");
+    }
+    workbook_.Sheets.push_back(std::make_unique<TSheet>(workbook_, std::move(name), state));
+    sheet_ = workbook_.Sheets.back().get();
+    lowestVersion_ = lowestVersion;
+}
+
+TSheet* TXlsRecordReader::CurrentSheet() {
+    if (sheet_ == nullptr && workbook_.Version < xvExcel50 && workbook_.Sheets.empty()) {
+        // A bare file whose cells come without a BOF: they still belong to its one sheet.
+        workbook_.Sheets.push_back(std::make_unique<TSheet>(workbook_, u"Sheet1", 0));
+        sheet_ = workbook_.Sheets.back().get();
+    }
+    return sheet_;
+}
+
+void TXlsRecordReader::SkipSubstream() {
+    int depth = 1;
+    TRecordHeader header;
+    std::span<const std::uint8_t> body;
+    while (depth > 0 && stream_.ReadRecord(header, body)) {
+        ++recordCount_;
+        if (IsBof(header.Id)) {
+            ++depth;
+        } else if (header.Id == rec::kEof) {
+            --depth;
+        }
+    }
+    if (depth > 0) {
+        stream_.Seek(stream_.Size());
+    }
+}
+
+void TXlsRecordReader::ReleaseFormulaState() {
+    sharedFormulas_.clear();
+    hasArray_ = false;
+}
+
+void TXlsRecordReader::HandleEof() {
+    ReleaseFormulaState();
+    inSubstream_ = false;
+    sheet_ = nullptr;
+    if (names_.empty() || substream_ >= static_cast<std::int32_t>(names_.size()) - 1) {
+        done_ = true;
+    }
+}
+
+// --- Globals ----------------------------------------------------------------------------------
+
+std::u16string TXlsRecordReader::Decode8(std::span<const std::uint8_t> bytes) const {
+    std::u16string text(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] >= 0x80) {
+            return DecodeCodePage(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                workbook_.CodePage);
+        }
+        text[i] = bytes[i];
+    }
+    return text;
+}
+
+void TXlsRecordReader::HandleBoundSheet() {
+    TByteReader reader(body_);
+    TBoundSheet entry;
+    if (workbook_.Version >= xvExcel97) {
+        reader.Seek(4);
+        entry.State = reader.U8() & 0x03;
+        reader.Skip(1);
+        const std::size_t count = reader.U8();
+        const std::uint8_t options = reader.U8();
+        if ((options & 0x01) != 0) {
+            std::span<const std::uint8_t> chars = reader.Bytes(2 * count);
+            for (std::size_t i = 0; i < count; ++i) {
+                entry.Name.push_back(static_cast<char16_t>(LoadU16(&chars[2 * i])));
+            }
+        } else {
+            entry.Name = WidenBytes(std::string_view(
+                reinterpret_cast<const char*>(reader.Bytes(count).data()), count));
+        }
+    } else {
+        reader.Seek(4);
+        entry.State = (reader.U16() >> 8) & 0x03;
+        const std::size_t count = reader.U8();
+        entry.Name = Decode8(reader.Bytes(count));
+    }
+    names_.push_back(std::move(entry));
+}
+
+void TXlsRecordReader::HandleSst() {
+    static constexpr const char* kMissing = "CONTINUE record is missing in SST";
+    TContinuedRecord sst(body_, stream_, kMissing);
+    TSST2& strings = workbook_.SharedStrings;
+    sst.U32();  // total count of references
+    const std::uint32_t unique = sst.U32();
+    // Every string takes at least 3 bytes: no more can follow than the stream can hold.
+    strings.Reserve(std::min<std::size_t>(unique, stream_.Remaining() / 3 + body_.size() / 3),
+                    0);
+    for (std::uint32_t i = 0; i < unique; ++i) {
+        if (sst.Left() == 0 && !sst.TryNext()) {
+            // The count promised more strings than the records hold; the table ends here.
+            break;
+        }
+        const std::uint16_t count = sst.U16();
+        const std::uint8_t options = sst.U8();
+        switch (options) {
+            case 0:
+            case 1:
+            case 4:
+            case 5:
+            case 8:
+            case 9:
+            case 12:
+            case 13:
+                break;
+            default:
+                throw TException(Format("STT: Unhandled string type in Read (%.2X)", options));
+        }
+        const std::uint16_t runs = (options & 0x08) != 0 ? sst.U16() : 0;
+        const std::uint32_t phonetic = (options & 0x04) != 0 ? sst.U32() : 0;
+        sst.ReadChars(count, (options & 0x01) != 0, strings);
+        // Rich-text runs (character position, font) and phonetic data do not change the
+        // text; a run naming a font the workbook lacks only loses its formatting.
+        sst.Skip(4 * static_cast<std::uint64_t>(runs) + phonetic);
+    }
+}
+
+void TXlsRecordReader::HandleFormat() {
+    TByteReader reader(body_);
+    const std::uint16_t index = reader.U16();
+    std::u16string text;
+    if (workbook_.Version >= xvExcel97) {
+        const std::size_t count = reader.U16();
+        const std::uint8_t options = reader.U8();
+        if ((options & 0x01) != 0) {
+            std::span<const std::uint8_t> chars = reader.Bytes(2 * count);
+            for (std::size_t i = 0; i < count; ++i) {
+                text.push_back(static_cast<char16_t>(LoadU16(&chars[2 * i])));
+            }
+        } else {
+            text = WidenBytes(std::string_view(
+                reinterpret_cast<const char*>(reader.Bytes(count).data()), count));
+        }
+    } else {
+        const std::size_t count = reader.U8();
+        text = Decode8(reader.Bytes(count));
+    }
+    workbook_.NumberFormats.Define(index, std::move(text));
+}
+
+void TXlsRecordReader::HandleXf() {
+    const TExcelVersion version = workbook_.Version;
+    TCellFormat xf;
+    if (version >= xvExcel50) {
+        Need(4);
+        xf.Font = LoadU16(&body_[0]);
+        xf.FormatIndex = LoadU16(&body_[2]);
+    } else if (version < xvExcel30) {
+        return;
+    }
+    if (xf.FormatIndex >= 59 && !workbook_.NumberFormats.Use(xf.FormatIndex)) {
+        throw TException(Format("Can not find number format# %d", xf.FormatIndex));
+    }
+    workbook_.CellFormats.push_back(xf);
+}
+
+void TXlsRecordReader::HandleFont() {
+    ++workbook_.FontCount;
+    if (workbook_.FontCount == 4) {
+        // There is no font index 4: the fifth FONT record is font 5.
+        ++workbook_.FontCount;
+    }
+}
+
+void TXlsRecordReader::HandleFilePass() {
+    if (workbook_.Version < xvExcel97) {
+        // BIFF2 to BIFF5 know only the XOR obfuscation.
+        throw TException("File encrypted with non-standard key. French?");
+    }
+    const std::uint16_t type = body_.size() >= 2 ? LoadU16(&body_[0]) : 0xFFFF;
+    if (type == 0) {
+        throw TException("File encrypted with non-standard key. French?");
+    }
+    if (type != 1) {
+        throw TException("Can not read file, unknown type of encryption.");
+    }
+    throw TException("File is encrypted. Password required.");
+}
+
+}  // namespace tavrio

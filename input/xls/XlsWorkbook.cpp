@@ -1,0 +1,240 @@
+#include "input/xls/XlsWorkbook.h"
+
+#include <algorithm>
+
+#include "input/xls/XLSStream.h"
+#include "input/xls/XlsRecordReader.h"
+#include "platform/Exception.h"
+
+namespace tavrio {
+
+namespace {
+
+constexpr std::u16string_view kTrue = u"TRUE";
+constexpr std::u16string_view kFalse = u"FALSE";
+
+// The most rows and columns a sheet of these formats can hold; a declared extent beyond them
+// is damage and is cut there, so a damaged DIMENSIONS record cannot make a sheet of billions
+// of empty rows.
+constexpr std::uint32_t kMaxDeclaredRows = 65536;
+constexpr std::uint32_t kMaxDeclaredColumns = 256;
+
+}  // namespace
+
+std::u16string_view ErrorText(std::uint8_t errorIndex) {
+    static constexpr std::u16string_view kTexts[] = {
+        u"[int] No error value", u"#NULL!", u"#DIV/0!", u"#VALUE!",
+        u"#REF!",                u"#NAME?", u"#NUM!",   u"#N/A"};
+    return errorIndex < 8 ? kTexts[errorIndex] : kTexts[0];
+}
+
+std::uint8_t ErrorIndex(std::uint8_t code) {
+    switch (code) {
+        case 0x00:
+            return 1;
+        case 0x07:
+            return 2;
+        case 0x0F:
+            return 3;
+        case 0x17:
+            return 4;
+        case 0x1D:
+            return 5;
+        case 0x24:
+            return 6;
+        case 0x2A:
+            return 7;
+        default:
+            return 0;
+    }
+}
+
+TSheet::TSheet(const TXlsWorkbook& workbook, std::u16string name, int hidden)
+    : Name(std::move(name)), Hidden(hidden), workbook_(&workbook) {}
+
+void TSheet::Finish(TExcelVersion version) {
+    (void)version;
+    Cells.Finish();
+    std::int64_t firstRow = 0;
+    std::int64_t lastRow = 0;
+    std::int64_t firstColumn = 0;
+    std::int64_t lastColumn = 0;
+    if (HasDimensions) {
+        firstRow = std::min<std::uint32_t>(Dimensions.FirstRow, kMaxDeclaredRows - 1);
+        firstColumn = std::min<std::uint32_t>(Dimensions.FirstColumn, kMaxDeclaredColumns - 1);
+        const auto rowsPlus1 = static_cast<std::int32_t>(Dimensions.LastRowPlus1);
+        lastRow = rowsPlus1 - 1 > 0 ? std::min<std::int64_t>(rowsPlus1 - 1, kMaxDeclaredRows - 1) : 0;
+        const std::int32_t columnsPlus1 = Dimensions.LastColumnPlus1;
+        lastColumn = columnsPlus1 - 1 > 0
+                         ? std::min<std::int64_t>(columnsPlus1 - 1, kMaxDeclaredColumns - 1)
+                         : 0;
+    }
+    if (!Cells.Empty()) {
+        if (!HasDimensions) {
+            firstRow = Cells.FirstRow();
+            firstColumn = Cells.FirstColumn();
+        }
+        firstRow = std::min<std::int64_t>(firstRow, Cells.FirstRow());
+        firstColumn = std::min<std::int64_t>(firstColumn, Cells.FirstColumn());
+        lastRow = std::max<std::int64_t>(lastRow, Cells.LastRow());
+        lastColumn = std::max<std::int64_t>(lastColumn, Cells.LastColumn());
+    }
+    FirstUsedRow = static_cast<std::int32_t>(std::min(firstRow, lastRow));
+    LastUsedRow = static_cast<std::int32_t>(lastRow);
+    FirstUsedColumn = static_cast<std::int32_t>(std::min(firstColumn, lastColumn));
+    LastUsedColumn = static_cast<std::int32_t>(lastColumn);
+}
+
+std::u16string TSheet::CellAsText(std::int32_t column, std::int32_t row) const {
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return {};
+    }
+    switch (cell->Kind) {
+        case TCellKind::Blank:
+            return {};
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            return workbook_->GeneralNumber(cell->Number);
+        case TCellKind::String:
+        case TCellKind::StringFormula:
+        case TCellKind::StringArrayFormula:
+            return workbook_->SharedStrings.Text(cell->StringIndex);
+        case TCellKind::Boolean:
+        case TCellKind::BooleanFormula:
+            return std::u16string(cell->Byte != 0 ? kTrue : kFalse);
+        case TCellKind::Error:
+        case TCellKind::ErrorFormula:
+            return std::u16string(ErrorText(cell->Byte));
+    }
+    return {};
+}
+
+TVariant TSheet::CellAsVariant(std::int32_t column, std::int32_t row) const {
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return TNull{};
+    }
+    switch (cell->Kind) {
+        case TCellKind::Blank:
+            return std::int64_t{0};
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            return cell->Number;
+        case TCellKind::String:
+        case TCellKind::StringFormula:
+        case TCellKind::StringArrayFormula:
+            return workbook_->SharedStrings.Text(cell->StringIndex);
+        case TCellKind::Boolean:
+        case TCellKind::BooleanFormula:
+            return std::int64_t{cell->Byte != 0 ? 1 : 0};
+        case TCellKind::Error:
+        case TCellKind::ErrorFormula:
+            return std::u16string(ErrorText(cell->Byte));
+    }
+    return TNull{};
+}
+
+std::u16string TSheet::CellAsDisplayText(std::int32_t column, std::int32_t row) const {
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return {};
+    }
+    switch (cell->Kind) {
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            return workbook_->RenderNumber(cell->XF, cell->Number);
+        default:
+            return CellAsText(column, row);
+    }
+}
+
+TXlsWorkbook::TXlsWorkbook(const TRegionalSettings& settings)
+    : formatter_(std::make_unique<TNumberFormatter>(settings)) {}
+
+TXlsWorkbook::~TXlsWorkbook() = default;
+
+void TXlsWorkbook::Clear() {
+    Version = xvNone;
+    Date1904 = false;
+    CodePage = LegacyCodePage();
+    Sheets.clear();
+    SharedStrings.Clear();
+    NumberFormats.Reset();
+    CellFormats.clear();
+    FontCount = 0;
+    xfFormats_.clear();
+    formatter_->SetDate1904(false);
+}
+
+bool TXlsWorkbook::HasSheetNamed(std::u16string_view name) const {
+    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c; };
+    for (const auto& sheet : Sheets) {
+        if (sheet->Name.size() == name.size() &&
+            std::equal(name.begin(), name.end(), sheet->Name.begin(),
+                       [&](char16_t a, char16_t b) { return upper(a) == upper(b); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TXlsWorkbook::OpenWorkbook() {
+    Clear();
+    TXLSStream stream = TXLSStream::FromFile(Utf16ToUtf8(Filename));
+    ReadStream(stream);
+}
+
+void TXlsWorkbook::OpenWorkbookFromBytes(std::vector<std::uint8_t> bytes,
+                                         const std::string& fileName) {
+    Clear();
+    Filename = Utf8ToUtf16(fileName);
+    TXLSStream stream = TXLSStream::FromBytes(std::move(bytes), fileName);
+    ReadStream(stream);
+}
+
+void TXlsWorkbook::ReadStream(TXLSStream& stream) {
+    Sheets.clear();
+    Version = stream.Version();
+    try {
+        TXlsRecordReader reader(*this, stream);
+        reader.Read();
+    } catch (...) {
+        Finish();
+        throw;
+    }
+    Finish();
+}
+
+void TXlsWorkbook::Finish() {
+    for (auto& sheet : Sheets) {
+        sheet->Finish(Version);
+    }
+    if (Sheets.empty()) {
+        auto sheet = std::make_unique<TSheet>(*this, u"Sheet1", 0);
+        sheet->Finish(Version);
+        Sheets.push_back(std::move(sheet));
+    }
+    formatter_->SetDate1904(Date1904);
+    xfFormats_.clear();
+    xfFormats_.reserve(CellFormats.size());
+    for (const TCellFormat& xf : CellFormats) {
+        xfFormats_.push_back(TXfFormat{xf.FormatIndex, NumberFormats.Find(xf.FormatIndex)});
+    }
+}
+
+std::u16string TXlsWorkbook::RenderNumber(std::uint16_t xf, double value) const {
+    if (xf == 0 || xf >= xfFormats_.size()) {
+        return formatter_->General(value);
+    }
+    const TXfFormat& format = xfFormats_[xf];
+    if (format.FormatString == nullptr) {
+        return formatter_->General(value);
+    }
+    return formatter_->Render(format.FormatIndex, *format.FormatString, value);
+}
+
+}  // namespace tavrio

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/xls/CellValues.h"
+#include "input/xls/ExcelVersion.h"
+#include "input/xls/NumberFormats.h"
+#include "input/xls/NumberFormatter.h"
+#include "input/xls/SharedStrings.h"
+#include "platform/RegionalSettings.h"
+#include "platform/TextConvert.h"
+#include "platform/Variant.h"
+
+namespace tavrio {
+
+class TXlsWorkbook;
+class TXLSStream;
+
+// A sheet's DIMENSIONS record in the BIFF8 layout: first row, last row + 1, first column, last
+// column + 1 (all zero until a DIMENSIONS record is read).
+struct TDimensions {
+    std::uint32_t FirstRow = 0;
+    std::uint32_t LastRowPlus1 = 0;
+    std::uint16_t FirstColumn = 0;
+    std::uint16_t LastColumnPlus1 = 0;
+};
+
+// One worksheet: its name, its cells and its used range. The cell operations take a 0-based
+// column and row, in that order, and never raise for an absent cell.
+class TSheet {
+public:
+    TSheet(const TXlsWorkbook& workbook, std::u16string name, int hidden);
+
+    std::u16string Name;
+    int Hidden = 0;  // 0 visible, 1 hidden, 2 very hidden; read like visible ones
+    TCellValues Cells;
+    TDimensions Dimensions;
+    bool HasDimensions = false;
+    // The used range, 0-based: the union of the declared DIMENSIONS and the stored cells, so no
+    // stored value is out of reach.
+    std::int32_t FirstUsedRow = 0;
+    std::int32_t LastUsedRow = 0;
+    std::int32_t FirstUsedColumn = 0;
+    std::int32_t LastUsedColumn = 0;
+
+    const TCell* Find(std::int32_t column, std::int32_t row) const {
+        if (column < 0 || column > 0xFFFF || row < 0) {
+            return nullptr;
+        }
+        return Cells.Find(static_cast<std::uint16_t>(column), static_cast<std::uint32_t>(row));
+    }
+    // Unformatted text: numbers in the general form.
+    std::u16string CellAsText(std::int32_t column, std::int32_t row) const;
+    TVariant CellAsVariant(std::int32_t column, std::int32_t row) const;
+    // The text as displayed: numbers rendered with the cell's number format.
+    std::u16string CellAsDisplayText(std::int32_t column, std::int32_t row) const;
+
+    // Called once the sheet's records are read: orders the cells and sets the used range.
+    void Finish(TExcelVersion version);
+
+private:
+    const TXlsWorkbook* workbook_;
+};
+
+// The error texts of cells by error index 0 to 7.
+std::u16string_view ErrorText(std::uint8_t errorIndex);
+// The error index of a BOOLERR or formula error code: 00h 1, 07h 2, 0Fh 3, 17h 4, 1Dh 5, 24h 6,
+// 2Ah 7, other codes 0.
+std::uint8_t ErrorIndex(std::uint8_t code);
+
+// A whole .xls workbook read into memory: its sheets, shared strings, number formats and XFs.
+// OpenWorkbook reads it at once and discards whatever the object held; afterwards every
+// question is answered from memory. Text of cells is UTF-16; the number-format rendering uses
+// the regional settings given at construction and the workbook's date system.
+class TXlsWorkbook {
+public:
+    explicit TXlsWorkbook(const TRegionalSettings& settings);
+    ~TXlsWorkbook();
+    TXlsWorkbook(const TXlsWorkbook&) = delete;
+    TXlsWorkbook& operator=(const TXlsWorkbook&) = delete;
+
+    std::u16string Filename;
+    TExcelVersion Version = xvNone;
+    bool Date1904 = false;
+    // The code page of 8-bit text in BIFF2 to BIFF5 streams: the CODEPAGE record's, else the
+    // user's legacy code page.
+    TCodePage CodePage = 1252;
+    std::vector<std::unique_ptr<TSheet>> Sheets;
+    TSST2 SharedStrings;
+    TNumberFormats NumberFormats;
+    TCellFormats CellFormats;
+    std::size_t FontCount = 0;
+
+    // Reads the file named by Filename. Errors of the container are raised as they are; errors
+    // while reading records are wrapped with the record number, identifier and offset.
+    void OpenWorkbook();
+    // The same over the bytes of a file in memory.
+    void OpenWorkbookFromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName);
+    // Reads a workbook stream (bare record stream; tests).
+    void ReadStream(TXLSStream& stream);
+
+    void Clear();
+    // A sheet name not yet taken (compared after upper-casing a to z)?
+    bool HasSheetNamed(std::u16string_view name) const;
+
+    // Rendering of numbers for CellAsDisplayText and CellAsText.
+    std::u16string RenderNumber(std::uint16_t xf, double value) const;
+    std::u16string GeneralNumber(double value) const { return formatter_->General(value); }
+    TNumberFormatter& Formatter() const { return *formatter_; }
+
+private:
+    void Finish();
+    struct TXfFormat {
+        int FormatIndex;
+        const std::u16string* FormatString;
+    };
+
+    std::unique_ptr<TNumberFormatter> formatter_;
+    std::vector<TXfFormat> xfFormats_;
+};
+
+}  // namespace tavrio

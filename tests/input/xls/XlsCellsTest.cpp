@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "XlsTestSupport.h"
+#include "input/xls/XlsRecordReader.h"
+#include "support/BiffBuilder.h"
+
+namespace tavrio {
+namespace {
+
+using testing::Display;
+using testing::NumberResult;
+using testing::ReadError;
+using testing::ReadStream;
+using testing::TBiffBuilder;
+using testing::TBody;
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A BIFF8 workbook with one sheet "S"; `cells` fills the sheet substream between BOF and EOF.
+template <typename F>
+std::vector<std::uint8_t> Sheet8(F cells, std::vector<std::string> strings = {"x"}) {
+    TBiffBuilder b;
+    b.Globals8Start({{164, "0.00"}}, {164}).BoundSheet8(u"S").Sst(strings).Eof().Bof8(0x0010);
+    cells(b);
+    return b.Eof().Bytes();
+}
+
+TEST(XlsCells, RkValues) {
+    EXPECT_EQ(DecodeRk(0x3FF00000u), 1.0);
+    EXPECT_EQ(DecodeRk(0x00000007u), 0.01);
+    EXPECT_EQ(DecodeRk(0xFFFFFFFEu), -1.0);
+    EXPECT_EQ(DecodeRk(0x405EDC00u), 123.4375);
+    EXPECT_EQ(DecodeRk(0x405EDC01u), 1.234375);
+    EXPECT_EQ(DecodeRk(0x00000192u), 100.0);
+}
+
+TEST(XlsCells, EveryKindOfCellRecord) {
+    auto wb = ReadStream(Sheet8(
+        [](TBiffBuilder& b) {
+            b.Number(0, 0, 1.25, 16);
+            b.Rk(0, 1, 0x3FF00000u);
+            // MULRK of length 24: three cells.
+            b.Record(0x00BD, TBody()
+                                 .U16(1)
+                                 .U16(2)
+                                 .U16(15)
+                                 .U32(0x00000007u)
+                                 .U16(15)
+                                 .U32(0xFFFFFFFEu)
+                                 .U16(16)
+                                 .U32((5u << 2) | 2)
+                                 .U16(4));
+            b.LabelSst(2, 0, 0);
+            b.Record(0x0205, TBody().U16(2).U16(1).U16(15).U8(1).U8(0));
+            b.Record(0x0205, TBody().U16(2).U16(2).U16(15).U8(0x2A).U8(1));
+            b.Record(0x0201, TBody().U16(2).U16(3).U16(15));
+            b.Record(0x00BE, TBody().U16(3).U16(0).U16(15).U16(15).U16(15).U16(2));
+            // BIFF8 LABEL with an option byte, 8-bit and 16-bit.
+            b.Record(0x0204, TBody().U16(4).U16(0).U16(15).U16(2).U8(0).Bytes("ok"));
+            b.Record(0x0204, TBody().U16(4).U16(1).U16(15).U16(1).U8(1).U16(0x20AC));
+        },
+        {"shared"}));
+    const TSheet& s = *wb->Sheets[0];
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "1.25");
+    EXPECT_EQ(Display(*wb, 0, 1, 0), "1");
+    EXPECT_EQ(Display(*wb, 0, 2, 1), "0.01");
+    EXPECT_EQ(Display(*wb, 0, 3, 1), "-1");
+    EXPECT_EQ(Display(*wb, 0, 4, 1), "5.00");
+    EXPECT_EQ(Display(*wb, 0, 0, 2), "shared");
+    EXPECT_EQ(Display(*wb, 0, 1, 2), "TRUE");
+    EXPECT_EQ(Display(*wb, 0, 2, 2), "#N/A");
+    EXPECT_EQ(Display(*wb, 0, 3, 2), "");
+    EXPECT_EQ(s.CellAsVariant(3, 2), TVariant(std::int64_t{0}));
+    EXPECT_EQ(s.CellAsVariant(1, 2), TVariant(std::int64_t{1}));
+    EXPECT_EQ(s.CellAsVariant(9, 9), TVariant(TNull{}));
+    EXPECT_EQ(s.CellAsVariant(0, 0), TVariant(1.25));
+    EXPECT_EQ(Display(*wb, 0, 0, 4), "ok");
+    EXPECT_EQ(s.CellAsText(1, 4), u"\u20AC");
+    EXPECT_EQ(s.LastUsedRow, 4);
+    EXPECT_EQ(s.LastUsedColumn, 4);
+}
+
+TEST(XlsCells, CellFailuresAndXfReplacement) {
+    EXPECT_TRUE(EndsWith(ReadError(Sheet8([](TBiffBuilder& b) {
+                             b.Record(0x0205, TBody().U16(0).U16(0).U16(15).U8(0x05).U8(1));
+                         })),
+                         "\rInvalid cell error value"));
+    // An XF beyond a list of more than 15 entries becomes 15.
+    auto wb = ReadStream(Sheet8([](TBiffBuilder& b) { b.Number(0, 0, 2.5, 300); }));
+    EXPECT_EQ(wb->Sheets[0]->Find(0, 0)->XF, 15);
+    // With 15 or fewer XFs there is no XF 15 either.
+    TBiffBuilder few;
+    few.Bof8(5);
+    for (int i = 0; i < 3; ++i) {
+        few.Xf8(0);
+    }
+    few.BoundSheet8(u"S").Eof().Bof8(0x10).Number(0, 0, 1, 7).Eof();
+    EXPECT_TRUE(EndsWith(ReadError(few.Bytes()), "\rList index out of bounds (15)"));
+}
+
+TEST(XlsCells, ACellStoredTwiceKeepsTheLastValueWithTheFirstXf) {
+    auto wb = ReadStream(Sheet8([](TBiffBuilder& b) {
+        b.Number(0, 0, 1, 16).Number(0, 1, 1).Number(0, 0, 2, 15);
+        // Out of order: an earlier row again, then a cell to the left.
+        b.Number(5, 3, 7).Number(1, 0, 3).Number(5, 1, 6).Number(1, 0, 4, 15);
+    }));
+    const TSheet& s = *wb->Sheets[0];
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "2.00");
+    EXPECT_EQ(Display(*wb, 0, 0, 1), "4");
+    EXPECT_EQ(Display(*wb, 0, 1, 5), "6");
+    EXPECT_EQ(Display(*wb, 0, 3, 5), "7");
+    EXPECT_EQ(s.Cells.Count(), 5u);
+}
+
+TEST(XlsFormulas, CachedResultsOfEachKind) {
+    const std::vector<std::uint8_t> tokens = {0x1E, 0x01, 0x00};  // ptgInt 1
+    auto wb = ReadStream(Sheet8([&](TBiffBuilder& b) {
+        b.Formula(0, 0, NumberResult(3.5), tokens, 0, 16);
+        b.Formula(0, 1, {1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, tokens);
+        b.Formula(0, 2, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, tokens).String8("abc");
+        b.Formula(0, 3, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, tokens);
+        b.Formula(0, 4, {2, 0, 0x05, 0, 0, 0, 0xFF, 0xFF}, tokens);
+        b.Formula(0, 5, {2, 0, 0x07, 0, 0, 0, 0xFF, 0xFF}, tokens);
+        b.Formula(0, 6, {3, 0, 0, 0, 0, 0, 0xFF, 0xFF}, tokens);
+        b.Formula(0, 7, NumberResult(9), {});
+        // A STRING that follows no formula makes no cell.
+        b.String8("stray");
+    }));
+    const TSheet& s = *wb->Sheets[0];
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "3.50");
+    EXPECT_EQ(Display(*wb, 0, 1, 0), "TRUE");
+    EXPECT_EQ(Display(*wb, 0, 2, 0), "abc");
+    EXPECT_EQ(s.Find(3, 0), nullptr);
+    EXPECT_EQ(Display(*wb, 0, 4, 0), "[int] No error value");
+    EXPECT_EQ(Display(*wb, 0, 5, 0), "#DIV/0!");
+    ASSERT_NE(s.Find(6, 0), nullptr);
+    EXPECT_EQ(Display(*wb, 0, 6, 0), "");
+    EXPECT_EQ(s.Find(7, 0), nullptr);
+    EXPECT_EQ(s.Cells.Count(), 6u);
+}
+
+TEST(XlsFormulas, SharedAndArrayFormulas) {
+    const std::vector<std::uint8_t> exp00 = {0x01, 0x00, 0x00, 0x00, 0x00};  // ptgExp A1
+    const std::vector<std::uint8_t> exp02 = {0x01, 0x00, 0x00, 0x02, 0x00};  // ptgExp C1
+    auto wb = ReadStream(Sheet8([&](TBiffBuilder& b) {
+        b.Formula(0, 0, NumberResult(1), exp00, 0x0008);
+        b.Record(0x04BC, TBody().U16(0).U16(2).U8(0).U8(0).U16(0).U16(3).Bytes("\x1E\x01\x00"));
+        b.Formula(1, 0, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, exp00, 0x0008).String8("two");
+        b.Formula(2, 0, NumberResult(3), exp00, 0x0008);
+        // Array formula over C1:C2, the first cell with a string result.
+        b.Formula(0, 2, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, exp02);
+        b.Record(0x0221, TBody().U16(0).U16(1).U8(2).U8(2).U16(0).U32(0).U16(3).Bytes("\x1E\x01\x00"));
+        b.String8("arr");
+        b.Formula(1, 2, NumberResult(7), exp02);
+    }));
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "1");
+    EXPECT_EQ(Display(*wb, 0, 0, 1), "two");
+    EXPECT_EQ(Display(*wb, 0, 0, 2), "3");
+    EXPECT_EQ(Display(*wb, 0, 2, 0), "arr");
+    EXPECT_EQ(wb->Sheets[0]->Find(2, 0)->Kind, TCellKind::StringArrayFormula);
+    EXPECT_EQ(Display(*wb, 0, 2, 1), "7");
+    EXPECT_EQ(wb->Sheets[0]->Find(2, 1)->Kind, TCellKind::NumberArrayFormula);
+}
+
+TEST(XlsFormulas, Failures) {
+    const std::vector<std::uint8_t> exp = {0x01, 0x04, 0x00, 0x01, 0x00};  // ptgExp B5
+    EXPECT_TRUE(EndsWith(ReadError(Sheet8([&](TBiffBuilder& b) {
+                             b.Formula(4, 1, NumberResult(1), exp, 0x0008);
+                         })),
+                         "\rFixup error in shared formula at C=1,R=4 (B5)"));
+    EXPECT_TRUE(EndsWith(ReadError(Sheet8([&](TBiffBuilder& b) {
+                             b.Formula(0, 0, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, {0x1E, 1, 0});
+                             b.Record(0x04BC, TBody().U16(0).U16(2).U8(0).U8(0).U16(0).U16(0));
+                         })),
+                         "\rUnxepected SHRFMLA"));
+}
+
+TEST(XlsDimensions, TheUsedRangeIsTheUnionOfDeclaredExtentAndStoredCells) {
+    struct Case {
+        const char* Name;
+        bool WithDimensions;
+        std::uint32_t LastRowPlus1;
+        std::uint16_t LastColumnPlus1;
+        int ExpectedLastRow;
+        int ExpectedLastColumn;
+    };
+    const std::vector<Case> cases = {
+        {"declared larger than cells", true, 10, 4, 9, 3},
+        {"declared smaller than cells", true, 2, 1, 5, 2},
+        {"no DIMENSIONS", false, 0, 0, 5, 2},
+        {"damaged, beyond the format's rows", true, 0x7FFFFFF0u, 0xFFFF, 65535, 255},
+    };
+    for (const Case& c : cases) {
+        auto wb = ReadStream(Sheet8([&](TBiffBuilder& b) {
+            if (c.WithDimensions) {
+                b.Dimensions8(0, c.LastRowPlus1, 0, c.LastColumnPlus1);
+            }
+            b.Number(0, 0, 1).Number(5, 2, 2);
+        }));
+        EXPECT_EQ(wb->Sheets[0]->LastUsedRow, c.ExpectedLastRow) << c.Name;
+        EXPECT_EQ(wb->Sheets[0]->LastUsedColumn, c.ExpectedLastColumn) << c.Name;
+    }
+    auto empty = ReadStream(Sheet8([](TBiffBuilder& b) { b.Dimensions8(0, 0, 0, 0); }));
+    EXPECT_EQ(empty->Sheets[0]->LastUsedRow, 0);
+    EXPECT_EQ(empty->Sheets[0]->LastUsedColumn, 0);
+}
+
+// --- BIFF2 to BIFF4 bare files -----------------------------------------------------------------
+
+TEST(XlsOldVersions, Biff2File) {
+    TBiffBuilder b;
+    b.Record(0x0009, TBody().U16(2).U16(0x10));
+    b.Record(0x0042, TBody().U16(1251));
+    b.Record(0x0000, TBody().U16(0).U16(12).U16(0).U16(5));
+    b.Record(0x0002, TBody().U16(0).U16(0).Zeros(3).U16(42));
+    b.Record(0x0003, TBody().U16(0).U16(1).Zeros(3).F64(2.5));
+    b.Record(0x0004, TBody().U16(0).U16(2).Zeros(3).U8(3).Bytes("\xc4\xe0\xed"));
+    b.Record(0x0005, TBody().U16(0).U16(3).Zeros(3).U8(1).U8(0));
+    b.Record(0x0006, TBody().U16(1).U16(0).Zeros(3).Bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}).U8(0).U8(3).Bytes("\x1E\x01\x00"));
+    b.Record(0x0007, TBody().U8(2).Bytes("hi"));
+    b.Record(0x0006, TBody().U16(1).U16(1).Zeros(3).F64(6.25).U8(0).U8(3).Bytes("\x1E\x01\x00"));
+    b.Eof();
+    b.Record(0x0003, TBody().U16(0).U16(4).Zeros(3).F64(99));  // after the EOF: not read
+    TXLSStream stream = TXLSStream::FromBytes(b.Bytes(), "old.xls");
+    ASSERT_EQ(stream.Version(), xvExcel21);
+    TXlsWorkbook wb(TRegionalSettings::EnUS());
+    wb.Clear();
+    wb.ReadStream(stream);
+    ASSERT_EQ(wb.Sheets.size(), 1u);
+    EXPECT_EQ(wb.Sheets[0]->Name, u"Sheet1");
+    EXPECT_EQ(Display(wb, 0, 0, 0), "42");
+    EXPECT_EQ(Display(wb, 0, 1, 0), "2.5");
+    EXPECT_EQ(wb.Sheets[0]->CellAsText(2, 0), u"\u0414\u0430\u043d");
+    EXPECT_EQ(Display(wb, 0, 3, 0), "TRUE");
+    EXPECT_EQ(Display(wb, 0, 0, 1), "hi");
+    EXPECT_EQ(Display(wb, 0, 1, 1), "6.25");
+    EXPECT_EQ(Display(wb, 0, 4, 0), "");
+    // DIMENSIONS of BIFF2 are read: 12 rows, 5 columns.
+    EXPECT_EQ(wb.Sheets[0]->LastUsedRow, 11);
+    EXPECT_EQ(wb.Sheets[0]->LastUsedColumn, 4);
+}
+
+TEST(XlsOldVersions, Biff3And4Files) {
+    for (std::uint16_t bof : {0x0209, 0x0409}) {
+        const std::uint16_t formula = bof == 0x0209 ? 0x0206 : 0x0406;
+        TBiffBuilder b;
+        b.Record(bof, TBody().U16(0).U16(0x10).U16(0));
+        for (int i = 0; i < 16; ++i) {
+            b.Record(bof == 0x0209 ? 0x0243 : 0x0443, TBody().Zeros(12));
+        }
+        b.Record(0x0200, TBody().U16(0).U16(3).U16(0).U16(2).U16(0));
+        b.Number(0, 0, 1.5);
+        b.Record(formula, TBody().U16(1).U16(1).U16(15).F64(8).U16(0).U16(3).Bytes("\x1E\x08\x00"));
+        b.Record(formula, TBody().U16(2).U16(0).U16(15).Bytes({1, 0, 0, 0, 0, 0, 0xFF, 0xFF}).U16(0).U16(3).Bytes("\x1E\x08\x00"));
+        b.Eof();
+        TXLSStream stream = TXLSStream::FromBytes(b.Bytes(), "old.xls");
+        TXlsWorkbook wb(TRegionalSettings::EnUS());
+        wb.Clear();
+        wb.ReadStream(stream);
+        EXPECT_EQ(Display(wb, 0, 0, 0), "1.5") << bof;
+        EXPECT_EQ(Display(wb, 0, 1, 1), "8") << bof;
+        EXPECT_EQ(Display(wb, 0, 0, 2), "FALSE") << bof;
+        EXPECT_EQ(wb.Sheets[0]->LastUsedRow, 2) << bof;
+        EXPECT_EQ(wb.Sheets[0]->LastUsedColumn, 1) << bof;
+    }
+}
+
+}  // namespace
+}  // namespace tavrio
