@@ -223,5 +223,35 @@ TEST(DataOperatorTest, TableCreatorRunsItsStatementsInOrder) {
     EXPECT_TRUE(data.GetFieldTypes("", "Two Keys").Empty());
 }
 
+// A logon dialog that opens the file it was given, or nothing (a cancel).
+class TFakeLogonDialog : public TLogonDialog {
+public:
+    explicit TFakeLogonDialog(TDataOperator& data) : Data(data) { SetLogonDialogService(this); }
+    ~TFakeLogonDialog() override { SetLogonDialogService(nullptr); }
+    void ShowLogon() override {
+        ++Shown;
+        if (!File.empty()) {
+            Data.LogonWithParams(Params(File, "", ""));
+        }
+    }
+    TDataOperator& Data;
+    std::string File;
+    int Shown = 0;
+};
+
+TEST(DataOperatorTest, LogonAsksTheLogonDialog) {
+    TTempDir dir;
+    TDataOperator data;
+    ASSERT_TRUE(data.CreateMdbFile(dir.File("a.mdb"), "", ""));
+    // Without a display nothing is asked and nothing opens.
+    EXPECT_FALSE(data.Logon());
+    TFakeLogonDialog dialog(data);
+    EXPECT_FALSE(data.Logon());
+    dialog.File = dir.File("a.mdb");
+    EXPECT_TRUE(data.Logon());
+    EXPECT_EQ(dialog.Shown, 2);
+    EXPECT_TRUE(data.IsConnected());
+}
+
 }  // namespace
 }  // namespace tavrio

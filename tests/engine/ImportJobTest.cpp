@@ -231,6 +231,23 @@ TEST_F(ImportJobTest, AnErrorEscapingTheRunReleasesTheJobAndKeepsTheConnectionUs
     EXPECT_EQ(CountRows(data.Connection(), "T"), 2);
 }
 
+TEST_F(ImportJobTest, RowsWrittenBeforeAnErrorStay) {
+    Exec("create table [T] ([N] Long)");
+    pump.OnProcess = [](int calls) {
+        if (calls == 3) {
+            throw TException("the window went away");
+        }
+    };
+    EXPECT_THROW(Run(Mapping("T", {{"N", "3"}}), {Sheet({{"N"}, {"1"}, {"2"}, {"3"}, {"4"}})}),
+                 TException);
+    // No "End Load" after an error that escapes the run.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Start Load"}));
+    TConnection other;
+    other.SetConnectionString(data.Connection().ConnectionString());
+    other.Open();
+    EXPECT_EQ(CountRows(other, "T"), 3);
+}
+
 TEST_F(ImportJobTest, AMissingTableFailsTheOpenWithTheProviderMessage) {
     ASSERT_TRUE(Run(Mapping("Nowhere", {{"A", "130"}}), {Sheet({{"A"}, {"x"}})}));
     EXPECT_TRUE(loader.GetOpenFailed());
@@ -285,6 +302,40 @@ TEST_F(ImportJobTest, OtherUsesOfTheConnectionSeeEveryRowWritten) {
     };
     ASSERT_TRUE(Run(Mapping("T", {{"N", "3"}}), {Sheet({{"N"}, {"1"}, {"2"}, {"3"}})}));
     EXPECT_EQ(mine, (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+// Counts the target table's rows from another connection when the run announces its total,
+// which is after the target has opened and before the first row.
+class TCountingMonitor : public TRecordingMonitor {
+public:
+    void SetMax(std::int32_t count) override {
+        TRecordingMonitor::SetMax(count);
+        RowsAtStart = CountRows(*Other, "T");
+    }
+    TConnection* Other = nullptr;
+    std::int64_t RowsAtStart = -1;
+};
+
+TEST_F(ImportJobTest, TheReplaceDeleteIsCommittedBeforeTheFirstRow) {
+    Exec("create table [T] ([N] Long)");
+    Exec("insert into [T] ([N]) values (1)");
+    Exec("insert into [T] ([N]) values (2)");
+    TConnection other;
+    other.SetConnectionString(data.Connection().ConnectionString());
+    other.Open();
+    TCountingMonitor counting;
+    counting.Other = &other;
+    reader.SetBackendFactory([](const std::string&) {
+        return std::make_unique<TFakeExcelObject>(
+            std::vector<TFakeSheet>{Sheet({{"N"}, {"7"}, {"8"}})});
+    });
+    reader.SetFileName("book.xls");
+    reader.Open();
+    reader.SelectSheet(0);
+    TImportJob job(config, loader, counting, &memo);
+    ASSERT_TRUE(job.PerformImport(Mapping("T", {{"N", "3"}}, "Replace"), reader));
+    EXPECT_EQ(counting.RowsAtStart, 0);
+    EXPECT_EQ(Select("select [N] from [T] order by [N]"), (TRows{{"7"}, {"8"}}));
 }
 
 }  // namespace
