@@ -58,8 +58,8 @@ std::string TAccessWriter::TextAsLines(std::string_view text) {
     return out;
 }
 
-void TAccessWriter::SetFailure(const std::exception& error) {
-    LastError = TextAsLines(FCommand.CommandText()) + "\r\n" + error.what();
+void TAccessWriter::SetFailure(const TCommand& command, const std::exception& error) {
+    LastError = TextAsLines(command.CommandText()) + "\r\n" + error.what();
 }
 
 void TAccessWriter::CommitPending() {
@@ -81,24 +81,26 @@ void TAccessWriter::Open() {
         LastError = "The import has no database connection.";
         return;
     }
-    if (LoadType == "Replace") {
-        try {
-            // On its own, committed before the first row.
-            FCommand.SetBatched(false);
-            FCommand.SetCommandText(Creator->GetDeleteSql());
-            FCommand.Execute();
-        } catch (const std::exception& e) {
-            SetFailure(e);
-            return;
-        }
-    }
+    // The row statement is prepared before the table is emptied: a statement that cannot run
+    // (a field the table lacks) must not cost the table its rows.
     try {
         FCommand.SetBatched(true);
         FCommand.SetCommandText(Creator->GetRowSql());
         FCommand.Prepare();
     } catch (const std::exception& e) {
-        SetFailure(e);
+        SetFailure(FCommand, e);
         return;
+    }
+    if (LoadType == "Replace") {
+        // On its own, committed before the first row.
+        FDeleteCommand.SetConnection(FCommand.Connection());
+        try {
+            FDeleteCommand.SetCommandText(Creator->GetDeleteSql());
+            FDeleteCommand.Execute();
+        } catch (const std::exception& e) {
+            SetFailure(FDeleteCommand, e);
+            return;
+        }
     }
     const std::size_t fieldCount = Creator->Fields().size();
     FParameterOf.resize(fieldCount);
@@ -132,7 +134,7 @@ void TAccessWriter::WriteRow() {
     try {
         FCommand.Execute();
     } catch (const std::exception& e) {
-        SetFailure(e);
+        SetFailure(FCommand, e);
     }
 }
 

@@ -15,6 +15,9 @@ class TConnection;
 // or the text trimmed of blanks and control characters, which the provider converts to the
 // field's type).
 //
+// The row statement is prepared before the table is emptied, so a statement that cannot run
+// leaves the table as it was.
+//
 // Commits: the row statements run batched, so the connection groups them into transactions that
 // it commits at least every 100 ms and before anything else uses it; Close commits what is left
 // (so does the destructor, when a run ended without Close). The delete of "Replace" runs on its
@@ -43,10 +46,12 @@ public:
     static std::string TextAsLines(std::string_view text);
 
 private:
-    void SetFailure(const std::exception& error);
+    void SetFailure(const TCommand& command, const std::exception& error);
     void CommitPending();
 
     TCommand FCommand;
+    // The delete of "Replace", run unbatched.
+    TCommand FDeleteCommand;
     // Per field: the command's parameter index, -1 when it has none, filled at Open.
     std::vector<int> FParameterOf;
     bool FPrepared = false;

@@ -248,6 +248,16 @@ TEST_F(ImportJobTest, RowsWrittenBeforeAnErrorStay) {
     EXPECT_EQ(CountRows(other, "T"), 3);
 }
 
+TEST_F(ImportJobTest, AReplaceWhoseStatementCannotRunKeepsTheTable) {
+    Exec("create table [T] ([A] Text(10))");
+    Exec("insert into [T] ([A]) values ('keep')");
+    ASSERT_TRUE(Run(Mapping("T", {{"A", "130"}, {"Missing", "130"}}, "Replace"),
+                    {Sheet({{"A", "Missing"}, {"x", "y"}})}));
+    EXPECT_TRUE(loader.GetOpenFailed());
+    EXPECT_NE(Log()[1].find("Missing"), std::string::npos) << Log()[1];
+    EXPECT_EQ(Select("select [A] from [T]"), (TRows{{"keep"}}));
+}
+
 TEST_F(ImportJobTest, AMissingTableFailsTheOpenWithTheProviderMessage) {
     ASSERT_TRUE(Run(Mapping("Nowhere", {{"A", "130"}}), {Sheet({{"A"}, {"x"}})}));
     EXPECT_TRUE(loader.GetOpenFailed());
