@@ -195,6 +195,13 @@ std::vector<TToken> Tokenize(std::string_view sql) {
     return tokens;
 }
 
+std::string QuoteName(const std::string& name);
+
+// The engine's name of an index of a table: "table.index", quoted.
+std::string ScopedIndexName(const std::string& table, const std::string& index) {
+    return QuoteName(table + "." + index);
+}
+
 bool IsKeyword(const std::string& upper) {
     static constexpr std::string_view words[] = {
         "ADD",    "ALL",         "ALTER",  "AND",     "AS",         "ASC",        "BETWEEN",
@@ -778,6 +785,11 @@ void TTranslator::AnalyzeCreateIndex(std::size_t k) {
     }
     if (IsName(k + 1)) {
         FResult.Table = Tok(k + 1).Value;
+        // Index names belong to their table (two tables may each have an idx_Name); the engine
+        // names them per database, so the stored name carries the table's.
+        if (k >= 1 && IsName(k - 1) && !IsPunct(k - 2, ".")) {
+            FReplace[FSig[k - 1]] = ScopedIndexName(FResult.Table, Tok(k - 1).Value);
+        }
     }
     for (; k < Count(); ++k) {
         if (IsWord(k, "WITH")) {
@@ -1000,9 +1012,12 @@ TTranslatedSql TTranslator::Run() {
             AnalyzeCreateIndex(k + 1);
         }
     } else if (first == "DROP" && IsWord(1, "INDEX")) {
-        // DROP INDEX name ON table: the engine's indexes are named per database.
+        // DROP INDEX name ON table: the index's stored name carries its table's.
         for (std::size_t k = 2; k < Count(); ++k) {
             if (IsWord(k, "ON")) {
+                if (IsName(k - 1) && IsName(k + 1)) {
+                    FReplace[FSig[k - 1]] = ScopedIndexName(Tok(k + 1).Value, Tok(k - 1).Value);
+                }
                 for (std::size_t j = k; j < Count(); ++j) {
                     FReplace[FSig[j]] = std::string();
                 }

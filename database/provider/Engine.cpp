@@ -130,6 +130,11 @@ std::string UniqueIndexOf(sqlite3* db, const std::string& table,
         }
         if (same) {
             primaryKey = origin == "pk";
+            // Indexes made by the program's DDL are stored as "table.index".
+            if (name.size() > table.size() + 1 && name[table.size()] == '.' &&
+                SameName(std::string_view(name).substr(0, table.size()), table)) {
+                return name.substr(table.size() + 1);
+            }
             return primaryKey ? "" : name;
         }
     }

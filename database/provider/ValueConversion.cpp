@@ -127,6 +127,10 @@ constexpr std::string_view CurrencySymbols[] = {"$",
 
 // Removes one currency symbol at the front or back; true when it did.
 bool StripCurrency(std::string_view& text) {
+    auto plain = [](char c) { return c != '$' && static_cast<unsigned char>(c) < 0x80; };
+    if (text.empty() || (plain(text.front()) && plain(text.back()))) {
+        return false;
+    }
     for (std::string_view symbol : CurrencySymbols) {
         if (text.size() > symbol.size() && text.substr(0, symbol.size()) == symbol) {
             text = TrimAscii(text.substr(symbol.size()));
@@ -372,6 +376,24 @@ bool ToDouble(const TDecimal& value, double& out) {
         out = 0;
         return true;
     }
+    // Exact in one step: a mantissa below 2^53 times or over an exactly held power of ten.
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (value.Digits.size() <= 15 && value.Exponent >= -22 && value.Exponent <= 22) {
+        std::uint64_t mantissa = 0;
+        for (char c : value.Digits) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        }
+        double result = static_cast<double>(mantissa);
+        if (value.Exponent >= 0) {
+            result *= powers[value.Exponent];
+        } else {
+            result /= powers[-value.Exponent];
+        }
+        out = value.Negative ? -result : result;
+        return true;
+    }
     std::string text = value.Negative ? "-" : "";
     text += value.Digits;
     text += 'e';
@@ -480,11 +502,26 @@ struct TDateParts {
     bool HasTime = false;
 };
 
+// "YYYY-MM-DD HH:MM:SS" (years 0 to 9999).
 std::string FormatParts(long year, int month, int day, long seconds) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04ld-%02d-%02d %02ld:%02ld:%02ld", year, month, day,
-                  seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return buffer;
+    std::string out(19, ' ');
+    auto put = [&](std::size_t at, long value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, year, 4);
+    out[4] = '-';
+    put(5, month, 2);
+    out[7] = '-';
+    put(8, day, 2);
+    put(11, seconds / 3600, 2);
+    out[13] = ':';
+    put(14, seconds / 60 % 60, 2);
+    out[16] = ':';
+    put(17, seconds % 60, 2);
+    return out;
 }
 
 class TDateScanner {
@@ -833,7 +870,21 @@ TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
     if (trimmed.empty()) {
         return TStoredNull{};
     }
-    const std::string value = Utf16ToUtf8(trimmed);
+    // Numbers and dates are short and mostly ASCII: read them from the stack.
+    char ascii[64];
+    std::string wide;
+    std::string_view value;
+    bool isAscii = trimmed.size() <= sizeof ascii;
+    for (std::size_t i = 0; isAscii && i < trimmed.size(); ++i) {
+        isAscii = trimmed[i] < 0x80;
+        ascii[i] = static_cast<char>(trimmed[i]);
+    }
+    if (isAscii) {
+        value = std::string_view(ascii, trimmed.size());
+    } else {
+        wide = Utf16ToUtf8(trimmed);
+        value = wide;
+    }
     switch (type.Type) {
         case TAccessType::Byte:
             return ConvertInteger(value, type, settings, fieldName, 0, 255);
@@ -906,7 +957,7 @@ TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
             return flag;
         }
         default:
-            return value;
+            return std::string(value);
     }
 }
 

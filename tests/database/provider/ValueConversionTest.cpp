@@ -92,7 +92,9 @@ TEST(ValueConversionTest, ConvertsDisplayTextsToColumnTypes) {
         {"1234,5", Type(TAccessType::Double), "real 1234.5", German()},
         {"1.234,5", Type(TAccessType::Double), "real 1234.5", German()},
         {"1.5", Type(TAccessType::Double), "error", German()},
-        {"1\xE2\x80\xAF" "234,5 \xE2\x82\xAC", Type(TAccessType::Double), "real 1234.5", French()},
+        {"1\xE2\x80\xAF"
+         "234,5 \xE2\x82\xAC",
+         Type(TAccessType::Double), "real 1234.5", French()},
         {"1 234,5", Type(TAccessType::Double), "real 1234.5", French()},
         // currency and decimals
         {"1.23456", Type(TAccessType::Currency), "real 1.2346"},
@@ -156,16 +158,18 @@ TEST(ValueConversionTest, FailuresNameTheFieldAndTheValue) {
         ConvertText(u"twelve", TColumnType{TAccessType::Long}, TRegionalSettings::EnUS(), "Age");
         FAIL();
     } catch (const TException& e) {
-        EXPECT_STREQ(e.what(), "The field \"Age\" (Long) cannot take the value \"twelve\": it is "
-                               "not a number.");
+        EXPECT_STREQ(e.what(),
+                     "The field \"Age\" (Long) cannot take the value \"twelve\": it is "
+                     "not a number.");
     }
     try {
         ConvertText(u"abcdef", TColumnType{TAccessType::Text, 5}, TRegionalSettings::EnUS(),
                     "Code");
         FAIL();
     } catch (const TException& e) {
-        EXPECT_STREQ(e.what(), "The field \"Code\" (Text(5)) cannot take the value \"abcdef\": it "
-                               "is longer than 5 characters.");
+        EXPECT_STREQ(e.what(),
+                     "The field \"Code\" (Text(5)) cannot take the value \"abcdef\": it "
+                     "is longer than 5 characters.");
     }
 }
 
