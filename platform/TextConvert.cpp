@@ -85,6 +85,12 @@ std::string IconvName(TCodePage codePage) {
             return "ASCII";
         case 10000:
             return "MACINTOSH";
+        case 10007:
+            return "MAC-CYRILLIC";
+        case 10029:
+            return "MAC-CENTRALEUROPE";
+        case 10079:
+            return "MAC-IS";
         case 20866:
             return "KOI8-R";
         case 21866:

@@ -111,6 +111,11 @@ void AppendGeneralNumber(std::u16string& out, double value, std::u16string_view 
         out.push_back(u'-');
         value = -value;
     }
+    if (value < 1e15 && value == static_cast<double>(static_cast<long long>(value))) {
+        // Whole numbers of at most 15 digits are their own general form.
+        AppendInteger(out, static_cast<long long>(value));
+        return;
+    }
     const TDecimalDigits d = DecimalDigitsOf(value);
     const int e = d.Exponent;
     if (e >= -4 && e <= 14) {

@@ -1,5 +1,6 @@
 #include "input/xls/NumberFormatter.h"
 
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -38,13 +39,22 @@ struct TNumberFormatter::Cache {
     TExcelMask ShortDate;
     TExcelMask ShortTime;
     std::unordered_map<std::u16string, TExcelMask> Masks;
-    // The last mask used, for runs of cells with one format.
-    const std::u16string* LastKey = nullptr;
-    const TExcelMask* LastMask = nullptr;
+    // The masks used last, for rows whose columns take turns among a few formats; checked
+    // before hashing the format string.
+    struct Recent {
+        const std::u16string* Key = nullptr;
+        const TExcelMask* Mask = nullptr;
+    };
+    std::array<Recent, 8> Recents{};
+    std::size_t NextRecent = 0;
+    // Masks handed out by Prepare: never dropped while the formatter lives.
+    std::unordered_map<std::u16string, std::unique_ptr<TExcelMask>> Prepared;
 
     const TExcelMask& Find(std::u16string_view format) {
-        if (LastKey != nullptr && *LastKey == format) {
-            return *LastMask;
+        for (const Recent& recent : Recents) {
+            if (recent.Key != nullptr && *recent.Key == format) {
+                return *recent.Mask;
+            }
         }
         std::u16string key(format);
         auto it = Masks.find(key);
@@ -52,11 +62,12 @@ struct TNumberFormatter::Cache {
             TExcelMask mask = TExcelMask::Parse(format);
             if (Masks.size() >= kCacheLimit) {
                 Masks.clear();
+                Recents.fill(Recent{});
             }
             it = Masks.emplace(std::move(key), std::move(mask)).first;
         }
-        LastKey = &it->first;
-        LastMask = &it->second;
+        Recents[NextRecent] = Recent{&it->first, &it->second};
+        NextRecent = (NextRecent + 1) % Recents.size();
         return it->second;
     }
 };
@@ -102,6 +113,57 @@ std::u16string TNumberFormatter::Render(int formatIndex, std::u16string_view for
     const TExcelMask& mask = cache_->Find(formatString);
     out.reserve(24);
     mask.Render(value, locale, date1904_, out);
+    return out;
+}
+
+TNumberFormatter::TPrepared TNumberFormatter::Prepare(int formatIndex,
+                                                      std::u16string_view formatString) {
+    // Bounded like the cache: past it, formats are rendered the ordinary way.
+    constexpr std::size_t kPreparedLimit = 4096;
+    TPrepared prepared;
+    prepared.FormatIndex = formatIndex;
+    switch (formatIndex) {
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 20:
+            return prepared;
+        default:
+            break;
+    }
+    if (formatString.empty() || IsGeneralWord(formatString)) {
+        prepared.General = true;
+        return prepared;
+    }
+    if (formatString.size() >= 256) {
+        return prepared;  // fails on every rendering, as it must
+    }
+    std::u16string key(formatString);
+    auto it = cache_->Prepared.find(key);
+    if (it == cache_->Prepared.end()) {
+        if (cache_->Prepared.size() >= kPreparedLimit) {
+            return prepared;
+        }
+        auto mask = std::make_unique<TExcelMask>(TExcelMask::Parse(formatString));
+        it = cache_->Prepared.emplace(std::move(key), std::move(mask)).first;
+    }
+    prepared.Mask = it->second.get();
+    return prepared;
+}
+
+std::u16string TNumberFormatter::Render(const TPrepared& prepared,
+                                        std::u16string_view formatString, double value) {
+    if (!std::isfinite(value) || (!prepared.General && prepared.Mask == nullptr)) {
+        return Render(prepared.FormatIndex, formatString, value);
+    }
+    std::u16string out;
+    if (prepared.General) {
+        AppendGeneralNumber(out, value, cache_->Locale.DecimalSeparator);
+    } else {
+        out.reserve(24);
+        prepared.Mask->Render(value, cache_->Locale, date1904_, out);
+    }
     return out;
 }
 

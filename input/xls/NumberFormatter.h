@@ -29,6 +29,19 @@ public:
     // format string of 256 characters or more.
     std::u16string Render(int formatIndex, std::u16string_view formatString, double value);
 
+    // A format index and string resolved once, for rendering many values with it (the XFs of a
+    // workbook). Valid while the formatter lives.
+    struct TPrepared {
+        int FormatIndex = 0;
+        bool General = false;
+        const TExcelMask* Mask = nullptr;  // null: rendered through Render(index, string, value)
+    };
+    TPrepared Prepare(int formatIndex, std::u16string_view formatString);
+    // The same text as Render(formatIndex, formatString, value) for the prepared format, which
+    // was prepared from exactly these.
+    std::u16string Render(const TPrepared& prepared, std::u16string_view formatString,
+                          double value);
+
     // The general form: up to 15 significant digits, the user's decimal separator.
     std::u16string General(double value) const;
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "input/xls/CompoundFile.h"
 #include "platform/Exception.h"
@@ -37,9 +36,16 @@ TXLSStream TXLSStream::FromFile(const std::string& fileName) {
         throw TException(Format("Cannot open file \"%s\". %s", fileName.c_str(),
                                 error != 0 ? std::strerror(error) : "The file cannot be read."));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        file.read(reinterpret_cast<char*>(bytes.data()), size);
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
+    }
+    if (file.bad() || size < 0) {
         throw TException(Format("Cannot open file \"%s\". The file cannot be read.",
                                 fileName.c_str()));
     }

@@ -25,6 +25,9 @@ std::string CellName(std::uint32_t column, std::uint32_t row) {
     return letters + std::to_string(static_cast<std::uint64_t>(row) + 1);
 }
 
+// The XF that cells of BIFF2 records use.
+constexpr std::uint16_t kBiff2Xf = 15;
+
 bool IsShrFmla(std::uint16_t id) { return id == rec::kShrFmla || id == rec::kShrFmla4; }
 
 }  // namespace
@@ -52,6 +55,11 @@ void TXlsRecordReader::PlaceCell(std::uint32_t row, std::uint16_t column, std::u
     TSheet* sheet = CurrentSheet();
     if (sheet == nullptr) {
         return;  // a cell record outside any worksheet substream
+    }
+    if (xf == kBiff2Xf && workbook_.Version <= xvExcel40 && workbook_.CellFormats.size() <= xf) {
+        // BIFF2 cell records carry their formats themselves; BIFF3 and BIFF4 files that hold
+        // them may have no XF records at all. Default XFs stand in, as for BIFF2 files.
+        workbook_.CellFormats.resize(kBiff2Xf + 1);
     }
     const std::size_t formats = workbook_.CellFormats.size();
     if (xf >= formats) {

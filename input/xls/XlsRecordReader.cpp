@@ -149,7 +149,8 @@ void TXlsRecordReader::Dispatch() {
             HandleBoolErr(6, false);
             break;
         case rec::kFormula:
-            if (version <= xvExcel21) {
+            // 0006h is BIFF2's FORMULA; BIFF3 and BIFF4 files may still carry it.
+            if (version <= xvExcel40) {
                 HandleBiff2Formula();
             } else {
                 HandleFormula();
@@ -243,6 +244,17 @@ void TXlsRecordReader::HandleBof() {
         case kGlobals:
             if (body_.size() > 256) {
                 throw TException("Invalid BOF size");
+            }
+            if (workbook_.Version >= xvExcel50 && body_.size() >= 2) {
+                // The stream's name gives the version, but writers put BIFF8 records in a
+                // "Book" stream and BIFF5 records in a "Workbook" one: the globals BOF says
+                // which layout the records have.
+                const std::uint16_t biff = LoadU16(&body_[0]);
+                if (biff == 0x0600) {
+                    workbook_.Version = xvExcel97;
+                } else if (biff == 0x0500) {
+                    workbook_.Version = xvExcel50;
+                }
             }
             globalsSignature_ = body_.size() >= 16 && LoadU16(&body_[6]) == 1998 &&
                                 LoadU32(&body_[8]) == 0 && LoadU32(&body_[12]) == 6;

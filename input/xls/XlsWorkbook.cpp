@@ -222,7 +222,7 @@ void TXlsWorkbook::Finish() {
     xfFormats_.clear();
     xfFormats_.reserve(CellFormats.size());
     for (const TCellFormat& xf : CellFormats) {
-        xfFormats_.push_back(TXfFormat{xf.FormatIndex, NumberFormats.Find(xf.FormatIndex)});
+        xfFormats_.push_back(TXfFormat{xf.FormatIndex, NumberFormats.Find(xf.FormatIndex), false, {}});
     }
 }
 
@@ -230,11 +230,15 @@ std::u16string TXlsWorkbook::RenderNumber(std::uint16_t xf, double value) const 
     if (xf == 0 || xf >= xfFormats_.size()) {
         return formatter_->General(value);
     }
-    const TXfFormat& format = xfFormats_[xf];
+    TXfFormat& format = xfFormats_[xf];
     if (format.FormatString == nullptr) {
         return formatter_->General(value);
     }
-    return formatter_->Render(format.FormatIndex, *format.FormatString, value);
+    if (!format.Ready) {
+        format.Prepared = formatter_->Prepare(format.FormatIndex, *format.FormatString);
+        format.Ready = true;
+    }
+    return formatter_->Render(format.Prepared, *format.FormatString, value);
 }
 
 }  // namespace tavrio

@@ -117,10 +117,13 @@ private:
     struct TXfFormat {
         int FormatIndex;
         const std::u16string* FormatString;
+        // Resolved on first use.
+        bool Ready = false;
+        TNumberFormatter::TPrepared Prepared;
     };
 
     std::unique_ptr<TNumberFormatter> formatter_;
-    std::vector<TXfFormat> xfFormats_;
+    mutable std::vector<TXfFormat> xfFormats_;
 };
 
 }  // namespace tavrio

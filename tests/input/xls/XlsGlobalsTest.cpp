@@ -168,5 +168,40 @@ TEST(XlsGlobals, Biff5TextUsesTheCodePageRecord) {
     EXPECT_EQ(Display(*wb, 0, 0, 2), "1,234.6");
 }
 
+TEST(XlsGlobals, Biff5TextInOtherCodePages) {
+    struct Case {
+        std::uint16_t CodePage;
+        std::string Bytes;
+        std::u16string Text;
+    };
+    const std::vector<Case> cases = {
+        {10029, "\xfc\x61\x64\x6f\x77\x6e\x6f\xe6\x8d", u"\u0141adowno\u015b\u0107"},
+        {1250, "\xa3\xf3" "d\x9f", u"\u0141\u00f3d\u017a"},
+        {1252, "caf\xe9 \x80", u"caf\u00e9 \u20ac"},
+    };
+    for (const Case& c : cases) {
+        TBiffBuilder b;
+        b.Bof5(5).Record(0x0042, TBody().U16(c.CodePage));
+        for (int i = 0; i < 16; ++i) {
+            b.Xf5(0);
+        }
+        b.BoundSheet5("S").Eof().Bof5(0x0010);
+        b.Record(0x0204, TBody().U16(0).U16(0).U16(15).U16(static_cast<std::uint32_t>(c.Bytes.size())).Bytes(c.Bytes));
+        auto wb = ReadStream(b.Eof().Bytes(), xvExcel50);
+        EXPECT_EQ(wb->Sheets[0]->CellAsText(0, 0), c.Text) << c.CodePage;
+    }
+}
+
+TEST(XlsGlobals, TheGlobalsBofDecidesTheLayoutOfTheRecords) {
+    // BIFF8 records in a stream read as BIFF5 (a "Book" stream): LABEL has its option byte.
+    TBiffBuilder b;
+    b.Globals8Start().BoundSheet8(u"Blatt").Eof().Bof8(0x0010);
+    b.Record(0x0204, TBody().U16(0).U16(0).U16(15).U16(2).U8(0).Bytes("ok"));
+    auto wb = ReadStream(b.Eof().Bytes(), xvExcel50);
+    EXPECT_EQ(wb->Version, xvExcel97);
+    EXPECT_EQ(wb->Sheets[0]->Name, u"Blatt");
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "ok");
+}
+
 }  // namespace
 }  // namespace tavrio
