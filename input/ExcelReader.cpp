@@ -2,6 +2,7 @@
 
 #include "input/xls/NativeExcelObject.h"
 #include "input/xlsx/AdoExcelObject.h"
+#include "input/xlsx/PackageExcelObject.h"
 #include "platform/Exception.h"
 #include "platform/StringFormat.h"
 #include "platform/TextConvert.h"
@@ -25,9 +26,29 @@ bool TExcelReader::IsProviderWorkbook(std::string_view fileName) {
     return dot != std::string_view::npos && name.substr(dot) == ".xlsx";
 }
 
+bool TExcelReader::IsPackageWorkbook(std::string_view fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    std::string extension(name.substr(dot));
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return extension == ".xlsx" || extension == ".xlsm" || extension == ".zip";
+}
+
 std::unique_ptr<TExcelObject> TExcelReader::CreateBackend(const std::string& fileName) {
     if (IsProviderWorkbook(fileName)) {
         return std::make_unique<TAdoExcelObject>();
+    }
+    if (IsPackageWorkbook(fileName)) {
+        return std::make_unique<TPackageExcelObject>();
     }
     return std::make_unique<TNativeExcelObject>();
 }

@@ -16,9 +16,10 @@ namespace tavrio {
 using TExcelObjectFactory = std::function<std::unique_ptr<TExcelObject>(const std::string&)>;
 
 // The row source over a workbook. Open picks the back end by the file name's extension:
-// ".xlsx" exactly (letter case significant) gives the provider back end, anything else the
-// native one. The reader owns its back end: Close, the next Open and the destructor free it.
-// In all-sheets mode the rows of every sheet follow each other in workbook order.
+// ".xlsx" exactly (letter case significant) gives the provider back end, other package names
+// the native package back end, anything else the native one. The reader owns its back end: Close,
+// the next Open and the destructor free it. In all-sheets mode the rows of every sheet follow each
+// other in workbook order.
 class TExcelReader : public TDataReader {
 public:
     TExcelReader();
@@ -56,8 +57,11 @@ public:
     // Replaces the extension rule (tests, tools that read from memory); an empty factory
     // restores it.
     void SetBackendFactory(TExcelObjectFactory factory) { FFactory = std::move(factory); }
-    // The extension rule.
+    // The extension rule: ".xlsx" exactly goes to the provider back end; other spreadsheet
+    // packages (".xlsx" in another letter case, ".xlsm", ".zip") to the native package back
+    // end; everything else to the native back end.
     static bool IsProviderWorkbook(std::string_view fileName);
+    static bool IsPackageWorkbook(std::string_view fileName);
     static std::unique_ptr<TExcelObject> CreateBackend(const std::string& fileName);
 
 private:

@@ -1,17 +1,184 @@
 #include "input/xlsx/AdoExcelObject.h"
 
+#include <algorithm>
+#include <exception>
+
+#include "input/xls/ExcelDateTime.h"
 #include "platform/Exception.h"
+#include "platform/StringFormat.h"
+#include "platform/TextConvert.h"
+#include "platform/UiServices.h"
 
 namespace tavrio {
 
-TAdoExcelObject::TAdoExcelObject() = default;
+namespace {
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TAdoExcelObject::TAdoExcelObject() : TAdoExcelObject(ProcessSettings()) {}
+
+TAdoExcelObject::TAdoExcelObject(const TRegionalSettings& settings)
+    : TPackageExcelBase(settings), FText(settings) {}
+
 TAdoExcelObject::~TAdoExcelObject() = default;
 
+std::vector<std::size_t> TAdoExcelObject::DoublesOf(const std::vector<std::string>& names) {
+    std::vector<std::string> list = names;
+    std::vector<std::size_t> dropped;
+    for (std::size_t i = list.size(); i-- > 0;) {
+        const std::string& name = list[i];
+        if (name.empty() || name.back() != '$') {
+            continue;
+        }
+        const std::string_view bare(name.data(), name.size() - 1);
+        const bool twin = std::any_of(list.begin(), list.end(), [&](const std::string& other) {
+            return SameTextIgnoringCase(other, bare);
+        });
+        if (twin) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            dropped.push_back(i);
+        }
+    }
+    return dropped;
+}
+
 void TAdoExcelObject::Open(const std::string& fileName) {
-    SheetNames.clear();
+    try {
+        OpenPackage(fileName);
+    } catch (const std::exception& error) {
+        SheetNames.clear();
+        ProviderNoticeService().ShowNotice(error.what());
+        throw;
+    }
+    ListSheets();
+}
+
+void TAdoExcelObject::ListSheets() {
+    for (std::string& name : SheetNames) {
+        name += '$';
+    }
+    for (const std::size_t index : DoublesOf(SheetNames)) {
+        EraseSheetName(index);
+    }
+}
+
+void TAdoExcelObject::SelectSheet(std::int32_t index) {
+    SheetIndex = index;
     ColumnNames.clear();
-    FileName = fileName;
-    throw TException("Cannot read \"" + fileName + "\": package reading is not available");
+    LoadSheet(index);
+    std::uint32_t lastRow = 0;
+    std::uint32_t lastColumn = 0;
+    Extents(static_cast<std::size_t>(index), lastRow, lastColumn);
+    RowCount = static_cast<std::int32_t>(lastRow);
+    FColumnCount = static_cast<std::int32_t>(std::max<std::uint32_t>(lastColumn, 1));
+    for (std::int32_t c = 1; c <= FColumnCount; ++c) {
+        ColumnNames.push_back(RowCount > 0 ? Utf16ToUtf8(GetCellText(1, c)) : std::string());
+    }
+}
+
+void TAdoExcelObject::CountAllRows() {
+    TotalRowCount = 0;
+    for (std::size_t i = 0; i < SheetNames.size(); ++i) {
+        std::uint32_t lastRow = 0;
+        std::uint32_t lastColumn = 0;
+        Extents(i, lastRow, lastColumn);
+        TotalRowCount += static_cast<std::int32_t>(lastRow);
+    }
+}
+
+void TAdoExcelObject::CheckCell(std::int32_t row, std::int32_t column) const {
+    if (row < 1 || row > RowCount) {
+        throw TException(Format("Sheet %s of %s has no row %d (it has %d rows)", SheetName.c_str(),
+                                FileName.c_str(), row, RowCount));
+    }
+    if (column < 1 || column > FColumnCount) {
+        throw TException(Format("Sheet %s of %s has no column %d (it has %d columns)",
+                                SheetName.c_str(), FileName.c_str(), column, FColumnCount));
+    }
+}
+
+TVariant TAdoExcelObject::GetCellValue(std::int32_t row, std::int32_t column) {
+    CheckCell(row, column);
+    const TStoredCell* cell = Cell(row, column);
+    if (cell == nullptr) {
+        return TNull{};
+    }
+    switch (cell->Kind) {
+        case TCellKind::Number:
+        case TCellKind::Date: {
+            const double serial = cell->Number();
+            if (!IsDateCell(*cell) || serial < 0 || serial >= kExcelSerialLimit) {
+                return serial;
+            }
+            // Days since 30 December 1899; the 1900 system counts a 29 February 1900.
+            double days = serial;
+            if (Workbook().Date1904()) {
+                days += kDate1904Offset;
+            } else if (serial >= 1 && serial < 61) {
+                days += 1;
+            }
+            return TDateTime{days};
+        }
+        case TCellKind::Boolean:
+            return cell->Payload != 0;
+        case TCellKind::SharedString:
+        case TCellKind::Text:
+        case TCellKind::Error:
+            return std::u16string(CellString(*cell));
+    }
+    return TNull{};
+}
+
+std::u16string TAdoExcelObject::GetCellText(std::int32_t row, std::int32_t column) {
+    CheckCell(row, column);
+    std::u16string text;
+    const TStoredCell* cell = Cell(row, column);
+    if (cell == nullptr) {
+        return text;
+    }
+    switch (cell->Kind) {
+        case TCellKind::Number:
+        case TCellKind::Date:
+            if (IsDateCell(*cell)) {
+                FText.AppendDateTime(text, cell->Number(), Workbook().Date1904());
+            } else {
+                FText.AppendNumber(text, cell->Number());
+            }
+            break;
+        case TCellKind::Boolean:
+            text = TProviderText::Boolean(cell->Payload != 0);
+            break;
+        case TCellKind::SharedString:
+        case TCellKind::Text:
+        case TCellKind::Error:
+            text = CellString(*cell);
+            break;
+    }
+    return text;
+}
+
+std::u16string TAdoExcelObject::GetCellDisplayText(std::int32_t row, std::int32_t column) {
+    return GetCellText(row, column);
 }
 
 }  // namespace tavrio

@@ -4,6 +4,7 @@
 
 #include "input/xls/NativeExcelObject.h"
 #include "input/xlsx/AdoExcelObject.h"
+#include "input/xlsx/PackageExcelObject.h"
 #include "platform/Exception.h"
 #include "support/FakeExcelObject.h"
 
@@ -32,22 +33,26 @@ TEST(ExcelReaderTest, ExtensionRuleIsExactAndCaseSensitive) {
     struct {
         const char* name;
         bool provider;
+        bool package;  // other package names go to the native package back end
     } cases[] = {
-        {"Book.xlsx", true},  {"/data/my.dir/Book.xlsx", true},
-        {"Book.XLSX", false}, {"Book.xls", false},
-        {"Book", false},      {"Book.xlsx.bak", false},
-        {"Book.xlsm", false}, {"dir.xlsx/Book", false},
+        {"Book.xlsx", true, false}, {"/data/my.dir/Book.xlsx", true, false},
+        {"Book.XLSX", false, true}, {"Book.xls", false, false},
+        {"Book", false, false},     {"Book.xlsx.bak", false, false},
+        {"Book.xlsm", false, true}, {"dir.xlsx/Book", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TExcelReader::IsProviderWorkbook(c.name), c.provider) << c.name;
         TExcelReader reader;
         reader.SetFileName(c.name);
-        // The stand-in back ends cannot open anything; the reader keeps the one it made.
+        // None of these files exists; the reader keeps the back end it made.
         EXPECT_ANY_THROW(reader.Open()) << c.name;
         ASSERT_NE(reader.GetBackend(), nullptr) << c.name;
         EXPECT_EQ(dynamic_cast<TAdoExcelObject*>(reader.GetBackend()) != nullptr, c.provider)
             << c.name;
-        EXPECT_EQ(dynamic_cast<TNativeExcelObject*>(reader.GetBackend()) != nullptr, !c.provider)
+        EXPECT_EQ(dynamic_cast<TPackageExcelObject*>(reader.GetBackend()) != nullptr, c.package)
+            << c.name;
+        EXPECT_EQ(dynamic_cast<TNativeExcelObject*>(reader.GetBackend()) != nullptr,
+                  !c.provider && !c.package)
             << c.name;
         reader.Close();
         EXPECT_EQ(reader.GetBackend(), nullptr);

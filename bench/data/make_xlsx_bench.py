@@ -1,0 +1,43 @@
+#!/usr/bin/python3
+"""Writes the workbook of bench_xlsx_read: one sheet of 100,000 rows x 10 columns (a header row
+and 99,999 data rows) with shared strings, whole and fractional numbers, dates under a date
+format and booleans, as a spreadsheet program saves them.
+
+Usage: make_xlsx_bench.py [output] (default: xlsx_bench.xlsx beside this script)."""
+import datetime
+import os
+import sys
+
+import xlsxwriter
+
+ROWS = 100_000
+COLUMNS = 10
+
+
+def main():
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "xlsx_bench.xlsx")
+    wb = xlsxwriter.Workbook(target)
+    ws = wb.add_worksheet("Data")
+    date = wb.add_format({"num_format": "yyyy-mm-dd"})
+    money = wb.add_format({"num_format": "#,##0.00"})
+    ws.write_row(0, 0, ["CustomerID", "Name", "City", "Amount", "Quantity", "OrderDATE",
+                        "Paid", "Code", "Ratio", "Note"])
+    cities = ["Lisbon", "Porto", "Faro", "Braga", "Coimbra", "Aveiro", "Evora", "Viseu"]
+    start = datetime.datetime(2020, 1, 1)
+    for r in range(1, ROWS):
+        ws.write_number(r, 0, r)
+        ws.write_string(r, 1, "Customer %d" % (r % 5000))
+        ws.write_string(r, 2, cities[r % len(cities)])
+        ws.write_number(r, 3, (r * 37 % 100000) / 100.0, money)
+        ws.write_number(r, 4, r % 97)
+        ws.write_datetime(r, 5, start + datetime.timedelta(days=r % 1500), date)
+        ws.write_boolean(r, 6, r % 3 == 0)
+        ws.write_string(r, 7, "C%05d" % (r % 20000))
+        ws.write_number(r, 8, r / 7.0)
+        ws.write_string(r, 9, "row %d of the benchmark" % r)
+    wb.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,151 @@
+#include "input/xlsx/PackageExcelBase.h"
+
+#include <limits>
+
+#include "platform/Exception.h"
+#include "platform/StringFormat.h"
+
+namespace tavrio {
+
+int TPackageExcelBase::FormatIndex(std::uint32_t formatId) {
+    return formatId > 0xFFFF ? 0xFFFF : static_cast<int>(formatId);
+}
+
+TPackageExcelBase::TPackageExcelBase(const TRegionalSettings& settings)
+    : FSettings(settings), FFormatter(settings) {}
+
+TPackageExcelBase::~TPackageExcelBase() = default;
+
+const TRegionalSettings& TPackageExcelBase::ProcessSettings() {
+    static const TRegionalSettings settings = TRegionalSettings::FromLocale();
+    return settings;
+}
+
+void TPackageExcelBase::OpenMemory(std::span<const std::uint8_t> bytes,
+                                   const std::string& displayName) {
+    OpenPackage(bytes, displayName);
+    ListSheets();
+}
+
+void TPackageExcelBase::OpenPackage(const std::string& fileName) {
+    OpenPackage({}, fileName);
+}
+
+void TPackageExcelBase::OpenPackage(std::span<const std::uint8_t> bytes,
+                                    const std::string& fileName) {
+    SheetNames.clear();
+    ColumnNames.clear();
+    FileName = fileName;
+    FSheetOf.clear();
+    FExtents.clear();
+    FCells.reset();
+    FLoaded = -1;
+    FStyleIsDate.clear();
+    if (bytes.data() != nullptr) {
+        FWorkbook.OpenMemory(bytes, fileName);
+    } else {
+        FWorkbook.Open(fileName);
+    }
+    FFormatter.SetDate1904(FWorkbook.Date1904());
+    for (std::size_t i = 0; i < FWorkbook.Sheets().size(); ++i) {
+        SheetNames.push_back(FWorkbook.Sheets()[i].Name);
+        FSheetOf.push_back(i);
+    }
+    FExtents.resize(SheetNames.size());
+}
+
+void TPackageExcelBase::AddStandInSheet(const std::string& name) {
+    SheetNames.push_back(name);
+    FSheetOf.push_back(std::numeric_limits<std::size_t>::max());
+    FExtents.push_back({true, 0, 0});
+}
+
+void TPackageExcelBase::EraseSheetName(std::size_t index) {
+    SheetNames.erase(SheetNames.begin() + static_cast<std::ptrdiff_t>(index));
+    FSheetOf.erase(FSheetOf.begin() + static_cast<std::ptrdiff_t>(index));
+    FExtents.erase(FExtents.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TPackageExcelBase::LoadSheet(std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= SheetNames.size()) {
+        throw TException(Format("List index out of bounds (%d)", index));
+    }
+    SheetIndex = index;
+    SheetName = SheetNames[static_cast<std::size_t>(index)];
+    if (FLoaded == index && FCells) {
+        return;
+    }
+    FCells.reset();
+    FLoaded = -1;
+    const std::size_t sheet = FSheetOf[static_cast<std::size_t>(index)];
+    FCells = sheet == std::numeric_limits<std::size_t>::max() ? std::make_unique<TCellStore>()
+                                                              : FWorkbook.ReadSheet(sheet);
+    FLoaded = index;
+    FExtents[static_cast<std::size_t>(index)] = {true, FCells->LastRow(), FCells->LastColumn()};
+}
+
+void TPackageExcelBase::Extents(std::size_t index, std::uint32_t& lastRow,
+                                std::uint32_t& lastColumn) {
+    if (index >= SheetNames.size()) {
+        throw TException(Format("List index out of bounds (%zu)", index));
+    }
+    TExtent& extent = FExtents[index];
+    if (!extent.Known) {
+        const std::size_t sheet = FSheetOf[index];
+        if (sheet != std::numeric_limits<std::size_t>::max()) {
+            FWorkbook.MeasureSheet(sheet, extent.LastRow, extent.LastColumn);
+        }
+        extent.Known = true;
+    }
+    lastRow = extent.LastRow;
+    lastColumn = extent.LastColumn;
+}
+
+const TStoredCell* TPackageExcelBase::Cell(std::int32_t row, std::int32_t column) const {
+    if (!FCells || row < 1 || column < 1) {
+        return nullptr;
+    }
+    return FCells->Find(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column));
+}
+
+std::u16string_view TPackageExcelBase::CellString(const TStoredCell& cell) const {
+    if (cell.Kind == TCellKind::SharedString) {
+        return FWorkbook.SharedStrings().At(static_cast<std::size_t>(cell.Payload));
+    }
+    return FCells->Texts().At(static_cast<std::size_t>(cell.Payload));
+}
+
+std::uint32_t TPackageExcelBase::CellFormat(const TStoredCell& cell,
+                                            std::u16string_view& formatString) const {
+    const std::uint32_t id = FWorkbook.Styles().FormatIdOf(cell.Style);
+    if (const std::u16string* custom = FWorkbook.Styles().CustomFormat(id)) {
+        formatString = *custom;
+    } else if (const char16_t* builtIn =
+                   id <= 0xFFFF ? BuiltInNumberFormat(static_cast<int>(id)) : nullptr) {
+        formatString = builtIn;
+    } else {
+        formatString = {};
+    }
+    return id;
+}
+
+bool TPackageExcelBase::IsDateCell(const TStoredCell& cell) {
+    if (cell.Kind == TCellKind::Date) {
+        return true;
+    }
+    // Styles past the cell formats all mean General: they share the last slot.
+    const std::size_t count = FWorkbook.Styles().CellFormatCount();
+    const std::size_t slot = cell.Style < count ? cell.Style : count;
+    if (FStyleIsDate.size() != count + 1) {
+        FStyleIsDate.assign(count + 1, -1);
+    }
+    if (FStyleIsDate[slot] < 0) {
+        std::u16string_view formatString;
+        const std::uint32_t id = CellFormat(cell, formatString);
+        FStyleIsDate[slot] =
+            formatString.size() < 256 && FFormatter.IsDateTimeFormat(FormatIndex(id), formatString);
+    }
+    return FStyleIsDate[slot] != 0;
+}
+
+}  // namespace tavrio

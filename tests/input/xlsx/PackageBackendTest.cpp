@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "input/ExcelReader.h"
+#include "input/xls/NativeExcelObject.h"
+#include "input/xlsx/AdoExcelObject.h"
+#include "input/xlsx/PackageExcelObject.h"
+#include "platform/Exception.h"
+#include "platform/TextConvert.h"
+#include "platform/UiServices.h"
+#include "support/PackageBuilder.h"
+
+namespace tavrio {
+namespace {
+
+using testing::TPackageBuilder;
+
+std::string Fixture(const char* name) {
+    return std::string(TAVRIO_TEST_DATA) + "/xlsx/" + name;
+}
+
+// Records provider notices while installed.
+class TNoticeRecorder : public TProviderNotice {
+public:
+    TNoticeRecorder() { SetProviderNoticeService(this); }
+    ~TNoticeRecorder() override { SetProviderNoticeService(nullptr); }
+    void ShowNotice(std::string_view text) override { Notices.emplace_back(text); }
+    std::vector<std::string> Notices;
+};
+
+// A folder of its own under the temporary folder, removed afterwards.
+class TTempDir {
+public:
+    TTempDir() {
+        FPath = std::filesystem::temp_directory_path() /
+                ("tavrio_xlsx_" + std::to_string(::getpid()) + "_" + std::to_string(++Count()));
+        std::filesystem::create_directories(FPath);
+    }
+    ~TTempDir() { std::filesystem::remove_all(FPath); }
+    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        const std::string path = (FPath / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::string Copy(const std::string& from, const std::string& name) const {
+        const std::string path = (FPath / name).string();
+        std::filesystem::copy_file(from, path);
+        return path;
+    }
+
+private:
+    static int& Count() {
+        static int count = 0;
+        return count;
+    }
+    std::filesystem::path FPath;
+};
+
+// Every cell text of the current sheet, rows joined by "\n" and cells by "|".
+std::string Grid(TExcelObject& backend, bool display) {
+    std::string text;
+    for (std::int32_t r = 1; r <= backend.RowCount; ++r) {
+        for (std::size_t c = 1; c <= backend.ColumnNames.size(); ++c) {
+            const auto column = static_cast<std::int32_t>(c);
+            text += Utf16ToUtf8(display ? backend.GetCellDisplayText(r, column)
+                                        : backend.GetCellText(r, column));
+            text += c < backend.ColumnNames.size() ? "|" : "\n";
+        }
+    }
+    return text;
+}
+
+TRegionalSettings Comma() {
+    TRegionalSettings settings;
+    settings.DecimalSeparator = ",";
+    settings.ThousandSeparator = ".";
+    settings.DateSeparator = ".";
+    settings.ShortDateFormat = "dd.MM.yyyy";
+    settings.ShortTimeFormat = "HH:mm";
+    return settings;
+}
+
+TEST(AdoExcelObjectTest, ReadsLikeTheProvider) {
+    TNoticeRecorder notices;
+    TAdoExcelObject book(TRegionalSettings::EnUS());
+    book.Open(Fixture("openpyxl_types.xlsx"));
+    EXPECT_EQ(book.FileName, Fixture("openpyxl_types.xlsx"));
+    EXPECT_EQ(book.SheetNames, (std::vector<std::string>{"Types$", "Hidden$"}));
+    book.SelectSheet(0);
+    EXPECT_EQ(book.SheetName, "Types$");
+    EXPECT_EQ(book.RowCount, 5);
+    // Row 1 is data: the column names are its texts, and record 1 reads the same cells.
+    EXPECT_EQ(book.ColumnNames,
+              (std::vector<std::string>{"Name", "Amount", "When", "Flag", "", ""}));
+    EXPECT_EQ(Grid(book, false),
+              "Name|Amount|When|Flag||\n"
+              "Alpha|1.5|3/15/2024 1:45:30 PM|True||\n"
+              "Beta|42|12/31/1999|False||\n"
+              "|||||\n"
+              "Gamma|-0.1||||#N/A\n");
+    EXPECT_EQ(Grid(book, true), Grid(book, false));
+    EXPECT_EQ(book.GetCellValue(2, 2), TVariant(1.5));
+    EXPECT_EQ(book.GetCellValue(2, 4), TVariant(true));
+    EXPECT_EQ(book.GetCellValue(3, 3), TVariant(TDateTime{36525}));
+    EXPECT_EQ(book.GetCellValue(1, 1), TVariant(std::u16string(u"Name")));
+    EXPECT_TRUE(IsNull(book.GetCellValue(4, 1)));
+    book.CountAllRows();
+    EXPECT_EQ(book.TotalRowCount, 6);
+    EXPECT_TRUE(notices.Notices.empty());
+
+    // Reading outside the sheet raises, naming it.
+    EXPECT_THROW(book.GetCellText(6, 1), TException);
+    EXPECT_THROW(book.GetCellText(1, 7), TException);
+    EXPECT_THROW(book.SelectSheet(2), TException);
+}
+
+TEST(AdoExcelObjectTest, TextsFollowTheRegionalSettings) {
+    TAdoExcelObject book(Comma());
+    book.Open(Fixture("openpyxl_types.xlsx"));
+    book.SelectSheet(0);
+    EXPECT_EQ(Utf16ToUtf8(book.GetCellText(2, 2)), "1,5");
+    EXPECT_EQ(Utf16ToUtf8(book.GetCellText(2, 3)), "15.03.2024 13:45:30");
+    EXPECT_EQ(Utf16ToUtf8(book.GetCellText(3, 3)), "31.12.1999");
+    EXPECT_EQ(Utf16ToUtf8(book.GetCellText(5, 2)), "-0,1");
+}
+
+TEST(AdoExcelObjectTest, FormulasDatesAndTheDateSystems) {
+    TAdoExcelObject calc(TRegionalSettings::EnUS());
+    calc.Open(Fixture("xlsxwriter_formulas.xlsx"));
+    calc.SelectSheet(0);
+    EXPECT_EQ(Grid(calc, false),
+              "Item|Value\n1234.5|2469\nxy|True\n#DIV/0!|0.125\n2/3/2001|2/4/2001\n");
+
+    TAdoExcelObject inline1904(TRegionalSettings::EnUS());
+    inline1904.Open(Fixture("xlsxwriter_inline_1904.xlsx"));
+    inline1904.SelectSheet(0);
+    EXPECT_EQ(Grid(inline1904, false),
+              "Label|Date\nfirst|1/2/2020\ntab\tand line\nbreak|1/1/1904\n");
+    EXPECT_EQ(inline1904.GetCellValue(2, 2), TVariant(TDateTime{43832}));
+
+    for (const char* name : {"libreoffice.xlsx", "gnumeric.xlsx"}) {
+        TAdoExcelObject book(TRegionalSettings::EnUS());
+        book.Open(Fixture(name));
+        EXPECT_EQ(book.SheetNames, std::vector<std::string>{"sheet$"}) << name;
+        book.SelectSheet(0);
+        EXPECT_EQ(Grid(book, false),
+                  "Name|Count|Price|Day|Flag|Formula|Error\n"
+                  "apple|3|1.25|1/31/2024|TRUE|3.75|#DIV/0!\n"
+                  "pear|10|0.5|12/31/1999|FALSE|pq|#N/A\n"
+                  "||||||\n"
+                  "plum||-2.75|||4|\n")
+            << name;
+    }
+}
+
+TEST(AdoExcelObjectTest, SheetsWithoutDimensionWideSheetsAndEmptySheets) {
+    TAdoExcelObject plain(TRegionalSettings::EnUS());
+    plain.Open(Fixture("no_dimension.xlsx"));
+    plain.SelectSheet(0);
+    EXPECT_EQ(plain.RowCount, 5);
+    EXPECT_EQ(plain.ColumnNames.size(), 6u);
+
+    TAdoExcelObject wide(TRegionalSettings::EnUS());
+    wide.Open(Fixture("wide.xlsx"));
+    wide.SelectSheet(0);
+    EXPECT_EQ(wide.RowCount, 2);
+    ASSERT_EQ(wide.ColumnNames.size(), 16384u);
+    EXPECT_EQ(wide.ColumnNames[0], "first");
+    EXPECT_EQ(wide.ColumnNames[1000], "1001");
+    EXPECT_EQ(wide.ColumnNames[16383], "last");
+    EXPECT_EQ(Utf16ToUtf8(wide.GetCellText(2, 16384)), "2");
+
+    TTempDir dir;
+    const std::string empty = dir.Write(
+        "empty.xlsx", TPackageBuilder::Workbook(TPackageBuilder::Sheet("", "A1")).Bytes());
+    TAdoExcelObject none(TRegionalSettings::EnUS());
+    none.Open(empty);
+    none.SelectSheet(0);
+    EXPECT_EQ(none.RowCount, 0);
+    EXPECT_EQ(none.ColumnNames, std::vector<std::string>{""});
+}
+
+TEST(AdoExcelObjectTest, DoubleRemoval) {
+    struct {
+        std::vector<std::string> names;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {{"Data$", "Data"}, {"Data"}},
+        {{"Data", "data$", "Other$"}, {"Data", "Other$"}},
+        {{"A$", "A$$", "B$"}, {"A$", "B$"}},
+        {{"Data$", "Data$"}, {"Data$", "Data$"}},
+        {{"$", ""}, {""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names = c.names;
+        for (const std::size_t index : TAdoExcelObject::DoublesOf(names)) {
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        EXPECT_EQ(names, c.listed) << c.names.front();
+    }
+
+    // Worksheets "Data" and "Data$" are listed as "Data$" and "Data$$"; the second goes, and
+    // "Data$" still selects the sheet named Data.
+    std::vector<std::uint8_t> bytes;
+    {
+        TPackageBuilder fixed;
+        fixed.Add("_rels/.rels", TPackageBuilder::Rels("<Relationship Id=\"rId1\" Type=\"" +
+                                                       TPackageBuilder::RelType("officeDocument") +
+                                                       "\" Target=\"xl/workbook.xml\"/>"));
+        fixed.Add("xl/_rels/workbook.xml.rels",
+                  TPackageBuilder::Rels("<Relationship Id=\"rId1\" Type=\"" +
+                                        TPackageBuilder::RelType("worksheet") +
+                                        "\" Target=\"worksheets/sheet1.xml\"/>"));
+        fixed.Add("xl/workbook.xml",
+                  "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Data\" r:id=\"rId1\"/>"
+                  "<sheet name=\"Data$\" r:id=\"rId1\"/></sheets></workbook>");
+        fixed.Add("xl/worksheets/sheet1.xml",
+                  TPackageBuilder::Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+        bytes = fixed.Bytes();
+    }
+    TAdoExcelObject book(TRegionalSettings::EnUS());
+    book.OpenMemory(bytes, "twins.xlsx");
+    EXPECT_EQ(book.SheetNames, std::vector<std::string>{"Data$"});
+    book.SelectSheet(0);
+    EXPECT_EQ(book.ColumnNames, std::vector<std::string>{"1"});
+}
+
+TEST(AdoExcelObjectTest, APackageThatCannotBeOpenedShowsTheNoticeThenRaises) {
+    TTempDir dir;
+    struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {dir.Write("broken.xlsx", {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'}),
+         "broken.xlsx: the file is not a workbook package"},
+        {dir.Write("locked.xlsx", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0}),
+         "locked.xlsx: the file is a compound file, not a workbook package"},
+        {(std::filesystem::temp_directory_path() / "tavrio_no_such_book.xlsx").string(),
+         "tavrio_no_such_book.xlsx: the file does not exist"},
+    };
+    for (const auto& c : cases) {
+        TNoticeRecorder notices;
+        TAdoExcelObject book(TRegionalSettings::EnUS());
+        std::string raised;
+        try {
+            book.Open(c.path);
+        } catch (const TException& error) {
+            raised = error.what();
+        }
+        EXPECT_NE(raised.find(c.message), std::string::npos) << raised;
+        ASSERT_EQ(notices.Notices.size(), 1u) << c.path;
+        EXPECT_EQ(notices.Notices[0], raised);
+        EXPECT_TRUE(book.SheetNames.empty());
+    }
+}
+
+TEST(PackageExcelObjectTest, RendersWithThePackagesFormats) {
+    TPackageExcelObject calc(TRegionalSettings::EnUS());
+    calc.Open(Fixture("xlsxwriter_formulas.xlsx"));
+    EXPECT_EQ(calc.SheetNames, std::vector<std::string>{"Calc"});
+    calc.SelectSheet(0);
+    EXPECT_EQ(Grid(calc, true),
+              "Item|Value\n1,234.50|2,469.00\nxy|TRUE\n#DIV/0!|12.5%\n03/02/2001|04/02/2001\n");
+    EXPECT_EQ(Grid(calc, false), "Item|Value\n1234.5|2469\nxy|TRUE\n#DIV/0!|0.125\n36925|36926\n");
+    EXPECT_EQ(calc.GetCellValue(3, 2), TVariant(std::int64_t{1}));
+    EXPECT_EQ(calc.GetCellValue(2, 1), TVariant(1234.5));
+
+    TPackageExcelObject types(Comma());
+    types.Open(Fixture("openpyxl_types.xlsx"));
+    types.SelectSheet(0);
+    EXPECT_EQ(Grid(types, true),
+              "Name|Amount|When|Flag||\n"
+              "Alpha|1,5|2024-03-15 13:45:30|TRUE||\n"
+              "Beta|42|12.31.1999|FALSE||\n"
+              "|||||\n"
+              "Gamma|-0,10||||#N/A\n");
+
+    TPackageExcelObject inline1904(TRegionalSettings::EnUS());
+    inline1904.Open(Fixture("xlsxwriter_inline_1904.xlsx"));
+    inline1904.SelectSheet(0);
+    EXPECT_EQ(Utf16ToUtf8(inline1904.GetCellDisplayText(2, 2)), "2020-01-02");
+    EXPECT_EQ(Utf16ToUtf8(inline1904.GetCellDisplayText(3, 2)), "1904-01-01");
+}
+
+TEST(PackageExcelObjectTest, EmptySheetsAndWorkbooksWithoutWorksheets) {
+    TTempDir dir;
+    const std::string empty =
+        dir.Write("empty.xlsm", TPackageBuilder::Workbook(TPackageBuilder::Sheet("")).Bytes());
+    TPackageExcelObject sheet(TRegionalSettings::EnUS());
+    sheet.Open(empty);
+    sheet.SelectSheet(0);
+    EXPECT_EQ(sheet.RowCount, 1);
+    EXPECT_EQ(sheet.ColumnNames, std::vector<std::string>{""});
+
+    TPackageBuilder charts;
+    charts.Add("xl/workbook.xml",
+               "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Chart1\" r:id=\"rId1\"/></sheets>"
+               "</workbook>");
+    charts.Add("xl/_rels/workbook.xml.rels",
+               TPackageBuilder::Rels("<Relationship Id=\"rId1\" Type=\"" +
+                                     TPackageBuilder::RelType("chartsheet") +
+                                     "\" Target=\"chartsheets/sheet1.xml\"/>"));
+    TPackageExcelObject onlyCharts(TRegionalSettings::EnUS());
+    onlyCharts.Open(dir.Write("charts.zip", charts.Bytes()));
+    EXPECT_EQ(onlyCharts.SheetNames, std::vector<std::string>{"Sheet1"});
+    onlyCharts.SelectSheet(0);
+    EXPECT_EQ(onlyCharts.RowCount, 1);
+    EXPECT_EQ(onlyCharts.ColumnNames, std::vector<std::string>{""});
+    onlyCharts.CountAllRows();
+    EXPECT_EQ(onlyCharts.TotalRowCount, 1);
+}
+
+TEST(PackageRoutingTest, TheRowSourcePicksTheBackEndByName) {
+    TTempDir dir;
+    struct {
+        const char* name;
+        bool provider;
+        bool package;
+    } cases[] = {
+        {"Book.xlsx", true, false}, {"Book.XLSX", false, true}, {"Book.Xlsx", false, true},
+        {"Book.xlsm", false, true}, {"Book.XLSM", false, true}, {"Book.zip", false, true},
+        {"Book.xls", false, false}, {"Book", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TExcelReader::IsProviderWorkbook(c.name), c.provider) << c.name;
+        EXPECT_EQ(TExcelReader::IsPackageWorkbook(c.name) && !c.provider, c.package) << c.name;
+        const auto backend = TExcelReader::CreateBackend(c.name);
+        EXPECT_EQ(dynamic_cast<TAdoExcelObject*>(backend.get()) != nullptr, c.provider);
+        EXPECT_EQ(dynamic_cast<TPackageExcelObject*>(backend.get()) != nullptr, c.package);
+        EXPECT_EQ(dynamic_cast<TNativeExcelObject*>(backend.get()) != nullptr,
+                  !c.provider && !c.package);
+    }
+
+    // The same package read through both names: the provider's sheet names and texts, or the
+    // native ones.
+    TNoticeRecorder notices;
+    for (const char* name : {"types.xlsx", "types.XLSX"}) {
+        TExcelReader reader;
+        reader.SetFileName(dir.Copy(Fixture("xlsxwriter_formulas.xlsx"), name));
+        reader.Open();
+        reader.SetAllSheets(false);
+        reader.SelectSheet(0);
+        reader.SetHeader(true);
+        reader.MoveTo(1);
+        EXPECT_EQ(reader.CurrentRow(), 2);
+        const bool provider = std::string(name) == "types.xlsx";
+        EXPECT_EQ(reader.GetSheetNames(), std::vector<std::string>{provider ? "Calc$" : "Calc"});
+        EXPECT_EQ(Utf16ToUtf8(reader.GetColumnName(2)), "Value");
+        EXPECT_EQ(Utf16ToUtf8(reader.GetValue(1)), provider ? "1234.5" : "1,234.50");
+        EXPECT_EQ(reader.GetRowCount(), 5);
+    }
+}
+
+TEST(PackageRoutingTest, AllSheetsCountsEverySheet) {
+    TExcelReader reader;
+    reader.SetFileName(Fixture("openpyxl_types.xlsx"));
+    reader.Open();
+    reader.SetAllSheets(true);
+    reader.SelectSheet(0);
+    reader.SetHeader(true);
+    EXPECT_EQ(reader.GetRowCount(), 6);
+    reader.MoveTo(1);
+    std::vector<std::string> firstColumn;
+    while (reader.HasRow()) {
+        firstColumn.push_back(Utf16ToUtf8(reader.GetValue(1)));
+        reader.Next();
+    }
+    // The header row of each sheet is passed over; "secret" is row 1 of the hidden sheet.
+    EXPECT_EQ(firstColumn, (std::vector<std::string>{"Alpha", "Beta", "", "Gamma"}));
+}
+
+}  // namespace
+}  // namespace tavrio
