@@ -111,6 +111,8 @@ void TAccessWriter::Open() {
 }
 
 void TAccessWriter::SetValue(int index, std::u16string_view value) {
+    // The failure of the previous row is not this value's.
+    LastError.clear();
     if (index < 0 || static_cast<std::size_t>(index) >= FParameterOf.size() ||
         FParameterOf[static_cast<std::size_t>(index)] < 0) {
         const std::string name = Creator != nullptr ? Creator->GetParamName(index) : "";

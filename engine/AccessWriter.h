@@ -24,8 +24,9 @@ class TConnection;
 // own and is committed before the first row. A row that fails undoes only itself.
 //
 // Open and WriteRow never raise for a database failure: LastError then holds the statement
-// (each line followed by CR LF), an empty line and the provider's message. SetValue raises
-// TException for a field the statement has no parameter for.
+// (each line followed by CR LF), an empty line and the provider's message. SetValue clears it
+// (a failed row's text is not the next row's) and raises TException for a field the statement
+// has no parameter for.
 class TAccessWriter : public TDBWriter {
 public:
     TAccessWriter();

@@ -109,9 +109,10 @@ TEST_F(ImportJobTest, ReplaceEmptiesTheTableAndAUniqueBreakFailsAlone) {
     EXPECT_EQ(loader.GetFailedRows(), 1);
     EXPECT_EQ(Select("select [Code], [Qty] from [Parts] order by [Code]"),
               (TRows{{"A", "1"}, {"B", "2"}, {"C", "4"}, {"D", "5"}}));
-    // Row 4 of the sheet (its third data row): the statement, an empty line and the message.
+    // Row 4 of the sheet (its third data row): the statement, an empty line and the message;
+    // nothing else (the rows after it are not logged with its error).
     const auto& log = Log();
-    ASSERT_GE(log.size(), 5u);
+    ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[0], "Start Load");
     EXPECT_EQ(log[1], "Row: 4");
     const std::string statement =
