@@ -202,6 +202,37 @@ std::string ScopedIndexName(const std::string& table, const std::string& index) 
     return QuoteName(table + "." + index);
 }
 
+// The condition a column of a type keeps (empty when the type needs none).
+std::string TypeCheck(const TColumnType& type, const std::string& c) {
+    auto integer = [&](const char* low, const char* high) {
+        return "typeof(" + c + ") IN ('integer', 'null') AND " + c + " BETWEEN " + low + " AND " +
+               high;
+    };
+    switch (type.Type) {
+        case TAccessType::Text:
+            return "length(" + c + ") <= " + std::to_string(type.Size);
+        case TAccessType::Byte:
+            return integer("0", "255");
+        case TAccessType::Short:
+            return integer("-32768", "32767");
+        case TAccessType::Long:
+        case TAccessType::Counter:
+            return integer("-2147483648", "2147483647");
+        case TAccessType::Single:
+        case TAccessType::Double:
+        case TAccessType::Currency:
+            return "typeof(" + c + ") IN ('integer', 'real', 'null')";
+        case TAccessType::YesNo:
+            return c + " IN (-1, 0)";
+        case TAccessType::DateTime:
+            return c +
+                   " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] "
+                   "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'";
+        default:
+            return "";
+    }
+}
+
 bool IsKeyword(const std::string& upper) {
     static constexpr std::string_view words[] = {
         "ADD",    "ALL",         "ALTER",  "AND",     "AS",         "ASC",        "BETWEEN",
@@ -289,6 +320,7 @@ private:
 
     void AnalyzeInsert(std::size_t from);
     void AnalyzeComparisons();
+    void AnalyzeUpdateSet(std::size_t from);
     void AnalyzeSelect();
     void AnalyzeCreateTable(std::size_t from);
     void AnalyzeCreateIndex(std::size_t from);
@@ -463,6 +495,7 @@ void TTranslator::AnalyzeInsert(std::size_t k) {
         return;
     }
     ++k;
+    bool converted = true;
     while (IsPunct(k, "(")) {
         ++k;
         int item = 0;
@@ -491,9 +524,11 @@ void TTranslator::AnalyzeInsert(std::size_t k) {
                     } else {
                         MarkValue(k, FResult.Table, std::string(), item);
                     }
+                    converted = converted && (!hasColumnList || index < columns.size());
                     k += length;
                     continue;
                 }
+                converted = false;  // an expression: the engine's checks keep the types
             }
             if (IsPunct(k, "(")) {
                 ++depth;
@@ -504,6 +539,38 @@ void TTranslator::AnalyzeInsert(std::size_t k) {
         }
         if (!IsPunct(k, ",")) {
             break;
+        }
+        ++k;
+    }
+    FResult.ValuesConverted = converted;
+}
+
+void TTranslator::AnalyzeUpdateSet(std::size_t k) {
+    // UPDATE name SET column = value, ... [WHERE ...]: whether every assignment is a value.
+    while (k < Count() && !IsWord(k, "SET")) {
+        ++k;
+    }
+    if (k >= Count()) {
+        return;
+    }
+    ++k;
+    while (k < Count()) {
+        std::size_t length = 0;
+        if (!ColumnStartingAt(k, length) || !IsPunct(k + length, "=")) {
+            return;
+        }
+        k += length + 1;
+        const std::size_t value = ValueAt(k);
+        if (value == 0) {
+            return;
+        }
+        k += value;
+        if (k >= Count() || IsWord(k, "WHERE")) {
+            FResult.ValuesConverted = true;
+            return;
+        }
+        if (!IsPunct(k, ",")) {
+            return;
         }
         ++k;
     }
@@ -651,6 +718,7 @@ void TTranslator::AnalyzeCreateTable(std::size_t k) {
         bool HasType = false;
         bool PrimaryKey = false;
         bool Counter = false;
+        std::size_t ItemLast = 0;  // the item's last significant token
     };
     std::vector<TColumnDef> columns;
     bool tablePrimaryKey = false;
@@ -728,6 +796,7 @@ void TTranslator::AnalyzeCreateTable(std::size_t k) {
                     column.Counter = true;
                 }
             }
+            column.ItemLast = end - 1;
             columns.push_back(column);
         }
         k = end;
@@ -775,6 +844,24 @@ void TTranslator::AnalyzeCreateTable(std::size_t k) {
             " AFTER INSERT ON " + t + " FOR EACH ROW WHEN NEW." + c + " IS NULL BEGIN UPDATE " + t +
             " SET " + c + " = (SELECT IFNULL(MAX(" + c + "), 0) + 1 FROM " + t +
             ") WHERE rowid = NEW.rowid; END");
+    }
+    // Each typed column checks what it holds, so values that reach it by any path (expressions,
+    // insert ... select, other programs) keep the column's type.
+    for (const TColumnDef& column : columns) {
+        if (!column.HasType || column.Counter) {
+            continue;
+        }
+        std::string declared;
+        for (std::size_t j = column.TypeFirst; j <= column.TypeLast; ++j) {
+            const std::size_t token = FSig[j];
+            declared += FReplace[token] ? *FReplace[token] : std::string(FTokens[token].Text);
+            declared += ' ';
+        }
+        const std::string check = TypeCheck(ParseColumnType(declared), QuoteName(column.Name));
+        if (!check.empty()) {
+            FAppend[FSig[column.ItemLast]] +=
+                " CONSTRAINT " + QuoteName("field " + column.Name) + " CHECK (" + check + ")";
+        }
     }
 }
 
@@ -995,6 +1082,7 @@ TTranslatedSql TTranslator::Run() {
         if (IsName(k)) {
             FResult.Table = Tok(k).Value;
         }
+        AnalyzeUpdateSet(k + 1);
     } else if (first == "DELETE") {
         FResult.Kind = TStatementKind::Delete;
         AnalyzeDelete();

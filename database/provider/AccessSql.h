@@ -41,6 +41,9 @@ struct TTranslatedSql {
     std::vector<TSlot> Slots;
     std::string Table;  // the table of an insert, update, delete, create or single-table select
     bool SingleTableSelect = false;  // a select of one table, without join, grouping or compound
+    // Every value an insert or update writes is a slot bound for a named column, so the provider
+    // converts and checks each one itself.
+    bool ValuesConverted = false;
     // Statements to run after this one, in the same transaction (the numbering of a Counter
     // column that is not the table's key).
     std::vector<std::string> FollowUp;

@@ -19,8 +19,9 @@ class TRecordset;
 // and changes nothing. The journal runs in WAL mode with synchronous NORMAL and a busy timeout,
 // so readers in other processes never make a write fail.
 //
-// Values bound for columns are converted with the regional settings given here (EnUS() until
-// SetRegionalSettings is called).
+// Values bound for columns are converted with the regional settings given here (those of the
+// process locale when the connection was made, until SetRegionalSettings is called; the C and POSIX
+// locales give EnUS()).
 //
 // Batches: the database writer groups its rows' statements into transactions. A command marked
 // SetBatched(true) begins a batch when none is open and, after it has run, commits the batch once
@@ -86,7 +87,7 @@ public:
 private:
     std::string FConnectionString;
     bool FLoginPrompt = false;
-    TRegionalSettings FRegionalSettings;
+    TRegionalSettings FRegionalSettings = TRegionalSettings::FromLocale();
     std::string FFileName;
     std::chrono::milliseconds FBatchInterval{100};
     std::unique_ptr<TImpl> FImpl;

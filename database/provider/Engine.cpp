@@ -280,6 +280,16 @@ const TTableInfo* TConnection::TImpl::Table(std::string_view name) {
     return inserted->second.Columns.empty() ? nullptr : &inserted->second;
 }
 
+void TConnection::TImpl::SetTypeChecks(bool needed) {
+    if (needed != ChecksIgnored || !Db) {
+        return;
+    }
+    // Changing it makes prepared statements compile again at their next step, with or without
+    // the checks.
+    Exec(needed ? "PRAGMA ignore_check_constraints=OFF" : "PRAGMA ignore_check_constraints=ON");
+    ChecksIgnored = !needed;
+}
+
 void BindValue(sqlite3_stmt* statement, int index, const TStoredValue& value) {
     if (const auto* integer = std::get_if<std::int64_t>(&value)) {
         sqlite3_bind_int64(statement, index, *integer);
@@ -368,6 +378,11 @@ TBoundStatement::TBoundStatement(TConnection& connection, const TTranslatedSql& 
             throw TException("Only one statement can run at a time; this text holds more.");
         }
     }
+    FWrites = translated.Kind != TStatementKind::Select &&
+              translated.Kind != TStatementKind::Delete &&
+              translated.Kind != TStatementKind::CreateTable &&
+              translated.Kind != TStatementKind::CreateIndex;
+    bool allResolved = true;
     FSlots.resize(translated.Slots.size());
     for (std::size_t i = 0; i < translated.Slots.size(); ++i) {
         const TTranslatedSql::TSlot& slot = translated.Slots[i];
@@ -391,6 +406,9 @@ TBoundStatement::TBoundStatement(TConnection& connection, const TTranslatedSql& 
             }
         }
         plan.FieldName = plan.Column ? plan.Column->Name : slot.Column;
+        if (!plan.Column && (!slot.Column.empty() || slot.ColumnPosition >= 0)) {
+            allResolved = false;
+        }
         if (slot.Parameter >= 0) {
             continue;
         }
@@ -421,6 +439,7 @@ TBoundStatement::TBoundStatement(TConnection& connection, const TTranslatedSql& 
         BindValue(raw, static_cast<int>(i) + 1, value);
         plan.Fixed = std::move(value);
     }
+    FChecksNeeded = !(translated.ValuesConverted && allResolved);
 }
 
 void TBoundStatement::BindSlot(int index, TSlotPlan& plan,
@@ -467,6 +486,9 @@ void TBoundStatement::Bind(const std::vector<std::optional<std::u16string>>& val
 }
 
 bool TBoundStatement::Step() {
+    if (FWrites) {
+        FConnection.Impl().SetTypeChecks(FChecksNeeded);
+    }
     const int rc = sqlite3_step(FStatement.get());
     if (rc == SQLITE_ROW) {
         return true;
@@ -532,9 +554,21 @@ void TBoundStatement::RaiseStepError(int rc) {
                                   : ": the index \"" + index + "\" allows no duplicates.";
             throw TException(message);
         }
-        case SQLITE_CONSTRAINT_CHECK:
+        case SQLITE_CONSTRAINT_CHECK: {
+            // The type checks of the program's tables are named "field <name>".
+            const std::size_t at = engineText.find(": field ");
+            if (at != std::string::npos) {
+                const std::string column = engineText.substr(at + 8);
+                const TSlotPlan* plan = valueOf(column);
+                throw TException("The field \"" + column + "\" of the table \"" + table +
+                                 "\" cannot take " +
+                                 (plan ? "the value \"" + ShownValue(plan->ShownValue) + "\""
+                                       : std::string("the value given")) +
+                                 ": it does not fit the field's type or size.");
+            }
             throw TException("A value breaks a rule of the table \"" + table + "\" (" + engineText +
                              ").");
+        }
         case SQLITE_CONSTRAINT_FOREIGNKEY:
             throw TException("The row of the table \"" + table +
                              "\" refers to a row that does not exist, or is referred to by "

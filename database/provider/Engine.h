@@ -53,6 +53,10 @@ struct TConnection::TImpl {
     std::chrono::steady_clock::time_point BatchStart;
     std::map<std::string, TTableInfo> Tables;  // by upper-cased name; cleared on schema change
     int SchemaVersion = -1;
+    // The tables' own type checks are skipped while statements whose every value the provider
+    // converted and checked itself run (the database writer's row statements).
+    bool ChecksIgnored = false;
+    void SetTypeChecks(bool needed);
 
     ~TImpl();
     void CloseDb();
@@ -105,6 +109,8 @@ private:
     std::uint64_t FGeneration;
     TStatementHandle FStatement;
     std::vector<TSlotPlan> FSlots;
+    bool FWrites = false;       // an insert, update or other statement that may write values
+    bool FChecksNeeded = true;  // some value it writes was not converted here
     std::string FTable;
 };
 

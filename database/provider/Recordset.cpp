@@ -383,6 +383,7 @@ void TRecordset::EditField(int index, const std::optional<std::u16string>& value
     const std::string& column = FFields[static_cast<std::size_t>(index)].OriginColumn;
     TTranslatedSql update;
     update.Kind = TStatementKind::Update;
+    update.ValuesConverted = true;
     update.Table = FEdit->Table;
     update.Sql = "UPDATE " + QuoteName(FEdit->Table) + " SET " + QuoteName(column) +
                  " = ?1 WHERE _rowid_ = ?2";
@@ -418,6 +419,7 @@ void TRecordset::InsertRecord(const std::vector<std::optional<std::u16string>>& 
     RequireEditable(CanEdit());
     TTranslatedSql insert;
     insert.Kind = TStatementKind::Insert;
+    insert.ValuesConverted = true;
     insert.Table = FEdit->Table;
     std::string columns;
     std::string slots;

@@ -31,9 +31,12 @@ TEST(AccessSqlTest, RewritesTheProgramsForms) {
         {"create table [My Table] (\r\n[ID] Counter not null  CONSTRAINT pk_MyTable PRIMARY "
          "KEY,\r\n[Name] Text(255),\r\n[Note] Memo,\r\n[Code] Text\r\n)",
          "create table \"My Table\" (\r\n\"ID\" INTEGER not null  CONSTRAINT pk_MyTable PRIMARY "
-         "KEY,\r\n\"Name\" Text(255),\r\n\"Note\" LONGTEXT,\r\n\"Code\" TEXT(255)\r\n)"},
-        {"create table [T] ([N] Counter, [V] Long)",
-         "create table \"T\" (\"N\" INTEGER PRIMARY KEY, \"V\" Long)"},
+         "KEY,\r\n\"Name\" Text(255) CONSTRAINT \"field Name\" CHECK (length(\"Name\") <= "
+         "255),\r\n\"Note\" LONGTEXT,\r\n\"Code\" TEXT(255) CONSTRAINT \"field Code\" CHECK "
+         "(length(\"Code\") <= 255)\r\n)"},
+        {"create table [T] ([N] Counter, [V] YesNo)",
+         "create table \"T\" (\"N\" INTEGER PRIMARY KEY, \"V\" YesNo CONSTRAINT \"field V\" CHECK "
+         "(\"V\" IN (-1, 0)))"},
         {"create unique index idx_PartNo on [T] ([Part No]) with disallow null",
          "create unique index \"T.idx_PartNo\" on \"T\" (\"Part No\")   "},
         {"drop index idx_A on [T]", "drop index \"T.idx_A\"  "},
@@ -75,6 +78,21 @@ TEST(AccessSqlTest, ParametersAndValueLiteralsBecomeSlotsForTheirColumns) {
     EXPECT_EQ(t.Slots[1].Column, "D");
     EXPECT_EQ(t.Slots[2].Column, "N");
     EXPECT_EQ(t.Slots[2].Literal, "5");
+}
+
+TEST(AccessSqlTest, StatementsWhoseEveryValueIsASlotAreMarked) {
+    for (const char* sql :
+         {"insert into [T] ([A],[B]) \r\n  Values (:A ,:B ) ",
+          "insert into [T] values (1, 'x', null, #1/1/2024#)",
+          "update [T] set [A]=:A ,[B]=:B \r\nwhere [ID]=:ID ", "update [T] set [A] = -1"}) {
+        EXPECT_TRUE(TranslateAccessSql(sql).ValuesConverted) << sql;
+    }
+    for (const char* sql :
+         {"insert into [T] ([A]) values ([B] + 1)", "insert into [T] ([A]) values (1, 2)",
+          "insert into [T] ([A]) select [B] from [U]", "update [T] set [A] = [A] + 1",
+          "update [T] set [A] = 1, [B] = upper([B])", "delete from [T]"}) {
+        EXPECT_FALSE(TranslateAccessSql(sql).ValuesConverted) << sql;
+    }
 }
 
 TEST(AccessSqlTest, SingleTableSelectsAreRecognised) {

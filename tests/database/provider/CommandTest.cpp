@@ -151,6 +151,41 @@ TEST_F(CommandTest, LiteralsConvertInInsertsUpdatesAndComparisons) {
         std::string::npos);
 }
 
+TEST_F(CommandTest, ExpressionsAndOtherPathsKeepTheColumnTypes) {
+    connection.Execute(
+        "insert into [People] ([ID], [Code], [Age], [Born]) values (1, 'A', 200, "
+        "'1/1/2000')");
+    const std::pair<const char*, const char*> refused[] = {
+        {"update [People] set [Age] = [Age] + 100", "\"Age\" of the table \"People\""},
+        {"update [People] set [Age] = [Age] / 3.0", "\"Age\""},
+        {"update [People] set [Code] = [Code] || 'BCDEFGHIJ'", "\"Code\""},
+        {"update [People] set [Born] = [Born] || 'x'", "\"Born\""},
+        {"update [People] set [Member] = 5 - 3", "\"Member\""},
+        {"insert into [People] ([ID], [Code], [Score]) select 2, 'B', 'many'", "\"Score\""},
+    };
+    for (auto [sql, field] : refused) {
+        const std::string message = MessageOf([&] { connection.Execute(sql); });
+        EXPECT_NE(message.find(field), std::string::npos) << sql << ": " << message;
+    }
+    // Statements the provider converts whole and statements the engine checks take turns.
+    TCommand insert(&connection);
+    insert.SetCommandText("insert into [People] ([ID],[Code],[Age]) values (:ID ,:Code ,:Age )");
+    for (int i = 2; i <= 3; ++i) {
+        insert.SetParameterText(0, Utf8ToUtf16(std::to_string(i)));
+        insert.SetParameterText(1, Utf8ToUtf16("K" + std::to_string(i)));
+        insert.SetParameterText(2, u"250");
+        insert.Execute();
+        EXPECT_NE(MessageOf([&] { connection.Execute("update [People] set [Age] = [Age] + 10"); }),
+                  "");
+        insert.SetParameterText(2, u"256");
+        EXPECT_NE(MessageOf([&] { insert.Execute(); }), "");
+    }
+    connection.Execute("delete from [People] where [ID] > 1");
+    EXPECT_EQ(connection.Execute("update [People] set [Age] = [Age] + 55"), 1);
+    EXPECT_EQ(Rows(connection, "select [Age], [Code], [Born] from [People]"),
+              (std::vector<std::string>{"255|A|2000-01-01"}));
+}
+
 TEST_F(CommandTest, RegionalSettingsApplyToTextsButNotToNumbersInStatements) {
     TRegionalSettings german;
     german.DecimalSeparator = ",";
