@@ -9,6 +9,8 @@
 #include "database/DataOperator.h"
 #include "engine/Config.h"
 #include "engine/DataLoader.h"
+#include "engine/ExcelLoadConfig.h"
+#include "engine/WizardImport.h"
 #include "input/ExcelReader.h"
 #include "platform/Exception.h"
 #include "platform/HeadlessServices.h"
@@ -313,6 +315,51 @@ TEST_F(ImportJobTest, OtherUsesOfTheConnectionSeeEveryRowWritten) {
     };
     ASSERT_TRUE(Run(Mapping("T", {{"N", "3"}}), {Sheet({{"N"}, {"1"}, {"2"}, {"3"}})}));
     EXPECT_EQ(mine, (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST_F(ImportJobTest, WizardRunsFromTheSessionWithoutLogLines) {
+    Exec("create table [People] ([ID] Long, [Name] Text(20))");
+    Exec("insert into [People] ([ID], [Name]) values (1, 'old')");
+    TExcelLoadConfig session;
+    session.Table = "People";
+    session.Header = true;
+    session.Columns = {"2", "1"};
+    session.FieldNames = {"Name", "ID"};
+    session.FieldTypes.SetValue("Name", "130");
+    session.FieldTypes.SetValue("ID", "3");
+    session.NullIfs.SetValue("Name", "-");
+    session.LoadType = "Replace";
+    reader.SetBackendFactory([](const std::string&) {
+        return std::make_unique<TFakeExcelObject>(std::vector<TFakeSheet>{
+            Sheet({{"ID", "Name"}, {"1", "Ann"}, {"2", "-"}, {"3", "Cy"}, {"4", "Di"}})});
+    });
+    reader.SetFileName("book.xls");
+    reader.Open();
+    reader.SelectSheet(0);
+    const auto creator = config.CreateSqlCreator();
+    const auto writer = config.CreateDataWriter();
+    writer->SetCreator(creator.get());
+    TWizardImport wizard;
+    TCallbackPump stopAfterThree;
+    stopAfterThree.OnProcess = [&](int calls) {
+        EXPECT_TRUE(wizard.IsRunning());
+        if (calls == 3) {
+            wizard.Stop();
+        }
+    };
+    SetMessagePumpService(&stopAfterThree);
+    wizard.Run(session, *creator, *writer, reader, monitor, &memo);
+    SetMessagePumpService(nullptr);
+    EXPECT_FALSE(wizard.IsRunning());
+    wizard.Stop();
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(Select("select [ID], [Name] from [People] order by [ID]"),
+              (TRows{{"1", "Ann"}, {"2", "<null>"}, {"3", "Cy"}}));
+
+    session.LoadType = "Update";
+    session.UpdateKey = "Code";
+    EXPECT_THROW(wizard.Run(session, *creator, *writer, reader, monitor, &memo), TException);
+    EXPECT_FALSE(wizard.IsRunning());
 }
 
 // Counts the target table's rows from another connection when the run announces its total,
