@@ -94,6 +94,12 @@ void CheckDatabaseFile(const std::string& path) {
         throw TException("The database file " + Quoted(path) +
                          " is damaged: its header is invalid.");
     }
+    // With a write-ahead log beside it, a program stopped in the middle of a checkpoint may have
+    // left a header that is ahead of the file; the engine completes it from the log.
+    struct stat wal {};
+    if (::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) {
+        return;
+    }
     if (size % pageSize != 0) {
         throw TException("The database file " + Quoted(path) + " is truncated or damaged.");
     }

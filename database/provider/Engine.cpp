@@ -138,7 +138,6 @@ std::string UniqueIndexOf(sqlite3* db, const std::string& table,
             return primaryKey ? "" : name;
         }
     }
-    primaryKey = true;  // a row-number key has no index of its own
     return "";
 }
 
@@ -529,7 +528,11 @@ void TBoundStatement::RaiseStepError(int rc) {
         case SQLITE_CONSTRAINT_PRIMARYKEY: {
             SplitFailedColumns(engineText, table, columns);
             bool primaryKey = false;
-            const std::string index = UniqueIndexOf(FDb, table, columns, primaryKey);
+            std::string index = UniqueIndexOf(FDb, table, columns, primaryKey);
+            if (index.empty() && !primaryKey) {
+                // No index of its own: the row-number key, or an index not found by its columns.
+                primaryKey = extended == SQLITE_CONSTRAINT_PRIMARYKEY;
+            }
             std::string fields;
             std::string values;
             bool allKnown = true;
@@ -550,8 +553,9 @@ void TBoundStatement::RaiseStepError(int rc) {
                 message += std::string("the same ") +
                            (several ? "values in the fields " : "value in the field ") + fields;
             }
-            message += primaryKey ? ": the primary key allows no duplicates."
-                                  : ": the index \"" + index + "\" allows no duplicates.";
+            message += primaryKey      ? ": the primary key allows no duplicates."
+                       : index.empty() ? std::string(": a unique index allows no duplicates.")
+                                       : ": the index \"" + index + "\" allows no duplicates.";
             throw TException(message);
         }
         case SQLITE_CONSTRAINT_CHECK: {

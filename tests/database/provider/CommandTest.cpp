@@ -1,6 +1,7 @@
 #include "database/provider/Command.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,6 +232,10 @@ TEST_F(CommandTest, CountersAreNumberedByTheEngine) {
         connection.Execute(std::string("insert into [A] ([V]) values ('") + v + "')");
         connection.Execute(std::string("insert into [B] ([K]) values ('") + v + "')");
     }
+    EXPECT_NE(MessageOf([&] {
+                  connection.Execute("insert into [A] ([ID], [V]) values (2, 'z')");
+              }).find("the value \"2\" in the field \"ID\": the primary key"),
+              std::string::npos);
     EXPECT_EQ(Rows(connection, "select [ID], [V] from [A]"),
               (std::vector<std::string>{"1|x", "2|y"}));
     EXPECT_EQ(Rows(connection, "select [K], [N] from [B] order by [N]"),
@@ -320,6 +325,46 @@ TEST_F(CommandTest, ReadersInOtherProcessesNeverMakeWritesFail) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Rows(connection, "select count(*) from [People]"),
               (std::vector<std::string>{std::to_string(written)}));
+}
+
+TEST_F(CommandTest, AKilledWriterLeavesAnIntactPrefixOfItsRows) {
+    connection.Close();
+    const std::string file = folder.File("test.mdb");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Writes until killed; never returns into the test program.
+        try {
+            TConnection writer;
+            writer.SetConnectionString(testing::OpenString(file));
+            writer.Open();
+            writer.SetBatchInterval(std::chrono::milliseconds(5));
+            TCommand insert(&writer);
+            insert.SetBatched(true);
+            insert.SetCommandText(
+                "insert into [People] ([ID],[Code],[Full Name]) values (:ID ,:Code ,:N )");
+            for (int i = 1;; ++i) {
+                insert.SetParameterText(0, Utf8ToUtf16(std::to_string(i)));
+                insert.SetParameterText(1, Utf8ToUtf16("K" + std::to_string(i)));
+                insert.SetParameterText(2, u"Some name to fill");
+                insert.Execute();
+            }
+        } catch (...) {
+        }
+        _exit(2);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));  // still writing when killed
+    connection.Open();
+    EXPECT_EQ(Rows(connection, "pragma integrity_check"), (std::vector<std::string>{"ok"}));
+    const auto counts = Rows(connection, "select count(*), coalesce(max([ID]), 0) from [People]");
+    ASSERT_EQ(counts.size(), 1u);
+    const std::string count = counts[0].substr(0, counts[0].find('|'));
+    EXPECT_GT(std::stoi(count), 0);
+    EXPECT_EQ(counts[0], count + "|" + count);  // rows 1 to n, nothing missing or half-written
 }
 
 }  // namespace
