@@ -151,9 +151,8 @@ void BM_ImportJobIntoNewTable(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
     state.counters["failed_rows"] = static_cast<double>(failed);
-    state.counters["rows_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
-                           benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kRows, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ImportJobIntoNewTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
