@@ -25,6 +25,7 @@ const char kUsage[] =
     "Exit status: 0 success; 1 the command ran but failed (rows that could not be\n"
     "imported, a failed statement, an unreadable file); 2 bad arguments, or the command\n"
     "could not start or ended with an error.\n"
+    "\n"
     "Version " TAVRIO_VERSION "\n";
 
 }  // namespace

@@ -30,7 +30,7 @@ std::optional<std::string> PromptPassword(const std::string& prompt) {
         termios quiet = saved;
         quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
         quiet.c_lflag |= ECHONL;
-        ::tcsetattr(tty, TCSAFLUSH, &quiet);
+        ::tcsetattr(tty, TCSANOW, &quiet);
     }
     (void)!::write(tty, prompt.data(), prompt.size());
     std::string password;
@@ -41,7 +41,7 @@ std::optional<std::string> PromptPassword(const std::string& prompt) {
         }
     }
     if (canHide) {
-        ::tcsetattr(tty, TCSAFLUSH, &saved);
+        ::tcsetattr(tty, TCSANOW, &saved);
     }
     ::close(tty);
     return password;
