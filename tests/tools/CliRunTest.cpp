@@ -113,7 +113,7 @@ protected:
     }
 
     TResult Cli(const std::vector<std::string>& args) {
-        std::string command = "env -u TAVRIO_PASSWORD " + Quote(TAVRIO_CLI);
+        std::string command = "env -u TAVRIO_PASSWORD LC_ALL=C " + Quote(TAVRIO_CLI);
         for (const std::string& arg : args) {
             command += " " + Quote(arg);
         }
@@ -188,6 +188,28 @@ TEST_F(CliRunTest, RunsASessionIntoTheDatabase) {
     EXPECT_EQ(r.Out.substr(0, 10), "5 records ") << r.Out;
     EXPECT_EQ(Select("select [ID], [Name] from [People] order by [ID]"),
               (TRows{{"1", "Ann"}, {"2", "Bob"}, {"3", "Cy"}, {"4", "Di"}, {"5", "Ed"}}));
+}
+
+// The demo of the README: the shipped workbooks through the shipped session files.
+TEST_F(CliRunTest, TheDemoImportsTheShippedWorkbooks) {
+    const fs::path examples = fs::path(TAVRIO_TEST_DATA).parent_path().parent_path() / "examples";
+    Sql("create table [People] ([ID] Long not null  CONSTRAINT pk_People PRIMARY KEY, "
+        "[Full Name] Text(50), [Born] DateTime, [Salary] Currency, [Active] YesNo, "
+        "[Code] Text(10))");
+    for (const char* session : {"demo.xlf", "demo-xlsx.xlf"}) {
+        const TResult r =
+            Cli({"run", "--database", db, "--session", (examples / session).string()});
+        EXPECT_EQ(r.Status, 0) << session << ": " << r.Err;
+        EXPECT_EQ(r.Out.substr(0, 10), "5 records ") << r.Out;
+        EXPECT_EQ(Select("select * from [People] order by [ID]"),
+                  (TRows{{"1", "Ann Lee", "1985-03-14", "52300.5", "True", "007"},
+                         {"2", "Bob O'Brien", "1990-11-02", "48000", "False", "0420"},
+                         {"3", "Chloé Dubois", "1978-06-30", "<null>", "True", "1234"},
+                         {"4", "Dmitri Ivanov", "2001-01-09", "61250.75", "True", ""},
+                         {"5", "Eve", "<null>", "<null>", "False", "0001"}}))
+            << session;
+        Sql("delete from [People]");
+    }
 }
 
 TEST_F(CliRunTest, ScriptsNeedNoDatabase) {
