@@ -112,9 +112,13 @@ void TDataLoader::Run() {
     TDataReader& reader = *FReader;
     TDataWriter& writer = *FWriter;
 
+    FOpenFailed = false;
+    FFailedRows = 0;
+    FRowsDone = 0;
     const std::int64_t start = FClock->TickCount();
     writer.Open();
     if (!writer.GetLastError().empty()) {
+        FOpenFailed = true;
         Log(writer.GetLastError());
         FMonitor->SetNotice("Error, please see log.");
         return;
@@ -163,6 +167,7 @@ void TDataLoader::Run() {
         writer.WriteRow();
         if (!writer.GetLastError().empty()) {
             ++errors;
+            FFailedRows = errors;
             LogRowError(reader.CurrentRow(), writer.GetLastError());
         }
         const std::int64_t now = FClock->TickCount();
@@ -196,6 +201,7 @@ void TDataLoader::Run() {
         AppendNumber(text, errors);
         text.append(" rows can not load, please see log.");
     }
+    FRowsDone = done;
     FMonitor->SetProgress(done, text);
     FStopped = false;
 }

@@ -47,6 +47,11 @@ public:
     // After a run: the rows it was bounded to (see AdjustLoadRows).
     std::int32_t GetLoadRows() const { return FLoadRows; }
     bool IsStopped() const { return FStopped; }
+    // After a run: whether the target failed to open (no row was read), how many rows the target
+    // failed to write, and the count of the final line.
+    bool GetOpenFailed() const { return FOpenFailed; }
+    std::int32_t GetFailedRows() const { return FFailedRows; }
+    std::int32_t GetRowsDone() const { return FRowsDone; }
 
     // Appends the text to the log view (when LogToMemo) and the log file (when named).
     void Log(std::string_view text);
@@ -76,6 +81,9 @@ private:
     TClock* FClock;
     TMessagePump* FPump;
     bool FStopped = false;
+    bool FOpenFailed = false;
+    std::int32_t FFailedRows = 0;
+    std::int32_t FRowsDone = 0;
     std::string FProgressText;
 };
 

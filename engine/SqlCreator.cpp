@@ -1,5 +1,6 @@
 #include "engine/SqlCreator.h"
 
+#include "database/SqlNames.h"
 #include "platform/Exception.h"
 #include "platform/StringFormat.h"
 
@@ -85,17 +86,7 @@ const std::string& TSqlCreator::FieldAt(int index) const {
 }
 
 std::string TSqlCreator::BracketName(std::string_view name) {
-    std::string out;
-    out.reserve(name.size() + 2);
-    out.push_back('[');
-    for (char c : name) {
-        out.push_back(c);
-        if (c == ']') {
-            out.push_back(']');
-        }
-    }
-    out.push_back(']');
-    return out;
+    return tavrio::BracketName(name);
 }
 
 std::string TSqlCreator::BuildInsertSql() {

@@ -30,6 +30,13 @@ private:
     std::string FLogFile;
 };
 
+// No logon dialog without a display: the connection is left as it was (a headless run logs on
+// with parameters instead).
+class THeadlessLogonDialog : public TLogonDialog {
+public:
+    void ShowLogon() override {}
+};
+
 // Nothing is pending without a user interface.
 class THeadlessMessagePump : public TMessagePump {
 public:

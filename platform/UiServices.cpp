@@ -11,9 +11,11 @@ namespace {
 
 THeadlessMessageBox gHeadlessMessageBox;
 THeadlessProviderNotice gHeadlessProviderNotice;
+THeadlessLogonDialog gHeadlessLogonDialog;
 THeadlessMessagePump gHeadlessMessagePump;
 TMessageBox* gMessageBox = nullptr;
 TProviderNotice* gProviderNotice = nullptr;
+TLogonDialog* gLogonDialog = nullptr;
 TMessagePump* gMessagePump = nullptr;
 
 void WriteHeadless(const std::string& logFile, std::string_view text) {
@@ -52,6 +54,13 @@ TProviderNotice& ProviderNoticeService() {
 }
 void SetProviderNoticeService(TProviderNotice* service) {
     gProviderNotice = service;
+}
+
+TLogonDialog& LogonDialogService() {
+    return gLogonDialog ? *gLogonDialog : gHeadlessLogonDialog;
+}
+void SetLogonDialogService(TLogonDialog* service) {
+    gLogonDialog = service;
 }
 
 TMessagePump& MessagePumpService() {

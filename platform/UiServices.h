@@ -44,12 +44,23 @@ public:
     virtual void ShowNotice(std::string_view text) = 0;
 };
 
+// The logon dialog: lets the user open an existing database or create one and open it, on the
+// data operator's connection. Returns when the dialog has closed (after a successful open or a
+// cancel); the caller then asks the connection whether it is open.
+class TLogonDialog {
+public:
+    virtual ~TLogonDialog() = default;
+    virtual void ShowLogon() = 0;
+};
+
 // The process-wide services. Each starts as its headless version; Set* installs another (the
 // caller keeps it alive while installed) and nullptr restores the headless one.
 TMessageBox& MessageBoxService();
 void SetMessageBoxService(TMessageBox* service);
 TProviderNotice& ProviderNoticeService();
 void SetProviderNoticeService(TProviderNotice* service);
+TLogonDialog& LogonDialogService();
+void SetLogonDialogService(TLogonDialog* service);
 TMessagePump& MessagePumpService();
 void SetMessagePumpService(TMessagePump* service);
 

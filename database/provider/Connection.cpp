@@ -341,7 +341,7 @@ std::unique_ptr<TRecordset> TConnection::OpenColumnsSchema(std::string_view tabl
     CommitBatch();
     FImpl->CheckSchema(false);
     std::vector<std::vector<TVariant>> rows;
-    if (const TTableInfo* table = FImpl->Table(tableName)) {
+    if (const TEngineTable* table = FImpl->Table(tableName)) {
         std::int64_t ordinal = 0;
         for (const TColumnInfo& column : table->Columns) {
             ++ordinal;

@@ -167,7 +167,7 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-const TColumnInfo* TTableInfo::Find(std::string_view column) const {
+const TColumnInfo* TEngineTable::Find(std::string_view column) const {
     for (const TColumnInfo& info : Columns) {
         if (SameName(info.Name, column)) {
             return &info;
@@ -236,7 +236,7 @@ void TConnection::TImpl::CheckSchema(bool force) {
     }
 }
 
-const TTableInfo* TConnection::TImpl::Table(std::string_view name) {
+const TEngineTable* TConnection::TImpl::Table(std::string_view name) {
     if (name.empty()) {
         return nullptr;
     }
@@ -245,7 +245,7 @@ const TTableInfo* TConnection::TImpl::Table(std::string_view name) {
     if (found != Tables.end()) {
         return found->second.Columns.empty() ? nullptr : &found->second;
     }
-    TTableInfo info;
+    TEngineTable info;
     info.Name = std::string(name);
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(Handle(),
@@ -387,7 +387,7 @@ TBoundStatement::TBoundStatement(TConnection& connection, const TTranslatedSql& 
         const TTranslatedSql::TSlot& slot = translated.Slots[i];
         TSlotPlan& plan = FSlots[i];
         plan.Parameter = slot.Parameter;
-        const TTableInfo* table = impl.Table(slot.Table.empty() ? translated.Table : slot.Table);
+        const TEngineTable* table = impl.Table(slot.Table.empty() ? translated.Table : slot.Table);
         if (!table && !slot.Table.empty()) {
             table = impl.Table(translated.Table);
         }

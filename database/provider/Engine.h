@@ -37,7 +37,7 @@ struct TColumnInfo {
     bool HasDefault = false;
 };
 
-struct TTableInfo {
+struct TEngineTable {
     std::string Name;
     std::vector<TColumnInfo> Columns;
     const TColumnInfo* Find(std::string_view column) const;
@@ -51,7 +51,7 @@ struct TConnection::TImpl {
     std::uint64_t Generation = 0;
     bool Batch = false;
     std::chrono::steady_clock::time_point BatchStart;
-    std::map<std::string, TTableInfo> Tables;  // by upper-cased name; cleared on schema change
+    std::map<std::string, TEngineTable> Tables;  // by upper-cased name; cleared on schema change
     int SchemaVersion = -1;
     // The tables' own type checks are skipped while statements whose every value the provider
     // converted and checked itself run (the database writer's row statements).
@@ -65,7 +65,7 @@ struct TConnection::TImpl {
     // Runs a statement without parameters; raises with the engine's message.
     void Exec(const char* sql);
     // The columns of a table (letter case ignored), or null when there is none.
-    const TTableInfo* Table(std::string_view name);
+    const TEngineTable* Table(std::string_view name);
     // Drops what is known of the tables when the schema changed (or always, with force).
     void CheckSchema(bool force);
 };

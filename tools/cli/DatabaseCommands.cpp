@@ -1,17 +1,212 @@
+// tavrio-cli create and query.
 #include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
 
+#include "database/AccessConnectionString.h"
+#include "database/DataOperator.h"
+#include "database/provider/Recordset.h"
+#include "engine/TextSplit.h"
+#include "platform/Exception.h"
+#include "platform/NameValueList.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/Logon.h"
+#include "tools/cli/Options.h"
+#include "tools/cli/Password.h"
 
 namespace tavrio::cli {
 
-int CreateCommand(const std::vector<std::string>&) {
-    std::fputs("tavrio-cli create: not available in this build\n", stderr);
-    return 2;
+namespace {
+
+const char kCreateHelp[] =
+    "Usage: tavrio-cli create --database FILE [--user NAME]\n"
+    "\n"
+    "Creates a new empty database file. With --user the database records that user and a\n"
+    "salted hash of a password, and opening it needs both; the password comes from the\n"
+    "environment variable TAVRIO_PASSWORD or, on a terminal, from a prompt (asked twice).\n"
+    "It is never given as an argument. An existing file is never overwritten.\n"
+    "\n"
+    "Exit status: 0 created, 2 not created (the message says why).\n";
+
+const char kQueryHelp[] =
+    "Usage: tavrio-cli query --database FILE [--user NAME] SQL\n"
+    "\n"
+    "Runs SQL against a database, as the query window does. A text that begins with \"select\"\n"
+    "is run as one statement and its rows are printed as CSV with a header line. Any other text\n"
+    "is cut into statements at \";\" and each is run in turn, printing \"N Affected\"; the first\n"
+    "statement that fails ends the run (the ones before it stay done). SQL \"-\" reads the text\n"
+    "from standard input. The password comes from TAVRIO_PASSWORD or, when the database asks\n"
+    "for one and a terminal is attached, from a prompt.\n"
+    "\n"
+    "Exit status: 0 done, 1 a statement failed, 2 the database could not be opened.\n";
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            return true;
+        }
+    }
+    return false;
 }
 
-int QueryCommand(const std::vector<std::string>&) {
-    std::fputs("tavrio-cli query: not available in this build\n", stderr);
-    return 2;
+std::string Trimmed(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
+        --end;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+// A CSV field: quoted when it holds a separator, a quote, a line break or blanks at its ends.
+void WriteCsvField(std::string& out, const std::string& text) {
+    const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    out += '"';
+}
+
+void PrintResult(TConnection& connection, const std::string& statement) {
+    TRecordset rows;
+    rows.Open(connection, statement);
+    std::string out;
+    const int fields = rows.FieldCount();
+    for (int i = 0; i < fields; ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        WriteCsvField(out, rows.FieldName(i));
+    }
+    out += '\n';
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        for (int i = 0; i < fields; ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            WriteCsvField(out, rows.FieldText(i));
+        }
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+}  // namespace
+
+int CreateCommand(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) {
+        std::fputs(kCreateHelp, stdout);
+        return 0;
+    }
+    const TOptions options(args, {"database", "user"}, {});
+    const std::string file = options.Value("database");
+    if (file.empty() || !options.Positional().empty()) {
+        std::fputs(kCreateHelp, stderr);
+        return 2;
+    }
+    InstallCommandLineServices();
+    const std::string user = options.Value("user");
+    std::string password;
+    if (!user.empty()) {
+        if (const auto fromEnvironment = PasswordFromEnvironment()) {
+            password = *fromEnvironment;
+        } else {
+            const auto first = PromptPassword("Password for " + user + ": ");
+            if (!first) {
+                std::fputs(
+                    "tavrio-cli: a database with a user needs a password: set "
+                    "TAVRIO_PASSWORD or run on a terminal to be asked\n",
+                    stderr);
+                return 2;
+            }
+            const auto again = PromptPassword("Password again: ");
+            if (!again || *again != *first) {
+                std::fputs("tavrio-cli: the passwords differ; nothing was created\n", stderr);
+                return 2;
+            }
+            password = *first;
+        }
+    }
+    TDataOperator& data = DataOperator();
+    const bool created = FileExtension(file) == ".accdb"
+                             ? data.CreateAccdbFile(file, user, password)
+                             : data.CreateMdbFile(file, user, password);
+    return created ? 0 : 2;
+}
+
+int QueryCommand(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) {
+        std::fputs(kQueryHelp, stdout);
+        return 0;
+    }
+    const TOptions options(args, {"database", "user"}, {});
+    const std::string file = options.Value("database");
+    if (file.empty() || options.Positional().size() != 1) {
+        std::fputs(kQueryHelp, stderr);
+        return 2;
+    }
+    std::string sql = options.Positional()[0];
+    if (sql == "-") {
+        sql.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    }
+    InstallCommandLineServices();
+    TDataOperator& data = DataOperator();
+    try {
+        LogonDatabase(data, file, options.Value("user"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
+        return 2;
+    }
+
+    const std::string trimmed = Trimmed(sql);
+    if (LowerCaseAscii(trimmed.substr(0, 6)) == "select") {
+        std::string statement = trimmed;
+        if (!statement.empty() && statement.back() == ';') {
+            statement.pop_back();
+        }
+        try {
+            PrintResult(data.Connection(), statement);
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    std::vector<std::string> statements;
+    SplitStatements(sql, ';', statements);
+    for (const std::string& statement : statements) {
+        if (Trimmed(statement).empty()) {
+            continue;
+        }
+        try {
+            const std::int64_t affected = data.ExecuteSql(statement);
+            std::printf("%lld Affected\n", static_cast<long long>(affected));
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace tavrio::cli

@@ -19,7 +19,13 @@ const char kUsage[] =
     "  query   run SQL against a database\n"
     "  run     run a saved import session\n"
     "\n"
-    "'tavrio-cli COMMAND --help' describes a command.\n"
+    "'tavrio-cli COMMAND --help' describes a command. Passwords come from the environment\n"
+    "variable TAVRIO_PASSWORD or a prompt on the terminal, never from an argument.\n"
+    "\n"
+    "Exit status: 0 success; 1 the command ran but failed (rows that could not be\n"
+    "imported, a failed statement, an unreadable file); 2 bad arguments, or the command\n"
+    "could not start or ended with an error.\n"
+    "\n"
     "Version " TAVRIO_VERSION "\n";
 
 }  // namespace

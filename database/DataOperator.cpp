@@ -1,0 +1,164 @@
+#include "database/DataOperator.h"
+
+#include <map>
+
+#include "database/AccessConnectionString.h"
+#include "database/provider/Catalog.h"
+#include "database/provider/Recordset.h"
+#include "platform/Exception.h"
+#include "platform/UiServices.h"
+
+namespace tavrio {
+
+namespace {
+
+// Blanks and control characters removed from both ends.
+std::string Trimmed(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') {
+        ++begin;
+    }
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
+        --end;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+}  // namespace
+
+TDataOperator::TDataOperator() {
+    FConnection.SetLoginPrompt(false);
+    FQuery.SetConnection(&FConnection);
+}
+
+TDataOperator::~TDataOperator() {
+    try {
+        Logoff();
+    } catch (...) {
+        // Closing at the end of the program has nobody left to tell.
+    }
+}
+
+bool TDataOperator::LogonWithParams(const TNameValueList& params) {
+    const std::string user = Trimmed(params.Value("username"));
+    const std::string password = Trimmed(params.Value("password"));
+    const std::string database = Trimmed(params.Value("database"));
+    FQuery.Unprepare();
+    FConnection.SetConnectionString(OpenConnectionString(database, user, password));
+    FConnection.SetLoginPrompt(false);
+    FConnection.Open();
+    return FConnection.IsOpen();
+}
+
+bool TDataOperator::Logon() {
+    LogonDialogService().ShowLogon();
+    return IsConnected();
+}
+
+bool TDataOperator::Logoff() {
+    if (FConnection.IsOpen()) {
+        FQuery.Unprepare();
+        FConnection.Close();
+    }
+    return !FConnection.IsOpen();
+}
+
+bool TDataOperator::IsConnected() const {
+    return FConnection.IsOpen();
+}
+
+std::vector<std::string> TDataOperator::GetTableList(std::string_view) {
+    std::vector<std::string> tables;
+    try {
+        const std::unique_ptr<TRecordset> rows = FConnection.OpenTablesSchema();
+        const int typeField = rows->FieldIndex("TABLE_TYPE");
+        const int nameField = rows->FieldIndex("TABLE_NAME");
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (rows->FieldText(typeField) == "TABLE") {
+                tables.push_back(rows->FieldText(nameField));
+            }
+        }
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+    }
+    return tables;
+}
+
+TNameValueList TDataOperator::GetFieldTypes(std::string_view, std::string_view table) {
+    const std::unique_ptr<TRecordset> rows = FConnection.OpenColumnsSchema(table);
+    const int positionField = rows->FieldIndex("ORDINAL_POSITION");
+    const int nameField = rows->FieldIndex("COLUMN_NAME");
+    const int typeField = rows->FieldIndex("DATA_TYPE");
+    std::map<std::string, std::string> names;
+    std::map<std::string, std::string> types;
+    std::int64_t count = 0;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const std::string key = rows->FieldText(positionField);
+        names[key] = rows->FieldText(nameField);
+        types[key] = rows->FieldText(typeField);
+        ++count;
+    }
+    TNameValueList fieldTypes;
+    for (std::int64_t n = 1; n <= count; ++n) {
+        const std::string key = std::to_string(n);
+        const auto name = names.find(key);
+        if (name != names.end()) {
+            fieldTypes.SetValue(name->second, types[key]);
+        }
+    }
+    return fieldTypes;
+}
+
+std::vector<std::string> TDataOperator::GetFieldNames(const TNameValueList& fieldTypes) const {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < fieldTypes.Count(); ++i) {
+        names.push_back(fieldTypes.Name(i));
+    }
+    return names;
+}
+
+std::vector<std::string> TDataOperator::GetDateFields(const TNameValueList& fieldTypes) const {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < fieldTypes.Count(); ++i) {
+        if (UpperCaseAscii(fieldTypes.ValueAt(i)) == "DATETIME") {
+            names.push_back(fieldTypes.Name(i));
+        }
+    }
+    return names;
+}
+
+std::int64_t TDataOperator::ExecuteSql(const std::string& sql) {
+    FQuery.Unprepare();
+    FQuery.SetCommandText(sql);
+    return FQuery.Execute();
+}
+
+bool TDataOperator::CreateMdbFile(const std::string& fileName, const std::string& user,
+                                  const std::string& password) {
+    try {
+        TCatalog().Create(CreateConnectionString(kJetProvider, fileName, user, password));
+        return true;
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+        return false;
+    }
+}
+
+bool TDataOperator::CreateAccdbFile(const std::string& fileName, const std::string& user,
+                                    const std::string& password) {
+    try {
+        TCatalog().Create(CreateConnectionString(kAceProvider, fileName, user, password));
+        return true;
+    } catch (const std::exception& e) {
+        ProviderNoticeService().ShowNotice(e.what());
+        return false;
+    }
+}
+
+TDataOperator& DataOperator() {
+    static TDataOperator instance;
+    return instance;
+}
+
+}  // namespace tavrio

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/provider/Command.h"
+#include "database/provider/Connection.h"
+#include "platform/NameValueList.h"
+
+namespace tavrio {
+
+// The program's one database data module: holds the connection that every window, the import
+// engine and the command-line run share, builds connection strings, creates database files,
+// logs on and off, answers the schema questions (tables, fields and their OLE DB type codes) and
+// executes the statements that create tables.
+//
+// Lists it returns are new and belong to the caller. Provider errors carry the provider's text,
+// which never holds a password; nothing here logs or shows a connection string.
+class TDataOperator {
+public:
+    TDataOperator();
+    // Logs off.
+    ~TDataOperator();
+    TDataOperator(const TDataOperator&) = delete;
+    TDataOperator& operator=(const TDataOperator&) = delete;
+
+    TConnection& Connection() { return FConnection; }
+
+    // Reads "database", "username" and "password" from the list (names in any letter case,
+    // values trimmed), builds the open-file connection string, sets it and opens. The provider's
+    // error raises to the caller. Returns whether the connection is open.
+    bool LogonWithParams(const TNameValueList& params);
+    // Shows the logon dialog (a user-interface service) modally; whether the connection is open
+    // afterwards.
+    bool Logon();
+    // Closes the connection when open; whether it is closed now.
+    bool Logoff();
+    bool IsConnected() const;
+    // Asked before a run into the database; always true.
+    bool CanImport() const { return true; }
+
+    // Access has no schemas: empty text and an empty list.
+    std::string GetDefaultSchema() const { return {}; }
+    std::vector<std::string> GetSchemaList() const { return {}; }
+
+    // The user's own tables (TABLE_TYPE exactly "TABLE") in the order the provider reports them.
+    // An error is shown in a message box and the list filled so far is returned.
+    std::vector<std::string> GetTableList(std::string_view schema);
+    // "name=type code" lines, one per field in ordinal order. Errors raise.
+    TNameValueList GetFieldTypes(std::string_view schema, std::string_view table);
+    std::vector<std::string> GetFieldNames(const TNameValueList& fieldTypes) const;
+    // The names whose type text, upper-cased, is "DATETIME" (none with numeric type codes).
+    std::vector<std::string> GetDateFields(const TNameValueList& fieldTypes) const;
+
+    // Executes one statement that returns no rows; the rows it changed. Errors raise.
+    std::int64_t ExecuteSql(const std::string& sql);
+
+    // Create an empty database file (the existing connection is not touched). On failure the
+    // provider's text is shown (a message box for .mdb, the provider notice for .accdb) and the
+    // answer is false.
+    bool CreateMdbFile(const std::string& fileName, const std::string& user,
+                       const std::string& password);
+    bool CreateAccdbFile(const std::string& fileName, const std::string& user,
+                         const std::string& password);
+
+private:
+    TConnection FConnection;
+    TCommand FQuery;
+};
+
+// The program's single data operator, made on first use and living until the program ends.
+TDataOperator& DataOperator();
+
+}  // namespace tavrio

@@ -1,0 +1,153 @@
+#include "engine/AccessWriter.h"
+
+#include "database/provider/Connection.h"
+#include "engine/SqlCreator.h"
+#include "platform/Exception.h"
+#include "platform/StringFormat.h"
+
+namespace tavrio {
+
+namespace {
+
+// Blanks and control characters removed from both ends.
+std::u16string_view Trimmed(std::u16string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && text[begin] <= u' ') {
+        ++begin;
+    }
+    while (end > begin && text[end - 1] <= u' ') {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+TAccessWriter::TAccessWriter() = default;
+
+TAccessWriter::~TAccessWriter() {
+    try {
+        CommitPending();
+    } catch (...) {
+        // Nobody is left to tell; the rows of the open batch are lost like a crash would lose
+        // them, and the database stays intact.
+    }
+}
+
+void TAccessWriter::SetConnection(TConnection* connection) {
+    FCommand.SetConnection(connection);
+}
+
+std::string TAccessWriter::TextAsLines(std::string_view text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        out.append(text.substr(start, end - start));
+        out.append("\r\n");
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+            text[end + 1] == '\n') {
+            ++end;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+void TAccessWriter::SetFailure(const TCommand& command, const std::exception& error) {
+    LastError = TextAsLines(command.CommandText()) + "\r\n" + error.what();
+}
+
+void TAccessWriter::CommitPending() {
+    TConnection* connection = FCommand.Connection();
+    if (connection != nullptr && connection->IsOpen() && connection->InBatch()) {
+        connection->CommitBatch();
+    }
+}
+
+void TAccessWriter::Open() {
+    LastError.clear();
+    FPrepared = false;
+    FParameterOf.clear();
+    if (Creator == nullptr) {
+        LastError = "The import has no statement builder.";
+        return;
+    }
+    if (FCommand.Connection() == nullptr) {
+        LastError = "The import has no database connection.";
+        return;
+    }
+    // The row statement is prepared before the table is emptied: a statement that cannot run
+    // (a field the table lacks) must not cost the table its rows.
+    try {
+        FCommand.SetBatched(true);
+        FCommand.SetCommandText(Creator->GetRowSql());
+        FCommand.Prepare();
+    } catch (const std::exception& e) {
+        SetFailure(FCommand, e);
+        return;
+    }
+    if (LoadType == "Replace") {
+        // On its own, committed before the first row.
+        FDeleteCommand.SetConnection(FCommand.Connection());
+        try {
+            FDeleteCommand.SetCommandText(Creator->GetDeleteSql());
+            FDeleteCommand.Execute();
+        } catch (const std::exception& e) {
+            SetFailure(FDeleteCommand, e);
+            return;
+        }
+    }
+    const std::size_t fieldCount = Creator->Fields().size();
+    FParameterOf.resize(fieldCount);
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        FParameterOf[i] = FCommand.FindParameter(Creator->GetParamName(static_cast<int>(i)));
+    }
+    FPrepared = true;
+}
+
+void TAccessWriter::SetValue(int index, std::u16string_view value) {
+    // The failure of the previous row is not this value's.
+    LastError.clear();
+    if (index < 0 || static_cast<std::size_t>(index) >= FParameterOf.size() ||
+        FParameterOf[static_cast<std::size_t>(index)] < 0) {
+        const std::string name = Creator != nullptr ? Creator->GetParamName(index) : "";
+        throw TException(
+            Format("The statement has no parameter \"%s\" for field %d", name.c_str(), index + 1));
+    }
+    const int parameter = FParameterOf[static_cast<std::size_t>(index)];
+    if (Creator->HasValue(index, value)) {
+        FCommand.SetParameterText(parameter, Trimmed(value));
+    } else {
+        FCommand.SetParameterNull(parameter);
+    }
+}
+
+void TAccessWriter::WriteRow() {
+    LastError.clear();
+    if (!FPrepared) {
+        LastError = "The import target is not open.";
+        return;
+    }
+    try {
+        FCommand.Execute();
+    } catch (const std::exception& e) {
+        SetFailure(FCommand, e);
+    }
+}
+
+void TAccessWriter::Close() {
+    LastError.clear();
+    FPrepared = false;
+    try {
+        CommitPending();
+    } catch (const std::exception& e) {
+        LastError = Format("The last rows could not be committed: %s", e.what());
+    }
+}
+
+}  // namespace tavrio

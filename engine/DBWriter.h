@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/DataWriter.h"
+#include "platform/NameValueList.h"
+
+namespace tavrio {
+
+class TSqlCreator;
+
+// The settings of a database target. None of the objects is owned; all must outlive the run.
+// Only the creator and the load type are read by the Access writer (the lists are the
+// builder's concern).
+class TDBWriter : public TDataWriter {
+public:
+    void SetLoadType(std::string loadType) { LoadType = std::move(loadType); }
+    void SetFields(const std::vector<std::string>* fields) { Fields = fields; }
+    void SetFieldTypes(const TNameValueList* fieldTypes) { FieldTypes = fieldTypes; }
+    void SetDateFormats(const TNameValueList* dateFormats) { DateFormats = dateFormats; }
+    void SetNullIfs(const TNameValueList* nullIfs) { NullIfs = nullIfs; }
+    void SetCreator(TSqlCreator* creator) { Creator = creator; }
+
+protected:
+    std::string LoadType;
+    const std::vector<std::string>* Fields = nullptr;
+    const TNameValueList* FieldTypes = nullptr;
+    const TNameValueList* DateFormats = nullptr;
+    const TNameValueList* NullIfs = nullptr;
+    TSqlCreator* Creator = nullptr;
+};
+
+}  // namespace tavrio

@@ -1,0 +1,257 @@
+#include "database/DataOperator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "database/TableCreator.h"
+#include "platform/Exception.h"
+#include "support/TestDatabase.h"
+
+namespace tavrio {
+namespace {
+
+using namespace tavrio::testing;
+namespace fs = std::filesystem;
+
+TNameValueList Params(const std::string& database, const std::string& user,
+                      const std::string& password) {
+    TNameValueList params;
+    params.SetValue("Database", database);
+    params.SetValue("USERNAME", user);
+    params.SetValue("password", password);
+    return params;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The message of a failed logon; empty when it succeeded.
+std::string LogonError(TDataOperator& data, const TNameValueList& params) {
+    try {
+        data.LogonWithParams(params);
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+TEST(DataOperatorTest, CredentialsAreCheckedAndNeverShown) {
+    TTempDir dir;
+    const std::string file = dir.File("secure.mdb");
+    const std::string secret = "Tr0ub4dor&3";
+    TCapturedMessages messages;
+    TDataOperator data;
+    ASSERT_TRUE(data.CreateMdbFile(file, "Admin", secret));
+    // The file holds no password in clear.
+    EXPECT_EQ(ReadBytes(file).find(secret), std::string::npos);
+
+    for (const auto& [user, password] : std::vector<std::pair<std::string, std::string>>{
+             {"Admin", "wrong"}, {"Admin", ""}, {"Other", secret}, {"", secret}}) {
+        const std::string error = LogonError(data, Params(file, user, password));
+        EXPECT_NE(error.find("Not a valid account name or password."), std::string::npos)
+            << user << "/" << password << ": " << error;
+        EXPECT_EQ(error.find(secret), std::string::npos) << error;
+        EXPECT_FALSE(data.IsConnected());
+    }
+    // User names ignore letter case; values are trimmed.
+    EXPECT_EQ(LogonError(data, Params(" " + file + " ", "aDMIN", " " + secret + " ")), "");
+    EXPECT_TRUE(data.IsConnected());
+    EXPECT_TRUE(data.Logoff());
+    EXPECT_FALSE(data.IsConnected());
+    EXPECT_TRUE(messages.Messages.empty());
+}
+
+TEST(DataOperatorTest, ADatabaseWithoutUserOpensWithAnyCredentials) {
+    TTempDir dir;
+    const std::string file = dir.File("open.accdb");
+    TDataOperator data;
+    ASSERT_TRUE(data.CreateAccdbFile(file, "", "ignored"));
+    EXPECT_EQ(LogonError(data, Params(file, "someone", "anything")), "");
+    EXPECT_TRUE(data.IsConnected());
+}
+
+TEST(DataOperatorTest, CreatingOverAFileFailsAndChangesNothing) {
+    TTempDir dir;
+    TCapturedMessages messages;
+    TDataOperator data;
+    const fs::path file = dir.Path() / "exists.mdb";
+    WriteBytes(file, "precious");
+    EXPECT_FALSE(data.CreateMdbFile(file.string(), "", ""));
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_NE(messages.Messages[0].find(file.string()), std::string::npos) << messages.Messages[0];
+    const fs::path accdb = dir.Path() / "exists.accdb";
+    WriteBytes(accdb, "precious");
+    EXPECT_FALSE(data.CreateAccdbFile(accdb.string(), "", ""));
+    ASSERT_EQ(messages.Notices.size(), 1u);
+    EXPECT_NE(messages.Notices[0].find(accdb.string()), std::string::npos);
+    EXPECT_EQ(ReadBytes(file), "precious");
+    EXPECT_EQ(ReadBytes(accdb), "precious");
+    // An unwritable folder.
+    EXPECT_FALSE(data.CreateMdbFile((dir.Path() / "no" / "such" / "x.mdb").string(), "", ""));
+    EXPECT_EQ(messages.Messages.size(), 2u);
+}
+
+TEST(DataOperatorTest, BadFilesGetClearMessagesAndStayUntouched) {
+    TTempDir dir;
+    TDataOperator data;
+    const fs::path good = dir.Path() / "good.mdb";
+    ASSERT_TRUE(data.CreateMdbFile(good.string(), "", ""));
+    ASSERT_EQ(LogonError(data, Params(good.string(), "", "")), "");
+    data.ExecuteSql("create table [T] ([A] Text(10))");
+    data.Logoff();
+    const std::string goodBytes = ReadBytes(good);
+
+    WriteBytes(dir.Path() / "notes.mdb", "just some text\nnot a database\n");
+    WriteBytes(dir.Path() / "truncated.mdb", goodBytes.substr(0, 1000));
+    // The header of a real Jet database file.
+    std::string jet(4096, '\0');
+    jet.replace(0, 19, std::string("\x00\x01\x00\x00Standard Jet DB", 19));
+    WriteBytes(dir.Path() / "real.mdb", jet);
+    std::string ace = jet;
+    ace.replace(4, 15, "Standard ACE DB");
+    WriteBytes(dir.Path() / "real.accdb", ace);
+    WriteBytes(dir.Path() / "empty.mdb", "");
+    fs::create_directories(dir.Path() / "folder.mdb");
+
+    const char* names[] = {"missing.mdb", "folder.mdb", "notes.mdb", "truncated.mdb",
+                           "real.mdb",    "real.accdb", "empty.mdb"};
+    for (const char* name : names) {
+        const fs::path path = dir.Path() / name;
+        const bool existed = fs::exists(path);
+        const std::string before = fs::is_regular_file(path) ? ReadBytes(path) : "";
+        const std::string error = LogonError(data, Params(path.string(), "", ""));
+        EXPECT_NE(error, "") << name;
+        EXPECT_NE(error.find(path.string()), std::string::npos) << name << ": " << error;
+        EXPECT_FALSE(data.IsConnected()) << name;
+        EXPECT_EQ(fs::exists(path), existed) << name;
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(ReadBytes(path), before) << name;
+        }
+    }
+    // No journal or other file was left beside them.
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 7u);
+
+    // A provider that is not one of the two names.
+    TConnection connection;
+    connection.SetConnectionString("Provider=SQLOLEDB;Data Source=" + good.string());
+    try {
+        connection.Open();
+        FAIL() << "opened with an unknown provider";
+    } catch (const TException& e) {
+        EXPECT_NE(std::string(e.what()).find("SQLOLEDB"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(good), goodBytes);
+}
+
+TEST(DataOperatorTest, SchemaQuestions) {
+    TTempDir dir;
+    TCapturedMessages messages;
+    TDataOperator data;
+    // Before any logon the table list shows the provider's message and is empty.
+    EXPECT_TRUE(data.GetTableList("").empty());
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_FALSE(messages.Messages[0].empty());
+
+    CreateAndLogon(data, dir.File("schema.mdb"));
+    data.ExecuteSql("create table [B] ([Z] Long, [Y] Text(5), [When] DateTime, [Ok] YesNo)");
+    data.ExecuteSql("create table [A] ([X] Double)");
+    std::vector<std::string> tables = data.GetTableList("ignored");
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, (std::vector<std::string>{"A", "B"}));
+
+    const TNameValueList types = data.GetFieldTypes("", "b");
+    ASSERT_EQ(types.Count(), 4u);
+    EXPECT_EQ(types.Line(0), "Z=3");
+    EXPECT_EQ(types.Line(1), "Y=130");
+    EXPECT_EQ(types.Line(2), "When=7");
+    EXPECT_EQ(types.Line(3), "Ok=11");
+    EXPECT_EQ(data.GetFieldNames(types), (std::vector<std::string>{"Z", "Y", "When", "Ok"}));
+    EXPECT_TRUE(data.GetDateFields(types).empty());
+    EXPECT_TRUE(data.GetFieldTypes("", "Nowhere").Empty());
+    EXPECT_EQ(data.GetDefaultSchema(), "");
+    EXPECT_TRUE(data.GetSchemaList().empty());
+    EXPECT_TRUE(data.CanImport());
+    EXPECT_THROW(data.ExecuteSql("create table [A] ([X] Double)"), TException);
+    EXPECT_EQ(messages.Messages.size(), 1u);
+}
+
+TEST(DataOperatorTest, TableCreatorRunsItsStatementsInOrder) {
+    TTempDir dir;
+    TDataOperator data;
+    CreateAndLogon(data, dir.File("tables.mdb"));
+    TTableInfo info;
+    info.TableName = "My Table";
+    info.AddColumn("ID", "AutoNumber", true, "No", true);
+    info.AddColumn("Name", "Text(255)", false, "Yes", false);
+    info.AddColumn("Note", "Memo");
+    info.AddColumn("Part No", "Number", false, "Yes (Unique)");
+    TAccessTableCreator creator;
+    creator.SetOperator(&data);
+    creator.SetTableInfo(&info);
+    creator.CreateTable();
+    EXPECT_EQ(data.GetFieldTypes("", "My Table").Line(0), "ID=3");
+    data.ExecuteSql("insert into [My Table] ([Name], [Part No]) values ('a', 1)");
+    // The unique index holds; the counter numbers the rows.
+    EXPECT_THROW(data.ExecuteSql("insert into [My Table] ([Name], [Part No]) values ('b', 1)"),
+                 TException);
+    EXPECT_EQ(SelectRows(data.Connection(), "select [ID], [Name] from [My Table]"),
+              (std::vector<std::vector<std::string>>{{"1", "a"}}));
+
+    // Two primary keys: the database refuses the table.
+    TTableInfo twoKeys;
+    twoKeys.TableName = "Two Keys";
+    twoKeys.AddColumn("A", "Number", false, "No", true);
+    twoKeys.AddColumn("B", "Number", false, "No", true);
+    creator.SetTableInfo(&twoKeys);
+    EXPECT_THROW(creator.CreateTable(), TException);
+    EXPECT_TRUE(data.GetFieldTypes("", "Two Keys").Empty());
+}
+
+// A logon dialog that opens the file it was given, or nothing (a cancel).
+class TFakeLogonDialog : public TLogonDialog {
+public:
+    explicit TFakeLogonDialog(TDataOperator& data) : Data(data) { SetLogonDialogService(this); }
+    ~TFakeLogonDialog() override { SetLogonDialogService(nullptr); }
+    void ShowLogon() override {
+        ++Shown;
+        if (!File.empty()) {
+            Data.LogonWithParams(Params(File, "", ""));
+        }
+    }
+    TDataOperator& Data;
+    std::string File;
+    int Shown = 0;
+};
+
+TEST(DataOperatorTest, LogonAsksTheLogonDialog) {
+    TTempDir dir;
+    TDataOperator data;
+    ASSERT_TRUE(data.CreateMdbFile(dir.File("a.mdb"), "", ""));
+    // Without a display nothing is asked and nothing opens.
+    EXPECT_FALSE(data.Logon());
+    TFakeLogonDialog dialog(data);
+    EXPECT_FALSE(data.Logon());
+    dialog.File = dir.File("a.mdb");
+    EXPECT_TRUE(data.Logon());
+    EXPECT_EQ(dialog.Shown, 2);
+    EXPECT_TRUE(data.IsConnected());
+}
+
+}  // namespace
+}  // namespace tavrio

@@ -1,0 +1,147 @@
+#include "engine/SessionSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "database/DataOperator.h"
+#include "engine/Config.h"
+#include "engine/DateFormatParser.h"
+#include "engine/ExcelLoadConfig.h"
+#include "input/ExcelReader.h"
+#include "platform/Exception.h"
+#include "support/FakeExcelObject.h"
+
+namespace tavrio {
+namespace {
+
+using namespace tavrio::testing;
+
+class SessionSettingsTest : public ::testing::Test {
+protected:
+    void Open(std::vector<TFakeSheet> sheets) {
+        reader.SetBackendFactory(
+            [sheets](const std::string&) { return std::make_unique<TFakeExcelObject>(sheets); });
+        reader.SetFileName("/data/book.xls");
+        reader.Open();
+    }
+    TExcelReader reader;
+    TExcelLoadConfig session;
+    TNameValueList table;
+};
+
+TEST_F(SessionSettingsTest, SheetByNameAllInAnyCaseOrTheFirst) {
+    Open({MakeSheet("One", 3, 2), MakeSheet("Two", 4, 2)});
+    session.Sheet = "Two";
+    SelectSessionSheet(session, reader);
+    EXPECT_EQ(reader.GetBackend()->SheetIndex, 1);
+    EXPECT_FALSE(reader.GetAllSheets());
+    EXPECT_EQ(reader.GetRowCount(), 4);
+    for (const char* all : {"All", "ALL", "aLl"}) {
+        session.Sheet = all;
+        SelectSessionSheet(session, reader);
+        EXPECT_TRUE(reader.GetAllSheets()) << all;
+        EXPECT_EQ(reader.GetRowCount(), 7) << all;
+    }
+    session.Sheet = "";
+    SelectSessionSheet(session, reader);
+    EXPECT_EQ(reader.GetBackend()->SheetIndex, 0);
+    EXPECT_EQ(reader.GetRowCount(), 3);
+    session.Sheet = "two";
+    try {
+        SelectSessionSheet(session, reader);
+        FAIL();
+    } catch (const TException& e) {
+        EXPECT_STREQ(e.what(),
+                     "The workbook /data/book.xls has no sheet \"two\" (its sheets: One, Two)");
+    }
+}
+
+TEST_F(SessionSettingsTest, SessionFieldsOverTheAutomaticMapping) {
+    Open({MakeSheet("S", 10, 4, {" price ", "Qty", "name", "id"})});
+    reader.SelectSheet(0);
+    table.SetValue("ID", "3");
+    table.SetValue("Name", "130");
+    table.SetValue("Price", "6");
+    session.Table = "Goods";
+    session.Header = true;
+    // No session fields: mapped by header name, upper-cased; Qty is no field of the table.
+    session.FieldNames = {};
+    try {
+        SessionImportSettings(session, reader, table);
+        FAIL();
+    } catch (const TException& e) {
+        EXPECT_STREQ(e.what(), "please config field #2");
+    }
+    // The session fills rows 1 and 2; rows 3 and 4 keep the automatic mapping.
+    session.FieldNames = {"Price", "Amount"};
+    session.FieldTypes.SetValue("Amount", "5");
+    session.NullIfs.SetValue("Amount", "n/a");
+    const TImportSettings settings = SessionImportSettings(session, reader, table);
+    EXPECT_EQ(settings.Columns, (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(settings.Fields, (std::vector<std::string>{"Price", "Amount", "NAME", "ID"}));
+    EXPECT_EQ(settings.FieldTypes.Value("Price"), "6");
+    EXPECT_EQ(settings.FieldTypes.Value("Amount"), "5");
+    EXPECT_EQ(settings.FieldTypes.Value("NAME"), "130");
+    EXPECT_EQ(settings.NullIfs.Value("Amount"), "n/a");
+    EXPECT_EQ(settings.NullIfs.Value("ID"), "NULL");
+    EXPECT_TRUE(settings.Header);
+    EXPECT_EQ(settings.LoadType, "Append");
+}
+
+TEST_F(SessionSettingsTest, PositionMappingCountsAndChecks) {
+    Open({MakeSheet("S", 10, 3)});
+    reader.SelectSheet(0);
+    table.SetValue("A", "3");
+    table.SetValue("B", "130");
+    session.Table = "T";
+    session.Columns = {"3", "1"};
+    session.LoadRowsType = "Part";
+    session.LoadRows = 50;
+    session.SkipRows = -4;
+    TImportSettings settings = SessionImportSettings(session, reader, table);
+    EXPECT_EQ(settings.Columns, (std::vector<std::string>{"3", "1"}));
+    EXPECT_EQ(settings.Fields, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(settings.LoadRows, 10);
+    EXPECT_EQ(settings.SkipRows, 0);
+    session.LoadRowsType = "All";
+    session.LoadRows = 5;
+    EXPECT_EQ(SessionImportSettings(session, reader, table).LoadRows, 0);
+
+    session.LoadType = "Update";
+    EXPECT_THROW(
+        {
+            try {
+                SessionImportSettings(session, reader, table);
+            } catch (const TException& e) {
+                EXPECT_STREQ(e.what(), "select update key");
+                throw;
+            }
+        },
+        TException);
+    session.UpdateKey = "A";
+    EXPECT_EQ(SessionImportSettings(session, reader, table).UpdateKey, "A");
+    session.Table = "";
+    EXPECT_THROW(SessionImportSettings(session, reader, table), TException);
+}
+
+TEST(ConfigTest, DialectStatementsAndFlags) {
+    TDataOperator data;
+    TConfig config(&data);
+    EXPECT_EQ(config.GetSelectAllSql("dbo", "Orders"), "select * from [Orders]");
+    EXPECT_EQ(config.GetCountSql("", "Orders"), "select count(1) from [Orders]");
+    EXPECT_EQ(config.GetSelectAllSql("", "a]b"), "select * from [a]]b]");
+    EXPECT_FALSE(config.HasDateFormats || config.HasFieldTypes || config.HasSchemas ||
+                 config.HasLoadOptions);
+    const auto parser = config.CreateDateFormatParser();
+    std::vector<std::string> formats;
+    parser->FillFormats(formats);
+    EXPECT_TRUE(formats.empty());
+    EXPECT_EQ(parser->GuessFormat("3/14/1985"), "");
+    EXPECT_EQ(parser->GetKeySuffix("7"), "");
+    EXPECT_NE(config.CreateSqlCreator(), nullptr);
+    EXPECT_NE(config.CreateTableCreator(), nullptr);
+    EXPECT_NE(config.CreateDataWriter(), nullptr);
+    EXPECT_EQ(&config.Operator(), &data);
+}
+
+}  // namespace
+}  // namespace tavrio

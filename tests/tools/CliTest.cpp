@@ -1,0 +1,190 @@
+// tavrio-cli as a user runs it: arguments, exit status, standard output and error.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/TestDatabase.h"
+
+namespace tavrio {
+namespace {
+
+using namespace tavrio::testing;
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct TResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    // Runs tavrio-cli with the arguments; `environment` is put before the command
+    // ("TAVRIO_PASSWORD=..."); standard input is empty, so no terminal is attached.
+    TResult Cli(const std::vector<std::string>& args, const std::string& environment = "") {
+        std::string command = "env -u TAVRIO_PASSWORD " + environment + " " + Quote(TAVRIO_CLI);
+        for (const std::string& arg : args) {
+            command += " " + Quote(arg);
+        }
+        command += " </dev/null >" + Quote(dir.File("out")) + " 2>" + Quote(dir.File("err"));
+        const int status = std::system(command.c_str());
+        TResult result;
+        result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.Out = ReadFile(dir.File("out"));
+        result.Err = ReadFile(dir.File("err"));
+        return result;
+    }
+
+    TTempDir dir;
+};
+
+TEST_F(CliTest, CreateAndQuery) {
+    const std::string db = dir.File("shop.mdb");
+    TResult r = Cli({"create", "--database", db});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(fs::exists(db));
+    // Never over an existing file.
+    r = Cli({"create", "--database", db});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find(db), std::string::npos) << r.Err;
+
+    r = Cli({"query", "--database", db, "create table [People] ([ID] Long, [Name] Text(20))"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "0 Affected\n");
+    r = Cli({"query", "--database=" + db,
+             "insert into [People] ([ID], [Name]) values (1, 'Ann');\n"
+             "  insert into [People] ([ID], [Name]) values (2, 'Smith, \"Bob\"');  \n"
+             "update [People] set [Name] = [Name] where [ID] > 0;"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "1 Affected\n1 Affected\n2 Affected\n");
+    r = Cli({"query", "--database", db, "  SELECT [ID], [Name] from [People] order by [ID];"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "ID,Name\n1,Ann\n2,\"Smith, \"\"Bob\"\"\"\n");
+
+    // The first statement that fails ends the script; the ones before it stay done.
+    r = Cli({"query", "--database", db,
+             "delete from [People] where [ID] = 1; insert into [Nowhere] values (1); "
+             "delete from [People]"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "1 Affected\n");
+    EXPECT_NE(r.Err.find("Nowhere"), std::string::npos) << r.Err;
+    r = Cli({"query", "--database", db, "select [Name] from [People]"});
+    EXPECT_EQ(r.Out, "Name\n\"Smith, \"\"Bob\"\"\"\n");
+    r = Cli({"query", "--database", db, "select * from [Nowhere]"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("Nowhere"), std::string::npos);
+}
+
+TEST_F(CliTest, BadArgumentsAndFiles) {
+    struct {
+        std::vector<std::string> Args;
+        const char* Message;
+    } cases[] = {
+        {{"query", "select 1"}, "Usage: tavrio-cli query"},
+        {{"query", "--database", dir.File("missing.mdb"), "select 1"}, "missing.mdb"},
+        {{"query", "--database", dir.Path().string(), "select 1"}, dir.Path().c_str()},
+        {{"create"}, "Usage: tavrio-cli create"},
+        {{"create", "--database", dir.File("no/such/dir/x.mdb")}, "x.mdb"},
+        {{"create", "--bogus", "x"}, "unknown option --bogus"},
+        {{"run", "--database", dir.File("x.mdb")}, "Usage: tavrio-cli run"},
+        {{"run", "--session", dir.File("s.xlf")}, "Usage: tavrio-cli run"},
+    };
+    for (const auto& c : cases) {
+        const TResult r = Cli(c.Args);
+        EXPECT_EQ(r.Status, 2) << c.Args[0] << " " << c.Message;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_FALSE(fs::exists(dir.File("missing.mdb")));
+    }
+    for (const char* command : {"create", "query", "run"}) {
+        const TResult r = Cli({command, "--help"});
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_NE(r.Out.find("Exit status"), std::string::npos) << command;
+    }
+}
+
+TEST_F(CliTest, PasswordsComeOnlyFromTheEnvironmentAndAreNeverShown) {
+    const std::string db = dir.File("secure.accdb");
+    const std::string secret = "s3cr3t-P4ss";
+    // No terminal and no TAVRIO_PASSWORD: a user without a password is refused.
+    TResult r = Cli({"create", "--database", db, "--user", "admin"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("TAVRIO_PASSWORD"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(db));
+    // A password argument is refused without being echoed.
+    r = Cli({"create", "--database", db, "--user", "admin", "--password", secret});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err.find(secret), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(db));
+
+    r = Cli({"create", "--database", db, "--user", "admin"}, "TAVRIO_PASSWORD=" + secret);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadFile(db).find(secret), std::string::npos);
+
+    r = Cli({"query", "--database", db, "--user", "ADMIN", "select 1 as [x]"},
+            "TAVRIO_PASSWORD=" + secret);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "x\n1\n");
+    for (const std::string& environment :
+         {std::string("TAVRIO_PASSWORD=wrong-") + secret, std::string()}) {
+        r = Cli({"query", "--database", db, "--user", "admin", "select 1"}, environment);
+        EXPECT_EQ(r.Status, 2) << environment;
+        EXPECT_NE(r.Err.find("Not a valid account name or password."), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find(secret), std::string::npos) << r.Err;
+    }
+    const std::string log = dir.File("run.log");
+    r = Cli(
+        {"run", "--database", db, "--user", "admin", "--session", dir.File("s.xlf"), "--log", log},
+        "TAVRIO_PASSWORD=wrong-" + secret);
+    EXPECT_EQ(r.Status, 2);
+    const std::string logText = ReadFile(log);
+    EXPECT_NE(logText.find("can not logon database."), std::string::npos) << logText;
+    EXPECT_NE(logText.find("Not a valid account name or password."), std::string::npos);
+    EXPECT_EQ(logText.find(secret), std::string::npos) << logText;
+    EXPECT_EQ(r.Err.find(secret), std::string::npos) << r.Err;
+}
+
+TEST_F(CliTest, RunRefusesBadSessionFiles) {
+    const std::string db = dir.File("shop.mdb");
+    ASSERT_EQ(Cli({"create", "--database", db}).Status, 0);
+    const std::string log = dir.File("run.log");
+    std::ofstream(dir.File("upper.XLF")) << "[Load]\r\n";
+    std::ofstream(dir.File("nobook.xlf"))
+        << "[Load]\r\nDataFile=" << dir.File("nowhere.xls") << "\r\nTable=T\r\n";
+    struct {
+        std::string Session;
+        std::string Message;
+    } cases[] = {
+        {dir.File("missing.xlf"), "session file: " + dir.File("missing.xlf") + " not exists."},
+        {dir.File("upper.XLF"), dir.File("upper.XLF") + " is not a valid session file."},
+        {dir.Path().string(), dir.Path().string() + " is not a valid session file."},
+        {dir.File("nobook.xlf"), "Can not open file " + dir.File("nowhere.xls")},
+    };
+    for (const auto& c : cases) {
+        const TResult r = Cli({"run", "--database", db, "--session", c.Session, "--log", log});
+        EXPECT_EQ(r.Status, 2) << c.Session;
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_NE(ReadFile(log).find(c.Message), std::string::npos) << c.Session;
+    }
+}
+
+}  // namespace
+}  // namespace tavrio
