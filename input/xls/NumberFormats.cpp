@@ -26,6 +26,11 @@ const std::u16string* TNumberFormats::Find(std::uint16_t index) const {
     return it != entries_.end() ? &it->second.Text : nullptr;
 }
 
+bool TNumberFormats::Defined(std::uint16_t index) const {
+    auto it = entries_.find(index);
+    return it != entries_.end() && it->second.UsageCount > 0;
+}
+
 bool TNumberFormats::Use(std::uint16_t index) {
     auto it = entries_.find(index);
     if (it == entries_.end()) {

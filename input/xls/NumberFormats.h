@@ -23,6 +23,8 @@ public:
     const std::u16string* Find(std::uint16_t index) const;
     // Counts one more XF that uses an index; false when the list has no such index.
     bool Use(std::uint16_t index);
+    // Whether a FORMAT record defined the index (not only the built-in table).
+    bool Defined(std::uint16_t index) const;
     std::size_t Count() const { return entries_.size(); }
 
 private:

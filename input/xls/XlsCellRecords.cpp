@@ -125,7 +125,29 @@ void TXlsRecordReader::HandleMulRk() {
     }
 }
 
-void TXlsRecordReader::HandleLabel(std::uint16_t xfOverride, bool biff2) {
+std::uint16_t TXlsRecordReader::Biff2CellXf() {
+    const TExcelVersion version = workbook_.Version;
+    // Byte 1 of the attributes (offset 5): bits 0 to 5 the format index, 6 and 7 the font.
+    const std::uint8_t format = body_.size() > 5 ? (body_[5] & 0x3F) : 0;
+    if (format == 0 || version < xvExcel21 || version > xvExcel40) {
+        return kBiff2Xf;
+    }
+    std::uint16_t& xf = biff2Xfs_[format];
+    if (xf == 0) {
+        TCellFormats& formats = workbook_.CellFormats;
+        if (formats.size() <= kBiff2Xf) {
+            formats.resize(kBiff2Xf + 1);
+        }
+        if (formats.size() >= 0xFFFF) {
+            return kBiff2Xf;  // no XF index left for it
+        }
+        xf = static_cast<std::uint16_t>(formats.size());
+        formats.push_back(TCellFormat{0, format});
+    }
+    return xf;
+}
+
+void TXlsRecordReader::HandleLabel(bool biff2) {
     TByteReader reader(body_);
     const std::uint16_t row = reader.U16();
     const std::uint16_t column = reader.U16();
@@ -133,7 +155,7 @@ void TXlsRecordReader::HandleLabel(std::uint16_t xfOverride, bool biff2) {
     std::uint16_t xf;
     if (biff2) {
         reader.Skip(3);
-        xf = xfOverride;
+        xf = Biff2CellXf();
         const std::size_t count = reader.U8();
         text = Decode8(reader.Bytes(count));
     } else {
@@ -177,7 +199,8 @@ void TXlsRecordReader::HandleBoolErr(std::size_t valueOffset, bool biff2) {
             throw TException("Invalid cell error value");
         }
     }
-    PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), biff2 ? 15 : LoadU16(&body_[4]), cell);
+    PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), biff2 ? Biff2CellXf() : LoadU16(&body_[4]),
+              cell);
 }
 
 bool TXlsRecordReader::ReadFollowingString(std::u16string& text) {
@@ -332,7 +355,7 @@ void TXlsRecordReader::HandleBiff2Formula() {
     Need(17);
     const std::uint16_t row = LoadU16(&body_[0]);
     const std::uint16_t column = LoadU16(&body_[2]);
-    PlaceFormulaResult(row, column, 15, &body_[7], false, body_[16], false);
+    PlaceFormulaResult(row, column, Biff2CellXf(), &body_[7], false, body_[16], false);
 }
 
 }  // namespace tavrio

@@ -145,7 +145,7 @@ void TXlsRecordReader::Dispatch() {
         }
         case rec::kLabel:
         case rec::kRString:
-            HandleLabel(0, false);
+            HandleLabel(false);
             break;
         case rec::kBoolErr:
             HandleBoolErr(6, false);
@@ -167,7 +167,7 @@ void TXlsRecordReader::Dispatch() {
             TCell cell;
             cell.Kind = TCellKind::Float;
             cell.Number = LoadU16(&body_[7]);
-            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), 15, cell);
+            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), Biff2CellXf(), cell);
             break;
         }
         case rec::kNumber2: {
@@ -175,11 +175,11 @@ void TXlsRecordReader::Dispatch() {
             TCell cell;
             cell.Kind = TCellKind::Float;
             cell.Number = LoadF64(&body_[7]);
-            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), 15, cell);
+            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), Biff2CellXf(), cell);
             break;
         }
         case rec::kLabel2:
-            HandleLabel(15, true);
+            HandleLabel(true);
             break;
         case rec::kBoolErr2:
             if (version <= xvExcel40) {
@@ -204,6 +204,12 @@ void TXlsRecordReader::Dispatch() {
             break;
         case rec::kFormat:
             HandleFormat();
+            break;
+        case rec::kFormat2:
+            // The FORMAT record of BIFF2 and BIFF3.
+            if (version >= xvExcel21 && version <= xvExcel40) {
+                HandleOldFormat();
+            }
             break;
         case rec::kXf:
         case rec::kXf3:
@@ -430,6 +436,10 @@ void TXlsRecordReader::HandleSst() {
 }
 
 void TXlsRecordReader::HandleFormat() {
+    if (workbook_.Version >= xvExcel21 && workbook_.Version <= xvExcel40) {
+        HandleOldFormat();
+        return;
+    }
     TByteReader reader(body_);
     const std::uint16_t index = reader.U16();
     std::u16string text;
@@ -452,6 +462,23 @@ void TXlsRecordReader::HandleFormat() {
     workbook_.NumberFormats.Define(index, std::move(text));
 }
 
+void TXlsRecordReader::HandleOldFormat() {
+    // Before BIFF5 a FORMAT record carries no index: the records are numbered 0, 1, 2, ... in
+    // the order they appear, and XFs and BIFF2 cells name formats by that number. BIFF4's
+    // record (041Eh) has two unused bytes before the string, BIFF2's and BIFF3's (001Eh) none.
+    TByteReader reader(body_);
+    if (header_.Id == rec::kFormat) {
+        reader.Skip(2);
+    }
+    const std::size_t count = reader.U8();
+    std::u16string text = Decode8(reader.Bytes(count));
+    if (oldFormatCount_ <= 0xFFFF) {
+        workbook_.NumberFormats.Define(static_cast<std::uint16_t>(oldFormatCount_),
+                                       std::move(text));
+        ++oldFormatCount_;
+    }
+}
+
 void TXlsRecordReader::HandleXf() {
     const TExcelVersion version = workbook_.Version;
     TCellFormat xf;
@@ -459,10 +486,21 @@ void TXlsRecordReader::HandleXf() {
         Need(4);
         xf.Font = LoadU16(&body_[0]);
         xf.FormatIndex = LoadU16(&body_[2]);
-    } else if (version < xvExcel30) {
+    } else if (version >= xvExcel30) {
+        // BIFF3 (0243h) and BIFF4 (0443h): the font index is byte 0, the format index byte 1.
+        // A record too short to hold them stands for the default XF, as such records always
+        // did.
+        if (body_.size() >= 2) {
+            xf.Font = body_[0];
+            xf.FormatIndex = body_[1];
+        }
+    } else {
         return;
     }
-    if (xf.FormatIndex >= 59 && !workbook_.NumberFormats.Use(xf.FormatIndex)) {
+    // Before BIFF5 an XF may name a format that neither a FORMAT record nor the built-in
+    // table has: its cells show in the general form.
+    if (xf.FormatIndex >= 59 && !workbook_.NumberFormats.Use(xf.FormatIndex) &&
+        version >= xvExcel50) {
         throw TException(Format("Can not find number format# %d", xf.FormatIndex));
     }
     workbook_.CellFormats.push_back(xf);

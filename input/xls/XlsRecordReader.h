@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,6 +28,7 @@ constexpr std::uint16_t kBoolErr2 = 0x0005;
 constexpr std::uint16_t kFormula = 0x0006;
 constexpr std::uint16_t kString2 = 0x0007;
 constexpr std::uint16_t kEof = 0x000A;
+constexpr std::uint16_t kFormat2 = 0x001E;
 constexpr std::uint16_t kArray2 = 0x0021;
 constexpr std::uint16_t kDateMode = 0x0022;
 constexpr std::uint16_t kFilePass = 0x002F;
@@ -105,6 +107,7 @@ private:
     void HandleBoundSheet();
     void HandleSst();
     void HandleFormat();
+    void HandleOldFormat();
     void HandleXf();
     void HandleFont();
     void HandleFilePass();
@@ -113,8 +116,11 @@ private:
     void PlaceCell(std::uint32_t row, std::uint16_t column, std::uint16_t xf, TCell& cell);
     void HandleMulBlank();
     void HandleMulRk();
-    void HandleLabel(std::uint16_t xfOverride, bool biff2);
+    void HandleLabel(bool biff2);
     void HandleBoolErr(std::size_t valueOffset, bool biff2);
+    // The XF of a BIFF2 cell record: the cell's own number format, from its attribute bytes,
+    // as an XF of the workbook's list.
+    std::uint16_t Biff2CellXf();
     void HandleFormula();
     void HandleBiff2Formula();
     // The text of the STRING record that follows a formula, consumed; false when none follows.
@@ -145,6 +151,10 @@ private:
     std::vector<TRange> sharedFormulas_;
     TRange array_;
     bool hasArray_ = false;
+    // Before BIFF5: the number the next FORMAT record gets.
+    std::uint32_t oldFormatCount_ = 0;
+    // The XF made for each format index of BIFF2 cells (0: not made yet).
+    std::array<std::uint16_t, 64> biff2Xfs_{};
 };
 
 // A decoded RK value ([MS-XLS] 2.5.217 RkNumber): bit 1 integer, bit 0 divide by 100.

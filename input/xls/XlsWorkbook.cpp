@@ -19,6 +19,9 @@ constexpr std::u16string_view kFalse = u"FALSE";
 constexpr std::uint32_t kMaxDeclaredRows = 65536;
 constexpr std::uint32_t kMaxDeclaredColumns = 256;
 
+// A format index that no built-in rule applies to: numbers render by the format string alone.
+constexpr int kNoFormatIndex = -1;
+
 }  // namespace
 
 std::u16string_view ErrorText(std::uint8_t errorIndex) {
@@ -217,9 +220,17 @@ void TXlsWorkbook::Finish() {
     formatter_->SetDate1904(Date1904);
     xfFormats_.clear();
     xfFormats_.reserve(CellFormats.size());
+    // BIFF2 to BIFF4 number their formats by the order of the FORMAT records, not by the
+    // built-in table of later versions: the rules that table ties to some indexes (the user's
+    // short date for 14, for one) do not hold for their own formats, whose strings alone say
+    // how numbers show.
+    const bool ownNumbering = Version >= xvExcel21 && Version <= xvExcel40;
     for (const TCellFormat& xf : CellFormats) {
-        xfFormats_.push_back(
-            TXfFormat{xf.FormatIndex, NumberFormats.Find(xf.FormatIndex), false, {}});
+        const bool stringOnly = ownNumbering && NumberFormats.Defined(xf.FormatIndex);
+        xfFormats_.push_back(TXfFormat{stringOnly ? kNoFormatIndex : xf.FormatIndex,
+                                       NumberFormats.Find(xf.FormatIndex),
+                                       false,
+                                       {}});
     }
 }
 

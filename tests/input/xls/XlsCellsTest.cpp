@@ -311,5 +311,93 @@ TEST(XlsOldVersions, Biff2RecordsUnderABiff3BofWithoutXfs) {
     EXPECT_EQ(Display(wb, 0, 2, 0), "3");
 }
 
+// Number formats of BIFF2 to BIFF4: FORMAT records carry no index but are numbered 0, 1, 2, ...
+// in order; index 12 is a date here, not the fraction of the later built-in table.
+const std::vector<std::string> kOldFormats = {
+    "General", "0",     "0.00",     "#,##0", "#,##0.00", "$#,##0", "$#,##0.00",
+    "0%",      "0.00%", "0.00E+00", "d-mmm", "mmm-yy",   "m/d/yy", "h:mm AM/PM"};
+
+TBody OldFormat(std::uint16_t id, const std::string& text) {
+    TBody body;
+    if (id == 0x041E) {
+        body.U16(0);  // BIFF4: two unused bytes
+    }
+    return body.U8(static_cast<std::uint32_t>(text.size())).Bytes(text);
+}
+
+TEST(XlsOldVersions, Biff2CellsShowTheFormatOfTheirAttributes) {
+    TBiffBuilder b;
+    b.Record(0x0009, TBody().U16(2).U16(0x10));
+    for (const std::string& text : kOldFormats) {
+        b.Record(0x001E, OldFormat(0x001E, text));
+    }
+    // BIFF2 XF records are there too; the cells name their formats themselves.
+    b.Record(0x0043, TBody().U8(0).U8(0).U8(0x0C).U8(0));
+    // Attribute byte 1: format index in bits 0 to 5, font in bits 6 and 7.
+    const auto number = [&b](std::uint16_t column, std::uint8_t attribute, double value) {
+        b.Record(0x0003, TBody().U16(0).U16(column).U8(0).U8(attribute).U8(0).F64(value));
+    };
+    number(0, 12, 44927);       // m/d/yy
+    number(1, 0x40 | 2, 12.5);  // 0.00, font 1
+    number(2, 0, 44927);        // General
+    number(3, 14, 44927);       // no FORMAT record: the built-in format 14, short date
+    number(4, 61, 0.5);         // neither: General
+    number(5, 8, 0.125);        // 0.00%
+    b.Record(0x0002, TBody().U16(1).U16(0).U8(0).U8(2).U8(0).U16(7));
+    b.Record(0x0006,
+             TBody().U16(1).U16(1).U8(0).U8(12).U8(0).F64(36526).U8(0).U8(3).Bytes("\x1E\x01\x00"));
+    b.Record(0x0004, TBody().U16(1).U16(2).U8(0).U8(12).U8(0).U8(3).Bytes("abc"));
+    b.Eof();
+    auto wb = ReadStream(b.Bytes(), xvExcel21);
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "1/1/23");
+    EXPECT_EQ(Display(*wb, 0, 1, 0), "12.50");
+    EXPECT_EQ(Display(*wb, 0, 2, 0), "44927");
+    EXPECT_EQ(Display(*wb, 0, 3, 0), "1/1/2023");
+    EXPECT_EQ(Display(*wb, 0, 4, 0), "0.5");
+    EXPECT_EQ(Display(*wb, 0, 5, 0), "12.50%");
+    EXPECT_EQ(Display(*wb, 0, 0, 1), "7.00");
+    EXPECT_EQ(Display(*wb, 0, 1, 1), "1/1/00");
+    EXPECT_EQ(Display(*wb, 0, 2, 1), "abc");
+    // The unformatted text stays in the general form.
+    EXPECT_EQ(Utf16ToUtf8(wb->Sheets[0]->CellAsText(0, 0)), "44927");
+}
+
+TEST(XlsOldVersions, Biff3And4XfsNameTheirFormats) {
+    for (std::uint16_t bof : {0x0209, 0x0409}) {
+        const std::uint16_t formatId = bof == 0x0209 ? 0x001E : 0x041E;
+        const std::uint16_t xfId = bof == 0x0209 ? 0x0243 : 0x0443;
+        TBiffBuilder b;
+        b.Record(bof, TBody().U16(0).U16(0x10).U16(0));
+        for (const std::string& text : kOldFormats) {
+            b.Record(formatId, OldFormat(formatId, text));
+        }
+        for (int i = 0; i < 16; ++i) {
+            b.Record(xfId, TBody().Zeros(12));
+        }
+        // XF 16 to 20: font index in byte 0, format index in byte 1.
+        for (std::uint32_t format : {12u, 2u, 14u, 200u, 3u}) {
+            b.Record(xfId, TBody().U8(1).U8(format).Zeros(10));
+        }
+        b.Number(0, 0, 44927.75, 16);
+        b.Number(0, 1, 12.5, 17);
+        b.Number(0, 2, 44927, 18);
+        b.Number(0, 3, 44927, 19);
+        b.Number(0, 4, 1234567, 20);
+        b.Number(0, 5, 44927, 15);
+        b.Eof();
+        auto wb = ReadStream(b.Bytes(), bof == 0x0209 ? xvExcel30 : xvExcel40);
+        EXPECT_EQ(Display(*wb, 0, 0, 0), "1/1/23") << bof;
+        EXPECT_EQ(Display(*wb, 0, 1, 0), "12.50") << bof;
+        // No FORMAT record for 14: the built-in one; none for 200: General, and no failure.
+        EXPECT_EQ(Display(*wb, 0, 2, 0), "1/1/2023") << bof;
+        EXPECT_EQ(Display(*wb, 0, 3, 0), "44927") << bof;
+        EXPECT_EQ(Display(*wb, 0, 4, 0), "1,234,567") << bof;
+        EXPECT_EQ(Display(*wb, 0, 5, 0), "44927") << bof;
+        ASSERT_GE(wb->CellFormats.size(), 21u);
+        EXPECT_EQ(wb->CellFormats[16].Font, 1);
+        EXPECT_EQ(wb->CellFormats[16].FormatIndex, 12);
+    }
+}
+
 }  // namespace
 }  // namespace tavrio
