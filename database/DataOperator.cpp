@@ -6,26 +6,10 @@
 #include "database/provider/Catalog.h"
 #include "database/provider/Recordset.h"
 #include "platform/Exception.h"
+#include "platform/TextTrim.h"
 #include "platform/UiServices.h"
 
 namespace tavrio {
-
-namespace {
-
-// Blanks and control characters removed from both ends.
-std::string Trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
-        --end;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
-
-}  // namespace
 
 TDataOperator::TDataOperator() {
     FConnection.SetLoginPrompt(false);

@@ -11,6 +11,7 @@
 #include "engine/TextSplit.h"
 #include "platform/Exception.h"
 #include "platform/NameValueList.h"
+#include "platform/TextTrim.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/Logon.h"
 #include "tools/cli/Options.h"
@@ -49,18 +50,6 @@ bool WantsHelp(const std::vector<std::string>& args) {
         }
     }
     return false;
-}
-
-std::string Trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
-        --end;
-    }
-    return std::string(text.substr(begin, end - begin));
 }
 
 // A CSV field: quoted when it holds a separator, a quote, a line break or blanks at its ends.
