@@ -1,6 +1,5 @@
 // Workbooks written by other programs, dumped with tavrio-cli and compared with the dumps
-// written by hand beside them (tests/data/xls/real, tests/data/xlsx/real). A fixture whose
-// reader is not built in yet is skipped; TAVRIO_REQUIRE_READERS=1 turns that into a failure.
+// written by hand beside them (tests/data/xls/real, tests/data/xlsx/real).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,10 +62,6 @@ std::vector<TRealFixture> ListFixtures() {
 }
 
 // The reader for this file is still the placeholder that cannot read anything.
-bool ReaderMissing(const TCliResult& r) {
-    return r.ExitStatus == 1 && r.Err.find("reading is not available") != std::string::npos;
-}
-
 // The dump without the first row of each sheet: what --header prints.
 std::string WithoutHeaderRows(const std::string& dump) {
     std::string out;
@@ -123,12 +118,6 @@ TEST_P(RealFixturesTest, DumpShowsWhatTheSpreadsheetShows) {
     const TCliResult header = RunCli({"dump", "--all-sheets", "--header", workbook.string()});
     if (!tempDir.empty()) {
         fs::remove_all(tempDir);
-    }
-    if (ReaderMissing(all)) {
-        const char* require = std::getenv("TAVRIO_REQUIRE_READERS");
-        if (require == nullptr || std::string(require) != "1") {
-            GTEST_SKIP() << "reader not built yet: " << all.Err;
-        }
     }
     EXPECT_EQ(all.Signal, 0) << "ended by signal " << all.Signal;
     EXPECT_EQ(all.ExitStatus, 0) << all.Err;
