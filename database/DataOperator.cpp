@@ -25,9 +25,9 @@ TDataOperator::~TDataOperator() {
 }
 
 bool TDataOperator::LogonWithParams(const TNameValueList& params) {
-    const std::string user = Trimmed(params.Value("username"));
-    const std::string password = Trimmed(params.Value("password"));
-    const std::string database = Trimmed(params.Value("database"));
+    const std::string user(Trimmed(params.Value("username")));
+    const std::string password(Trimmed(params.Value("password")));
+    const std::string database(Trimmed(params.Value("database")));
     FQuery.Unprepare();
     FConnection.SetConnectionString(OpenConnectionString(database, user, password));
     FConnection.SetLoginPrompt(false);

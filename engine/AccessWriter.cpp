@@ -4,25 +4,9 @@
 #include "engine/SqlCreator.h"
 #include "platform/Exception.h"
 #include "platform/StringFormat.h"
+#include "platform/TextTrim.h"
 
 namespace tavrio {
-
-namespace {
-
-// Blanks and control characters removed from both ends.
-std::u16string_view Trimmed(std::u16string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && text[begin] <= u' ') {
-        ++begin;
-    }
-    while (end > begin && text[end - 1] <= u' ') {
-        --end;
-    }
-    return text.substr(begin, end - begin);
-}
-
-}  // namespace
 
 TAccessWriter::TAccessWriter() = default;
 

@@ -1,17 +1,31 @@
 #include "platform/TextTrim.h"
 
+#include <cstdint>
+
 namespace tavrio {
 
-std::string Trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') {
-        ++begin;
+namespace {
+
+template <typename Char>
+std::basic_string_view<Char> TrimmedView(std::basic_string_view<Char> text) {
+    const auto blank = [](Char c) { return static_cast<std::uint32_t>(c) <= 0x20; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
     }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
-        --end;
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
     }
-    return std::string(text.substr(begin, end - begin));
+    return text;
+}
+
+}  // namespace
+
+std::string_view Trimmed(std::string_view text) {
+    return TrimmedView(text);
+}
+
+std::u16string_view Trimmed(std::u16string_view text) {
+    return TrimmedView(text);
 }
 
 }  // namespace tavrio

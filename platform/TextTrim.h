@@ -1,11 +1,11 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace tavrio {
 
-// The text without blanks and control characters (bytes up to the space) at either end.
-std::string Trimmed(std::string_view text);
+// The text without blanks and control characters (code units up to the space) at either end.
+std::string_view Trimmed(std::string_view text);
+std::u16string_view Trimmed(std::u16string_view text);
 
 }  // namespace tavrio

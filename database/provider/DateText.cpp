@@ -4,13 +4,13 @@
 
 #include "database/provider/AsciiText.h"
 #include "database/provider/ValueConversion.h"
+#include "platform/TextTrim.h"
 
 namespace tavrio {
 namespace {
 
 using ascii::IsDigit;
 using ascii::StartsWithText;
-using ascii::Trim;
 
 bool IsLeap(long year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -333,7 +333,7 @@ bool ReadTime(TDateScanner& scanner, const TRegionalSettings& settings, TDatePar
 }  // namespace
 
 bool ParseDateText(std::string_view text, const TRegionalSettings& settings, std::string& stored) {
-    TDateScanner scanner(Trim(text));
+    TDateScanner scanner(Trimmed(text));
     TDateParts parts;
     if (!ReadIsoDate(scanner, parts)) {
         ReadShortDate(scanner, settings, parts);

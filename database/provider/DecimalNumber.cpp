@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "database/provider/AsciiText.h"
+#include "platform/TextTrim.h"
 
 namespace tavrio {
 namespace {
 
 using ascii::IsDigit;
-using ascii::Trim;
 
 // Blanks that regional settings use as thousands separators, all read as one.
 bool IsSpaceSeparator(std::string_view sep) {
@@ -50,11 +50,11 @@ bool StripCurrency(std::string_view& text) {
     }
     for (std::string_view symbol : CurrencySymbols) {
         if (text.size() > symbol.size() && text.substr(0, symbol.size()) == symbol) {
-            text = Trim(text.substr(symbol.size()));
+            text = Trimmed(text.substr(symbol.size()));
             return true;
         }
         if (text.size() > symbol.size() && text.substr(text.size() - symbol.size()) == symbol) {
-            text = Trim(text.substr(0, text.size() - symbol.size()));
+            text = Trimmed(text.substr(0, text.size() - symbol.size()));
             return true;
         }
     }
@@ -65,16 +65,16 @@ bool StripCurrency(std::string_view& text) {
 
 // Reads a number in the regional style; false when the text is not one.
 bool ParseNumber(std::string_view text, const TRegionalSettings& settings, TDecimal& out) {
-    text = Trim(text);
+    text = Trimmed(text);
     bool negative = false;
     bool percent = false;
     if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
         negative = true;
-        text = Trim(text.substr(1, text.size() - 2));
+        text = Trimmed(text.substr(1, text.size() - 2));
     }
     if (!text.empty() && text.back() == '%') {
         percent = true;
-        text = Trim(text.substr(0, text.size() - 1));
+        text = Trimmed(text.substr(0, text.size() - 1));
     }
     bool currency = StripCurrency(text);
     auto takeSign = [&]() -> bool {
@@ -85,7 +85,7 @@ bool ParseNumber(std::string_view text, const TRegionalSettings& settings, TDeci
                 }
                 negative = true;
             }
-            text = Trim(text.substr(1));
+            text = Trimmed(text.substr(1));
             return true;
         }
         if (!text.empty() && text.back() == '-' && text.size() > 1) {
@@ -93,7 +93,7 @@ bool ParseNumber(std::string_view text, const TRegionalSettings& settings, TDeci
                 return false;
             }
             negative = true;
-            text = Trim(text.substr(0, text.size() - 1));
+            text = Trimmed(text.substr(0, text.size() - 1));
             return true;
         }
         return true;
@@ -109,7 +109,7 @@ bool ParseNumber(std::string_view text, const TRegionalSettings& settings, TDeci
     }
     if (!percent && !text.empty() && text.back() == '%') {
         percent = true;
-        text = Trim(text.substr(0, text.size() - 1));
+        text = Trimmed(text.substr(0, text.size() - 1));
     }
     const std::string& dec =
         settings.DecimalSeparator.empty() ? std::string(".") : settings.DecimalSeparator;
@@ -262,13 +262,12 @@ TDecimal RoundToScale(const TDecimal& value, int scale) {
 }
 
 // The integer of a value with Exponent >= 0; false when it does not fit 64 bits.
-bool ToInt64(const TDecimal& value, std::int64_t& out) {
+std::optional<std::int64_t> ToInt64(const TDecimal& value) {
     if (value.Digits.empty()) {
-        out = 0;
-        return true;
+        return std::int64_t{0};
     }
     if (value.Exponent < 0 || static_cast<long>(value.Digits.size()) + value.Exponent > 19) {
-        return false;
+        return std::nullopt;
     }
     unsigned long long magnitude = 0;
     for (char c : value.Digits) {
@@ -276,24 +275,22 @@ bool ToInt64(const TDecimal& value, std::int64_t& out) {
     }
     for (long e = 0; e < value.Exponent; ++e) {
         if (magnitude > std::numeric_limits<unsigned long long>::max() / 10) {
-            return false;
+            return std::nullopt;
         }
         magnitude *= 10;
     }
     const unsigned long long limit =
         value.Negative ? 9223372036854775808ULL : 9223372036854775807ULL;
     if (magnitude > limit) {
-        return false;
+        return std::nullopt;
     }
-    out = value.Negative ? static_cast<std::int64_t>(0 - magnitude)
-                         : static_cast<std::int64_t>(magnitude);
-    return true;
+    return value.Negative ? static_cast<std::int64_t>(0 - magnitude)
+                          : static_cast<std::int64_t>(magnitude);
 }
 
-bool ToDouble(const TDecimal& value, double& out) {
+std::optional<double> ToDouble(const TDecimal& value) {
     if (value.Digits.empty()) {
-        out = 0;
-        return true;
+        return 0.0;
     }
     // Exact in one step: a mantissa below 2^53 times or over an exactly held power of ten.
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -310,23 +307,22 @@ bool ToDouble(const TDecimal& value, double& out) {
         } else {
             result /= powers[-value.Exponent];
         }
-        out = value.Negative ? -result : result;
-        return true;
+        return value.Negative ? -result : result;
     }
     std::string text = value.Negative ? "-" : "";
     text += value.Digits;
     text += 'e';
     text += std::to_string(value.Exponent);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    double result = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
     if (ec == std::errc::result_out_of_range) {
         // Too small rounds to zero; too large does not fit.
-        if (value.Exponent < 0) {
-            out = 0;
-            return true;
-        }
-        return false;
+        return value.Exponent < 0 ? std::optional<double>(0.0) : std::nullopt;
     }
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(result)) {
+        return std::nullopt;
+    }
+    return result;
 }
 
 // Plain decimal text of a value ("-12.5", "0.0001", "120").

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,10 @@ struct TDecimal {
 bool ParseNumber(std::string_view text, const TRegionalSettings& settings, TDecimal& out);
 // Rounds to `scale` decimals, half to even.
 TDecimal RoundToScale(const TDecimal& value, int scale);
-// The integer of a value without decimals; false when it does not fit 64 bits.
-bool ToInt64(const TDecimal& value, std::int64_t& out);
-// The nearest double; false when it is too large.
-bool ToDouble(const TDecimal& value, double& out);
+// The integer of a value without decimals; none when it has decimals or does not fit 64 bits.
+std::optional<std::int64_t> ToInt64(const TDecimal& value);
+// The nearest double (a value too small for one gives 0); none when it is too large.
+std::optional<double> ToDouble(const TDecimal& value);
 // Plain decimal text ("-12.5", "0.0001", "120").
 std::string DecimalText(const TDecimal& value);
 // Digits before the decimal point.

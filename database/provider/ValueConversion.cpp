@@ -10,6 +10,7 @@
 #include "database/provider/DecimalNumber.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
+#include "platform/TextTrim.h"
 
 namespace tavrio {
 namespace {
@@ -57,7 +58,6 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
 
 using ascii::IsDigit;
 using ascii::SameText;
-using ascii::Trim;
 
 TStoredValue ConvertInteger(std::string_view text, const TColumnType& type,
                             const TRegionalSettings& settings, std::string_view fieldName,
@@ -66,16 +66,16 @@ TStoredValue ConvertInteger(std::string_view text, const TColumnType& type,
     if (!ParseNumber(text, settings, number)) {
         Refuse(fieldName, type, text, "it is not a number");
     }
-    std::int64_t value = 0;
-    if (!ToInt64(RoundToScale(number, 0), value) || value < low || value > high) {
+    const std::optional<std::int64_t> value = ToInt64(RoundToScale(number, 0));
+    if (!value || *value < low || *value > high) {
         Refuse(fieldName, type, text,
                "it is outside " + std::to_string(low) + " to " + std::to_string(high));
     }
-    return value;
+    return *value;
 }
 
 bool ParseYesNo(std::string_view text, const TRegionalSettings& settings, std::int64_t& value) {
-    text = Trim(text);
+    text = Trimmed(text);
     static constexpr std::string_view yes[] = {"yes", "true", "on"};
     static constexpr std::string_view no[] = {"no", "false", "off"};
     for (std::string_view word : yes) {
@@ -161,14 +161,14 @@ TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
             if (!ParseNumber(value, settings, number)) {
                 Refuse(fieldName, type, value, "it is not a number");
             }
-            double result = 0;
             const double limit = type.Type == TAccessType::Single
                                      ? static_cast<double>(std::numeric_limits<float>::max())
                                      : std::numeric_limits<double>::max();
-            if (!ToDouble(number, result) || std::fabs(result) > limit) {
+            const std::optional<double> result = ToDouble(number);
+            if (!result || std::fabs(*result) > limit) {
                 Refuse(fieldName, type, value, "it is too large for the field");
             }
-            return result;
+            return *result;
         }
         case TAccessType::Currency:
         case TAccessType::Decimal: {
@@ -186,15 +186,15 @@ TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
                            " digits before the decimal point");
             }
             if (!currency && scale == 0) {
-                std::int64_t integer = 0;
-                if (ToInt64(rounded, integer)) {
-                    return integer;
+                if (const std::optional<std::int64_t> integer = ToInt64(rounded)) {
+                    return *integer;
                 }
             }
+            // Up to 15 digits a double holds the value exactly; longer values stay text.
             if (rounded.Digits.size() <= 15) {
-                double result = 0;
-                ToDouble(rounded, result);
-                return result;
+                if (const std::optional<double> result = ToDouble(rounded)) {
+                    return *result;
+                }
             }
             return DecimalText(rounded);
         }

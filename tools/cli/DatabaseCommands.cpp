@@ -165,7 +165,7 @@ int QueryCommand(const std::vector<std::string>& args) {
         return 2;
     }
 
-    const std::string trimmed = Trimmed(sql);
+    const std::string trimmed(Trimmed(sql));
     if (LowerCaseAscii(trimmed.substr(0, 6)) == "select") {
         std::string statement = trimmed;
         if (!statement.empty() && statement.back() == ';') {
