@@ -765,28 +765,25 @@ void TTranslator::AnalyzeDelete() {
     }
 }
 
-std::string QuoteName(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
+// The text between two quote characters, each quote inside doubled.
+std::string Quoted(const std::string& text, char quote) {
+    std::string out(1, quote);
+    for (char c : text) {
         out += c;
-        if (c == '"') {
-            out += '"';
+        if (c == quote) {
+            out += quote;
         }
     }
-    out += '"';
+    out += quote;
     return out;
 }
 
+std::string QuoteName(const std::string& name) {
+    return Quoted(name, '"');
+}
+
 std::string QuoteString(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'') {
-            out += '\'';
-        }
-    }
-    out += '\'';
-    return out;
+    return Quoted(text, '\'');
 }
 
 // The stored text of a #date# literal (always month/day/year or year-month-day).

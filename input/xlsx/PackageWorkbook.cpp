@@ -178,8 +178,7 @@ void TPackageWorkbook::ReadStructure() {
     }
 }
 
-std::unique_ptr<TCellStore> TPackageWorkbook::ReadSheet(std::size_t index,
-                                                        TSheetDimension* dimension) const {
+TSheetReadOptions TPackageWorkbook::SheetOptions(std::size_t index) const {
     if (!FArchive || index >= FSheets.size()) {
         throw TException(FFileName + ": the workbook has no sheet number " +
                          std::to_string(index + 1));
@@ -189,6 +188,12 @@ std::unique_ptr<TCellStore> TPackageWorkbook::ReadSheet(std::size_t index,
     options.Date1904 = FDate1904;
     options.SharedStrings = &FSharedStrings;
     options.MaxCells = FLimits.MaxCells;
+    return options;
+}
+
+std::unique_ptr<TCellStore> TPackageWorkbook::ReadSheet(std::size_t index,
+                                                        TSheetDimension* dimension) const {
+    const TSheetReadOptions options = SheetOptions(index);
     auto store = std::make_unique<TCellStore>();
     ReadSheetPart(*FArchive, FSheets[index].PartName, options, *store, dimension);
     return store;
@@ -196,15 +201,7 @@ std::unique_ptr<TCellStore> TPackageWorkbook::ReadSheet(std::size_t index,
 
 void TPackageWorkbook::MeasureSheet(std::size_t index, std::uint32_t& lastRow,
                                     std::uint32_t& lastColumn) const {
-    if (!FArchive || index >= FSheets.size()) {
-        throw TException(FFileName + ": the workbook has no sheet number " +
-                         std::to_string(index + 1));
-    }
-    TSheetReadOptions options;
-    options.SheetName = FSheets[index].Name;
-    options.Date1904 = FDate1904;
-    options.SharedStrings = &FSharedStrings;
-    options.MaxCells = FLimits.MaxCells;
+    const TSheetReadOptions options = SheetOptions(index);
     const std::string key = TPackageArchive::PartKey(FSheets[index].PartName);
     auto known = FMeasured.find(key);
     if (known == FMeasured.end()) {

@@ -55,6 +55,8 @@ public:
 
 private:
     void ReadStructure();
+    // The reading options of a sheet; raises when the index names no sheet.
+    TSheetReadOptions SheetOptions(std::size_t index) const;
 
     TPackageLimits FLimits;
     std::unique_ptr<TPackageArchive> FArchive;
