@@ -140,7 +140,6 @@ void TDataLoader::Run() {
         throw TException("Index out range.");
     }
     reader.MoveTo(FSkipRows + 1);
-    std::int32_t errors = 0;
     bool columnsParsed = false;
 
     while (reader.HasRow()) {
@@ -166,12 +165,12 @@ void TDataLoader::Run() {
         }
         writer.WriteRow();
         if (!writer.GetLastError().empty()) {
-            ++errors;
-            FFailedRows = errors;
+            ++FFailedRows;
             LogRowError(reader.CurrentRow(), writer.GetLastError());
         }
         const std::int64_t now = FClock->TickCount();
-        std::int32_t done = reader.CurrentRow() - FSkipRows - errors - HeaderRowsPassed(reader);
+        std::int32_t done =
+            reader.CurrentRow() - FSkipRows - FFailedRows - HeaderRowsPassed(reader);
         if (done <= 0) {
             done = 1;
         }
@@ -188,7 +187,8 @@ void TDataLoader::Run() {
         Log(writer.GetLastError());
     }
     const std::int64_t now = FClock->TickCount();
-    std::int32_t done = reader.CurrentRow() - 1 - FSkipRows - errors - HeaderRowsPassed(reader);
+    std::int32_t done =
+        reader.CurrentRow() - 1 - FSkipRows - FFailedRows - HeaderRowsPassed(reader);
     if (done <= 0) {
         done = 1;
     }
@@ -196,9 +196,9 @@ void TDataLoader::Run() {
     AppendNumber(text, done);
     text.append(" records    Elapsed: ");
     AppendDuration(text, now - start);
-    if (errors > 0) {
+    if (FFailedRows > 0) {
         text.append(".  ");
-        AppendNumber(text, errors);
+        AppendNumber(text, FFailedRows);
         text.append(" rows can not load, please see log.");
     }
     FRowsDone = done;

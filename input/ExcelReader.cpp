@@ -4,6 +4,7 @@
 #include "input/xlsx/AdoExcelObject.h"
 #include "input/xlsx/PackageExcelObject.h"
 #include "platform/Exception.h"
+#include "platform/NameValueList.h"
 #include "platform/StringFormat.h"
 #include "platform/TextConvert.h"
 
@@ -13,34 +14,28 @@ namespace {
 
 const std::vector<std::string> kNoSheets;
 
+// The file name's extension with its point, or empty when the name has none.
+std::string_view ExtensionOf(std::string_view fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
 }  // namespace
 
 TExcelReader::TExcelReader() = default;
 TExcelReader::~TExcelReader() = default;
 
 bool TExcelReader::IsProviderWorkbook(std::string_view fileName) {
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::string_view name =
-        slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    return dot != std::string_view::npos && name.substr(dot) == ".xlsx";
+    return ExtensionOf(fileName) == ".xlsx";
 }
 
 bool TExcelReader::IsPackageWorkbook(std::string_view fileName) {
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::string_view name =
-        slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    std::string extension(name.substr(dot));
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return extension == ".xlsx" || extension == ".xlsm" || extension == ".zip";
+    const std::string_view extension = ExtensionOf(fileName);
+    return SameTextAscii(extension, ".xlsx") || SameTextAscii(extension, ".xlsm") ||
+           SameTextAscii(extension, ".zip");
 }
 
 std::unique_ptr<TExcelObject> TExcelReader::CreateBackend(const std::string& fileName) {

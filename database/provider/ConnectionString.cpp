@@ -3,22 +3,10 @@
 #include <cctype>
 
 #include "platform/Exception.h"
+#include "platform/NameValueList.h"
 
 namespace tavrio {
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
@@ -33,8 +21,8 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 bool IsKnownProvider(std::string_view provider) {
-    return SameText(provider, "Microsoft.Jet.OLEDB.4.0") ||
-           SameText(provider, "Microsoft.ACE.OLEDB.12.0");
+    return SameTextAscii(provider, "Microsoft.Jet.OLEDB.4.0") ||
+           SameTextAscii(provider, "Microsoft.ACE.OLEDB.12.0");
 }
 
 TConnectionSettings ParseConnectionString(std::string_view text) {
@@ -92,18 +80,18 @@ TConnectionSettings ParseConnectionString(std::string_view text) {
             value = std::string(Trim(text.substr(valueStart, end - valueStart)));
             pos = end == text.size() ? end : end + 1;
         }
-        if (SameText(key, "Provider")) {
+        if (SameTextAscii(key, "Provider")) {
             settings.Provider = value;
             hasProvider = true;
-        } else if (SameText(key, "Data Source")) {
+        } else if (SameTextAscii(key, "Data Source")) {
             settings.DataSource = value;
             hasDataSource = true;
-        } else if (SameText(key, "User ID")) {
+        } else if (SameTextAscii(key, "User ID")) {
             settings.UserId = value;
-        } else if (SameText(key, "Jet OLEDB:Database Password")) {
+        } else if (SameTextAscii(key, "Jet OLEDB:Database Password")) {
             settings.Password = value;
             hasDatabasePassword = true;
-        } else if (SameText(key, "Password") && !hasDatabasePassword) {
+        } else if (SameTextAscii(key, "Password") && !hasDatabasePassword) {
             settings.Password = value;
         }
     }

@@ -9,6 +9,7 @@
 #include "database/provider/DateText.h"
 #include "database/provider/DecimalNumber.h"
 #include "platform/Exception.h"
+#include "platform/NameValueList.h"
 #include "platform/TextConvert.h"
 #include "platform/TextTrim.h"
 
@@ -57,7 +58,6 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
 }
 
 using ascii::IsDigit;
-using ascii::SameText;
 
 TStoredValue ConvertInteger(std::string_view text, const TColumnType& type,
                             const TRegionalSettings& settings, std::string_view fieldName,
@@ -79,13 +79,13 @@ bool ParseYesNo(std::string_view text, const TRegionalSettings& settings, std::i
     static constexpr std::string_view yes[] = {"yes", "true", "on"};
     static constexpr std::string_view no[] = {"no", "false", "off"};
     for (std::string_view word : yes) {
-        if (SameText(text, word)) {
+        if (SameTextAscii(text, word)) {
             value = -1;
             return true;
         }
     }
     for (std::string_view word : no) {
-        if (SameText(text, word)) {
+        if (SameTextAscii(text, word)) {
             value = 0;
             return true;
         }
