@@ -45,7 +45,7 @@ const std::string& TCommand::ParameterName(int index) const {
 
 int TCommand::FindParameter(std::string_view name) const {
     for (int i = 0; i < ParameterCount(); ++i) {
-        if (SameName(FTranslated->ParameterNames[static_cast<std::size_t>(i)], name)) {
+        if (SameTextAscii(FTranslated->ParameterNames[static_cast<std::size_t>(i)], name)) {
             return i;
         }
     }

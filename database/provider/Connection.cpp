@@ -113,7 +113,7 @@ void CheckDatabaseFile(const std::string& path) {
 }
 
 bool SameUser(std::string_view a, std::string_view b) {
-    return SameName(a, b);
+    return SameTextAscii(a, b);
 }
 
 // Refuses the open unless the credentials match the database's account (when it has one).
@@ -318,7 +318,7 @@ std::unique_ptr<TRecordset> TConnection::OpenTablesSchema() {
         const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
         const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
         std::string tableType = type == "view" ? "VIEW" : "TABLE";
-        if (SameName(name, AccountTable) || SameName(name.substr(0, 7), "sqlite_")) {
+        if (SameTextAscii(name, AccountTable) || SameTextAscii(name.substr(0, 7), "sqlite_")) {
             tableType = "SYSTEM TABLE";
         }
         rows.push_back({TNull{}, TNull{}, Utf8ToUtf16(name), Utf8ToUtf16(tableType), TNull{}});

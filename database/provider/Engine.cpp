@@ -13,14 +13,6 @@ char UpperChar(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string UpperName(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = UpperChar(c);
-    }
-    return out;
-}
-
 std::string ColumnText(sqlite3_stmt* statement, int index) {
     const unsigned char* text = sqlite3_column_text(statement, index);
     return text ? std::string(reinterpret_cast<const char*>(text),
@@ -126,13 +118,13 @@ std::string UniqueIndexOf(sqlite3* db, const std::string& table,
         }
         bool same = true;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            same = same && SameName(indexColumns[i], columns[i]);
+            same = same && SameTextAscii(indexColumns[i], columns[i]);
         }
         if (same) {
             primaryKey = origin == "pk";
             // Indexes made by the program's DDL are stored as "table.index".
             if (name.size() > table.size() + 1 && name[table.size()] == '.' &&
-                SameName(std::string_view(name).substr(0, table.size()), table)) {
+                SameTextAscii(std::string_view(name).substr(0, table.size()), table)) {
                 return name.substr(table.size() + 1);
             }
             return primaryKey ? "" : name;
@@ -155,21 +147,9 @@ std::string ShownValue(std::u16string_view value) {
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperChar(a[i]) != UpperChar(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 const TColumnInfo* TEngineTable::Find(std::string_view column) const {
     for (const TColumnInfo& info : Columns) {
-        if (SameName(info.Name, column)) {
+        if (SameTextAscii(info.Name, column)) {
             return &info;
         }
     }
@@ -240,7 +220,7 @@ const TEngineTable* TConnection::TImpl::Table(std::string_view name) {
     if (name.empty()) {
         return nullptr;
     }
-    const std::string key = UpperName(name);
+    const std::string key = UpperCaseAscii(name);
     auto found = Tables.find(key);
     if (found != Tables.end()) {
         return found->second.Columns.empty() ? nullptr : &found->second;
@@ -511,7 +491,7 @@ void TBoundStatement::RaiseStepError(int rc) {
     std::vector<std::string> columns;
     auto valueOf = [&](const std::string& column) -> const TSlotPlan* {
         for (const TSlotPlan& plan : FSlots) {
-            if (plan.HasValue && SameName(plan.FieldName, column)) {
+            if (plan.HasValue && SameTextAscii(plan.FieldName, column)) {
                 return &plan;
             }
         }

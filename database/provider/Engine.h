@@ -17,6 +17,7 @@
 #include "database/provider/ColumnType.h"
 #include "database/provider/Connection.h"
 #include "database/provider/ValueConversion.h"
+#include "platform/NameValueList.h"
 #include "platform/Variant.h"
 
 namespace tavrio {
@@ -42,8 +43,6 @@ struct TEngineTable {
     std::vector<TColumnInfo> Columns;
     const TColumnInfo* Find(std::string_view column) const;
 };
-
-bool SameName(std::string_view a, std::string_view b);
 
 struct TConnection::TImpl {
     sqlite3* Db = nullptr;

@@ -45,7 +45,7 @@ std::size_t AfterSelect(const std::string& sql) {
             break;
         }
     }
-    if (i + 6 <= sql.size() && SameName(std::string_view(sql).substr(i, 6), "SELECT")) {
+    if (i + 6 <= sql.size() && SameTextAscii(std::string_view(sql).substr(i, 6), "SELECT")) {
         return i + 6;
     }
     return std::string::npos;
@@ -82,6 +82,17 @@ struct TRecordset::TEditInfo {
     std::string Table;  // the engine's name of the table
     // The statement that reads one row by its row number: "SELECT _rowid_, cols FROM t WHERE".
     std::string RowSql;
+
+    // RowSql with its one parameter, the row number.
+    TTranslatedSql RowReadSql() const {
+        TTranslatedSql read;
+        read.Kind = TStatementKind::Select;
+        read.Sql = RowSql;
+        read.ParameterNames = {"row"};
+        read.Slots.resize(1);
+        read.Slots[0].Parameter = 0;
+        return read;
+    }
 };
 
 TRecordset::TRecordset() = default;
@@ -142,7 +153,7 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
             field.OriginColumn = origin;
             if (originTable.empty()) {
                 originTable = table;
-            } else if (!SameName(originTable, table)) {
+            } else if (!SameTextAscii(originTable, table)) {
                 editable = false;
             }
         } else {
@@ -150,7 +161,7 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
         }
         fields.push_back(std::move(field));
     }
-    if (editable && (originTable.empty() || !SameName(originTable, translated.Table))) {
+    if (editable && (originTable.empty() || !SameTextAscii(originTable, translated.Table))) {
         editable = false;
     }
     statement->Bind({});
@@ -262,7 +273,7 @@ TOleDbType TRecordset::FieldType(int index) const {
 
 int TRecordset::FieldIndex(std::string_view name) const {
     for (int i = 0; i < FieldCount(); ++i) {
-        if (SameName(FFields[static_cast<std::size_t>(i)].Name, name)) {
+        if (SameTextAscii(FFields[static_cast<std::size_t>(i)].Name, name)) {
             return i;
         }
     }
@@ -398,13 +409,7 @@ void TRecordset::EditField(int index, const std::optional<std::u16string>& value
     statement.Step();
     statement.Reset();
     // Read the row back: the engine may have changed more than the one field (triggers).
-    TTranslatedSql read;
-    read.Kind = TStatementKind::Select;
-    read.Sql = FEdit->RowSql;
-    read.ParameterNames = {"row"};
-    read.Slots.resize(1);
-    read.Slots[0].Parameter = 0;
-    TBoundStatement reader(*FConnection, read);
+    TBoundStatement reader(*FConnection, FEdit->RowReadSql());
     reader.Bind({Utf8ToUtf16(std::to_string(rowId))});
     if (reader.Step()) {
         auto& row = FRows[static_cast<std::size_t>(FRecNo - 1)];
@@ -431,7 +436,7 @@ void TRecordset::InsertRecord(const std::vector<std::optional<std::u16string>>& 
         // A field read twice in the select is written once.
         bool seen = false;
         for (const auto& slot : insert.Slots) {
-            seen = seen || SameName(slot.Column, FFields[c].OriginColumn);
+            seen = seen || SameTextAscii(slot.Column, FFields[c].OriginColumn);
         }
         if (seen) {
             continue;
@@ -454,13 +459,7 @@ void TRecordset::InsertRecord(const std::vector<std::optional<std::u16string>>& 
     statement.Step();
     statement.Reset();
     const std::int64_t rowId = sqlite3_last_insert_rowid(FConnection->Impl().Db);
-    TTranslatedSql read;
-    read.Kind = TStatementKind::Select;
-    read.Sql = FEdit->RowSql;
-    read.ParameterNames = {"row"};
-    read.Slots.resize(1);
-    read.Slots[0].Parameter = 0;
-    TBoundStatement reader(*FConnection, read);
+    TBoundStatement reader(*FConnection, FEdit->RowReadSql());
     reader.Bind({Utf8ToUtf16(std::to_string(rowId))});
     std::vector<TVariant> row(FFields.size());
     if (reader.Step()) {
