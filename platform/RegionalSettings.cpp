@@ -187,6 +187,11 @@ std::string TRegionalSettings::PictureFromStrftime(const std::string& format) {
     return out;
 }
 
+const TRegionalSettings& TRegionalSettings::User() {
+    static const TRegionalSettings settings = FromLocale();
+    return settings;
+}
+
 TRegionalSettings TRegionalSettings::FromLocale() {
     return ReadCurrent(IsPlainLocale(setlocale(LC_NUMERIC, nullptr)),
                        IsPlainLocale(setlocale(LC_TIME, nullptr)));

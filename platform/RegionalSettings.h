@@ -32,6 +32,8 @@ struct TRegionalSettings {
     // The settings of the current process locale (setlocale(LC_ALL, "") must have run). The C
     // and POSIX locales give EnUS().
     static TRegionalSettings FromLocale();
+    // FromLocale() read once, on first use, and kept for the life of the process.
+    static const TRegionalSettings& User();
     // The settings of a named locale ("de_DE.UTF-8"); EnUS() when it is not installed.
     static TRegionalSettings FromLocaleName(const std::string& localeName);
 

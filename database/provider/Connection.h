@@ -87,7 +87,7 @@ public:
 private:
     std::string FConnectionString;
     bool FLoginPrompt = false;
-    TRegionalSettings FRegionalSettings = TRegionalSettings::FromLocale();
+    TRegionalSettings FRegionalSettings = TRegionalSettings::User();
     std::string FFileName;
     std::chrono::milliseconds FBatchInterval{100};
     std::unique_ptr<TImpl> FImpl;

@@ -10,32 +10,7 @@
 
 namespace tavrio {
 
-namespace {
-
-// Office Open XML packages that reach this back end (".XLSX" in capitals, ".xlsm", ".zip").
-bool IsPackageName(const std::string& fileName) {
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return false;
-    }
-    std::string extension = fileName.substr(dot);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 0x20);
-        }
-    }
-    return extension == ".xlsx" || extension == ".xlsm" || extension == ".zip";
-}
-
-}  // namespace
-
-const TRegionalSettings& TNativeExcelObject::UserSettings() {
-    static const TRegionalSettings settings = TRegionalSettings::FromLocale();
-    return settings;
-}
-
-TNativeExcelObject::TNativeExcelObject() : TNativeExcelObject(UserSettings()) {}
+TNativeExcelObject::TNativeExcelObject() : TNativeExcelObject(TRegionalSettings::User()) {}
 
 TNativeExcelObject::TNativeExcelObject(const TRegionalSettings& settings)
     : workbook_(std::make_unique<TXlsWorkbook>(settings)) {}
@@ -47,13 +22,6 @@ void TNativeExcelObject::Open(const std::string& fileName) {
     ColumnNames.clear();
     FileName = fileName;
     workbook_->Filename = Utf8ToUtf16(fileName);
-    if (IsPackageName(fileName)) {
-        workbook_->Clear();
-        throw TException(
-            Format("Cannot read \"%s\": Office Open XML package reading is not available in "
-                   "the .xls reader; a name ending in \".xlsx\" opens the file",
-                   fileName.c_str()));
-    }
     workbook_->OpenWorkbook();
     ListSheets();
 }

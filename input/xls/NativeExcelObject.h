@@ -34,9 +34,6 @@ public:
 
     const TXlsWorkbook& Workbook() const { return *workbook_; }
 
-    // The user's regional settings, read from the process locale on first use.
-    static const TRegionalSettings& UserSettings();
-
 private:
     void ListSheets();
     const TSheet& CurrentSheet() const;

@@ -27,7 +27,7 @@ std::string FoldCase(std::string_view name) {
 
 }  // namespace
 
-TAdoExcelObject::TAdoExcelObject() : TAdoExcelObject(ProcessSettings()) {}
+TAdoExcelObject::TAdoExcelObject() : TAdoExcelObject(TRegionalSettings::User()) {}
 
 TAdoExcelObject::TAdoExcelObject(const TRegionalSettings& settings)
     : TPackageExcelBase(settings), FText(settings) {}

@@ -16,11 +16,6 @@ TPackageExcelBase::TPackageExcelBase(const TRegionalSettings& settings)
 
 TPackageExcelBase::~TPackageExcelBase() = default;
 
-const TRegionalSettings& TPackageExcelBase::ProcessSettings() {
-    static const TRegionalSettings settings = TRegionalSettings::FromLocale();
-    return settings;
-}
-
 void TPackageExcelBase::OpenMemory(std::span<const std::uint8_t> bytes,
                                    const std::string& displayName) {
     OpenPackage(displayName, &bytes);

@@ -28,9 +28,6 @@ public:
     void OpenMemory(std::span<const std::uint8_t> bytes, const std::string& displayName);
     const TRegionalSettings& Settings() const { return FSettings; }
 
-    // The regional settings of this process, read once.
-    static const TRegionalSettings& ProcessSettings();
-
 protected:
     explicit TPackageExcelBase(const TRegionalSettings& settings);
 

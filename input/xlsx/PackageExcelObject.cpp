@@ -6,7 +6,7 @@
 
 namespace tavrio {
 
-TPackageExcelObject::TPackageExcelObject() : TPackageExcelObject(ProcessSettings()) {}
+TPackageExcelObject::TPackageExcelObject() : TPackageExcelObject(TRegionalSettings::User()) {}
 
 TPackageExcelObject::TPackageExcelObject(const TRegionalSettings& settings)
     : TPackageExcelBase(settings) {}

@@ -41,7 +41,7 @@ void InstallCommandLineServices(const std::string& logFile) {
 
 void LogonDatabase(TDataOperator& dataOperator, const std::string& fileName,
                    const std::string& user) {
-    dataOperator.Connection().SetRegionalSettings(TRegionalSettings::FromLocale());
+    dataOperator.Connection().SetRegionalSettings(TRegionalSettings::User());
     const std::optional<std::string> fromEnvironment = PasswordFromEnvironment();
     TNameValueList params;
     params.SetValue("database", fileName);
