@@ -35,6 +35,12 @@ class TMessageBox {
 public:
     virtual ~TMessageBox() = default;
     virtual void ShowMessage(std::string_view text) = 0;
+    // A message box with an error icon and a caption of its own (the main window's "System
+    // Error"); a box without icons shows it as a plain message.
+    virtual void ShowError(std::string_view caption, std::string_view text) {
+        static_cast<void>(caption);
+        ShowMessage(text);
+    }
 };
 
 // The provider notice: a provider's error text with the hint to install its redistributable.

@@ -1,0 +1,60 @@
+#include "ui/common/QtServices.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/Clock.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/QtText.h"
+
+namespace tavrio {
+
+namespace {
+
+void ShowBox(QMessageBox::Icon icon, const QString& caption, std::string_view text) {
+    QMessageBox box(icon, caption, ToQString(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setAccessibleName(caption);
+    ExecModal(box);
+}
+
+}  // namespace
+
+void TQtMessageBox::ShowMessage(std::string_view text) {
+    ShowBox(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text);
+}
+
+void TQtMessageBox::ShowError(std::string_view caption, std::string_view text) {
+    ShowBox(QMessageBox::Critical, ToQString(caption), text);
+}
+
+void TQtMessagePump::ProcessMessages() {
+    const std::int64_t now = SystemClock().TickCount();
+    if (FLast >= 0 && now - FLast < FIntervalMs) {
+        return;
+    }
+    if (FLast >= 0 && now - FLast > FLongestGap) {
+        FLongestGap = now - FLast;
+    }
+    FLast = now;
+    QCoreApplication::processEvents();
+}
+
+void TQtMessagePump::ProcessNow() {
+    FLast = SystemClock().TickCount();
+    QCoreApplication::processEvents();
+}
+
+void TQtMessagePump::Reset() {
+    FLast = -1;
+    FLongestGap = 0;
+}
+
+void InstallQtServices() {
+    static TQtMessageBox messageBox;
+    static TQtMessagePump pump;
+    SetMessageBoxService(&messageBox);
+    SetMessagePumpService(&pump);
+}
+
+}  // namespace tavrio

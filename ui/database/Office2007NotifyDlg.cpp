@@ -1,0 +1,82 @@
+#include "ui/database/Office2007NotifyDlg.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/common/Dialogs.h"
+#include "ui/common/HyperLink.h"
+#include "ui/common/QtText.h"
+
+namespace tavrio {
+
+TOffice2007NotifyDlg::TOffice2007NotifyDlg(QWidget* parent)
+    : QDialog(parent), FMessage(new QLabel(this)), FLink(new THyperLink(this)) {
+    setObjectName(QStringLiteral("Office2007NotifyDlg"));
+    setWindowTitle(tr("Message"));
+    setAccessibleName(tr("Message"));
+
+    auto* caption = new QLabel(tr("Error Message: "), this);
+    caption->setObjectName(QStringLiteral("lblErrorMessage"));
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+
+    FMessage->setObjectName(QStringLiteral("lblMessage"));
+    FMessage->setWordWrap(true);
+    FMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FMessage->setTextFormat(Qt::PlainText);
+    FMessage->setAccessibleName(tr("Error Message"));
+    FMessage->setMinimumWidth(380);
+    FMessage->setStyleSheet(QStringLiteral("color: #b00000;"));
+
+    auto* hint = new QLabel(
+        tr("If you can not open Office 2007 file (*.accdb, *.xlsx), and have not installed "
+           "Office 2007, please download and install 2007 Office System Driver:"),
+        this);
+    hint->setObjectName(QStringLiteral("lblHint"));
+    hint->setWordWrap(true);
+
+    FLink->setObjectName(QStringLiteral("lnkDownload"));
+    FLink->setText(tr("Data Connectivity Components"));
+    FLink->setAccessibleName(FLink->text());
+    FLink->SetURL(QString::fromLatin1(kProviderDownloadUrl));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    for (QAbstractButton* button : buttons->buttons()) {
+        button->setAccessibleName(button->text());
+    }
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addWidget(FMessage);
+    layout->addSpacing(8);
+    layout->addWidget(hint);
+    layout->addWidget(FLink);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    setSizeGripEnabled(false);
+
+    SetProviderNoticeService(this);
+}
+
+TOffice2007NotifyDlg::~TOffice2007NotifyDlg() {
+    if (&ProviderNoticeService() == this) {
+        SetProviderNoticeService(nullptr);
+    }
+}
+
+void TOffice2007NotifyDlg::ShowNotice(std::string_view text) {
+    FMessage->setText(ToQString(text));
+    adjustSize();
+    ExecModal(*this);
+}
+
+}  // namespace tavrio

@@ -1,0 +1,125 @@
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "database/DataOperator.h"
+#include "ui/common/Application.h"
+#include "ui/common/QtServices.h"
+#include "ui/common/QtText.h"
+#include "ui/database/MyConnect.h"
+#include "ui/database/Office2007NotifyDlg.h"
+#include "ui/screenshots/Screenshots.h"
+#include "ui/shell/WindowClasses.h"
+
+namespace tavrio::shots {
+
+namespace {
+
+std::vector<std::pair<const char*, TShot>>& Shots() {
+    static std::vector<std::pair<const char*, TShot>> shots;
+    return shots;
+}
+
+}  // namespace
+
+int RegisterShot(const char* name, TShot shot) {
+    Shots().emplace_back(name, std::move(shot));
+    return static_cast<int>(Shots().size());
+}
+
+void TShotContext::Settle(int ms) const {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+void TShotContext::Save(QWidget* widget, const QString& name) const {
+    Settle();
+    const QString file = QDir(OutDir).filePath(name);
+    widget->window()->grab().save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+void TShotContext::SaveScreen(const QRect& area, const QString& name) const {
+    Settle();
+    const QString file = QDir(OutDir).filePath(name);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+QString TShotContext::Source(const QString& relative) {
+    return QDir(QStringLiteral(TAVRIO_SOURCE_DIR)).filePath(relative);
+}
+
+}  // namespace tavrio::shots
+
+// tavrio-screenshots OUTDIR [SHOT...]: runs every shot (or the named ones) and saves its PNGs.
+int main(int argc, char** argv) {
+    using namespace tavrio;
+    TApplication application(argc, argv);
+    application.setWindowIcon(QIcon(QStringLiteral(":/tavrio/tavrio.svg")));
+    InstallQtServices();
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        std::fprintf(stderr, "usage: tavrio-screenshots OUTDIR [SHOT...]\n");
+        return 2;
+    }
+    shots::TShotContext context;
+    context.OutDir = arguments.takeFirst();
+    QDir().mkpath(context.OutDir);
+    QTemporaryDir work;
+    context.WorkFolder = work.path();
+    context.Database = QDir(work.path()).filePath(QStringLiteral("demo.mdb"));
+
+    TOffice2007NotifyDlg notice;
+    TfmMyConnect logon;
+    RegisterWindowClasses();
+    try {
+        TDataOperator& data = DataOperator();
+        data.CreateMdbFile(ToUtf8(context.Database), "", "");
+        TNameValueList params;
+        params.SetValue("database", ToUtf8(context.Database));
+        data.LogonWithParams(params);
+        data.ExecuteSql(
+            "create table [People] ([ID] Long not null CONSTRAINT pk_People PRIMARY KEY, "
+            "[Full Name] Text(50), [Born] DateTime, [Salary] Currency, [Active] YesNo, "
+            "[Code] Text(10))");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "demo database: %s\n", e.what());
+        return 1;
+    }
+
+    int failures = 0;
+    for (const auto& [name, shot] : shots::Shots()) {
+        if (!arguments.isEmpty() && !arguments.contains(QString::fromLatin1(name))) {
+            continue;
+        }
+        try {
+            shot(context);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", name, e.what());
+            ++failures;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window != &notice && window != &logon) {
+                window->close();
+            }
+        }
+    }
+    DataOperator().Logoff();
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace tavrio::shots {
+
+// What every shot gets: where to save, and a demo database that the data operator is logged on
+// to (the demo table People exists, filled from examples/demo.xls).
+struct TShotContext {
+    QString OutDir;
+    QString Database;
+    QString WorkFolder;
+    // Lets the window settle (layouts, paints) for about `ms` milliseconds.
+    void Settle(int ms = 150) const;
+    // The widget's window as it is on screen (frame excluded).
+    void Save(QWidget* widget, const QString& name) const;
+    // A rectangle of the screen, for windows over windows.
+    void SaveScreen(const QRect& area, const QString& name) const;
+    // A file of the repository.
+    static QString Source(const QString& relative);
+};
+
+using TShot = std::function<void(TShotContext&)>;
+int RegisterShot(const char* name, TShot shot);
+
+}  // namespace tavrio::shots
+
+// Defines a shot, run in the order of registration within a file; files run in name order.
+#define TAVRIO_SCREENSHOT(name)                                                                    \
+    static void name(tavrio::shots::TShotContext& context);                                        \
+    [[maybe_unused]] static const int name##Registered = tavrio::shots::RegisterShot(#name, name); \
+    static void name(tavrio::shots::TShotContext& context)

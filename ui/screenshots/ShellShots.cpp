@@ -1,0 +1,84 @@
+// The program's frame: logon dialog, main window with the start-a-task dialog, about box, help.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "ui/common/Dialogs.h"
+#include "ui/common/FileNameEdit.h"
+#include "ui/common/HtmlHelp.h"
+#include "ui/common/QtText.h"
+#include "ui/database/MyConnect.h"
+#include "ui/database/Office2007NotifyDlg.h"
+#include "ui/screenshots/Screenshots.h"
+#include "ui/shell/AboutBox.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/StartTaskDlg.h"
+
+using namespace tavrio;
+
+namespace {
+
+// Shows a modal dialog without waiting on it: `then` runs while it is on screen, then the
+// dialog is closed.
+void WhileShown(const std::function<void(QDialog&)>& then) {
+    SetModalRunner([then](QDialog& dialog) {
+        dialog.show();
+        then(dialog);
+        dialog.hide();
+        return static_cast<int>(QDialog::Rejected);
+    });
+}
+
+}  // namespace
+
+TAVRIO_SCREENSHOT(LogonDialog) {
+    TfmMyConnect dialog;
+    dialog.edtMdbFile()->SetFileName(context.Database);
+    dialog.edUsername()->setText(QStringLiteral("admin"));
+    dialog.edPassword()->setText(QStringLiteral("secret"));
+    dialog.show();
+    context.Save(&dialog, QStringLiteral("logon-dialog.png"));
+}
+
+TAVRIO_SCREENSHOT(ProviderNotice) {
+    TOffice2007NotifyDlg notice;
+    notice.lblMessage()->setText(QStringLiteral(
+        "The file \"/home/user/orders.accdb\" is in the original Access format, which this "
+        "program cannot open."));
+    notice.adjustSize();
+    notice.show();
+    context.Save(&notice, QStringLiteral("provider-notice.png"));
+}
+
+TAVRIO_SCREENSHOT(MainWindow) {
+    TMainForm mainForm(false);
+    mainForm.SetLoggedOnActions();
+    mainForm.show();
+    context.Save(&mainForm, QStringLiteral("main-window.png"));
+
+    TStartTaskDlg start({}, &mainForm);
+    start.show();
+    start.move(mainForm.geometry().center() - start.rect().center());
+    context.Settle(300);
+    context.SaveScreen(mainForm.frameGeometry(), QStringLiteral("main-window-start-task.png"));
+}
+
+TAVRIO_SCREENSHOT(AboutBox) {
+    TMainForm mainForm(false);
+    mainForm.show();
+    WhileShown([&](QDialog& dialog) { context.Save(&dialog, QStringLiteral("about-box.png")); });
+    mainForm.findChild<QAction*>(QStringLiteral("mniAbout"))->trigger();
+    SetModalRunner({});
+}
+
+TAVRIO_SCREENSHOT(HelpWindow) {
+    SetHelpSearchFolders({shots::TShotContext::Source(QStringLiteral("help"))});
+    ShowHtmlHelp(nullptr, HelpPath(QStringLiteral("/using/import.html")));
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("HelpWindow")) {
+            window->resize(900, 640);
+            context.Save(window, QStringLiteral("help-window.png"));
+        }
+    }
+}

@@ -1,0 +1,612 @@
+#include "ui/shell/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "database/DataOperator.h"
+#include "engine/Config.h"
+#include "platform/UiServices.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/HtmlHelp.h"
+#include "ui/common/HyperLink.h"
+#include "ui/common/QtText.h"
+#include "ui/shell/AboutBox.h"
+#include "ui/shell/StartTaskDlg.h"
+
+namespace tavrio {
+
+namespace {
+
+constexpr const char* kNotLoggedOnCaption = "Tavrio -- Not Logged On";
+
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
+    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+}
+
+// A window class as OpenChildWindow takes it; empty while the class is not registered.
+template <typename T>
+std::function<TChildWindow*()> ClassOf(const std::function<T*()>& make) {
+    if (!make) {
+        return {};
+    }
+    return [make] { return static_cast<TChildWindow*>(make()); };
+}
+
+}  // namespace
+
+TMainForm::TMainForm(bool runLogon, QWidget* parent)
+    : QMainWindow(parent),
+      FMdi(new QMdiArea(this)),
+      FTabs(new QTabBar(this)),
+      FAbout(new TAboutBoxDialog(this)) {
+    setObjectName(QStringLiteral("MainForm"));
+    setAccessibleName(QString::fromLatin1(kApplicationTitle));
+    SetChildWindowHost(this);
+
+    auto* centre = new QWidget(this);
+    auto* layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FTabs->setObjectName(QStringLiteral("tcWindows"));
+    FTabs->setAccessibleName(tr("Open windows"));
+    FTabs->setDocumentMode(true);
+    FTabs->setExpanding(false);
+    FTabs->setElideMode(Qt::ElideRight);
+    FTabs->setUsesScrollButtons(true);
+    FTabs->hide();
+    FMdi->setObjectName(QStringLiteral("MdiArea"));
+    FMdi->setAccessibleName(tr("Windows"));
+    FMdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(FTabs);
+    layout->addWidget(FMdi, 1);
+    setCentralWidget(centre);
+    connect(FTabs, &QTabBar::currentChanged, this, &TMainForm::ActivateTab);
+    connect(FMdi, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
+
+    setupActions();
+    setupMenus();
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+
+    resize(870, 640);
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    // a. The about window's texts.
+    FActions.value(QStringLiteral("mniAbout"))->setText(tr("About Tavrio"));
+    FAbout->ProductName = QString::fromLatin1(kApplicationTitle);
+    FAbout->Copyright = tr("Copyright (C) the Tavrio developers, %1")
+                            .arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0'));
+    FAbout->HyperType = QStringLiteral("Support:");
+    FAbout->URL = QString::fromLatin1(kSupportAddress);
+
+    // b. Log on before the window is first shown, unless a batch run follows.
+    SetLoggedOffActions();
+    if (runLogon) {
+        actLogonExecute();
+    }
+    // c. Unhandled errors reach the application object's handler (TApplication).
+    // d., e.
+    setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    FConfig = std::make_unique<TConfig>();
+    FOptionsMenu->menuAction()->setVisible(FConfig->HasLoadOptions);
+}
+
+TMainForm::~TMainForm() {
+    if (ChildWindowHost() == this) {
+        SetChildWindowHost(nullptr);
+    }
+}
+
+QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& hint,
+                               const QKeySequence& key, void (TMainForm::*command)()) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setToolTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
+    action->setStatusTip(hint);
+    action->setShortcut(key);
+    if (command) {
+        connect(action, &QAction::triggered, this, command);
+    }
+    FActions.insert(action->objectName(), action);
+    return action;
+}
+
+void TMainForm::setupActions() {
+    const QStyle* st = style();
+    MakeAction("actLogon", tr("Logon"), tr("Logon"), QKeySequence(Qt::CTRL | Qt::Key_L),
+               &TMainForm::actLogonExecute)
+        ->setIcon(ThemeIcon("network-connect", QStyle::SP_DialogYesButton, st));
+    MakeAction("actLogoff", tr("Logoff"), tr("Logoff"), QKeySequence(),
+               &TMainForm::actLogoffExecute)
+        ->setIcon(ThemeIcon("network-disconnect", QStyle::SP_DialogNoButton, st));
+    MakeAction("actImport", tr("Import Excel"), tr("Import Excel"),
+               QKeySequence(Qt::CTRL | Qt::Key_I), &TMainForm::actImportExecute)
+        ->setIcon(ThemeIcon("document-import", QStyle::SP_FileDialogDetailedView, st));
+    MakeAction("actQuery", tr("Sql Query"), tr("Sql Query"), QKeySequence(Qt::CTRL | Qt::Key_E),
+               &TMainForm::actQueryExecute)
+        ->setIcon(ThemeIcon("system-search", QStyle::SP_FileDialogContentsView, st));
+    MakeAction("actOpenXlsLoad", tr("Open Session"), tr("Open Saved Session"),
+               QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::actOpenXlsLoadExecute)
+        ->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton, st));
+    MakeAction("actOpenSql", tr("Open Sql File"), QString(),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &TMainForm::actOpenSqlExecute);
+    MakeAction("actWizard", tr("Wizard"), tr("Import Excel Wizard"),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &TMainForm::actWizardExecute);
+    MakeAction("actExit", tr("Exit"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Q),
+               &TMainForm::actExitExecute)
+        ->setMenuRole(QAction::QuitRole);
+
+    MakeAction("mniContent", tr("Content"), tr("Help topics"), QKeySequence::HelpContents, nullptr);
+    connect(FActions.value(QStringLiteral("mniContent")), &QAction::triggered, this,
+            [this] { ShowHtmlHelp(this, HelpPath(QStringLiteral("/index.html"))); });
+    MakeAction("mniHomepage", tr("Homepage"), tr("The program's web page"), QKeySequence(),
+               nullptr);
+    connect(FActions.value(QStringLiteral("mniHomepage")), &QAction::triggered, this,
+            [] { THyperLink::OpenLink(QString::fromLatin1(kHomepageUrl)); });
+    MakeAction("mniSupportEmail", tr("Support Email"), tr("Write to the program's support"),
+               QKeySequence(), nullptr);
+    connect(FActions.value(QStringLiteral("mniSupportEmail")), &QAction::triggered, this, [] {
+        THyperLink::OpenLink(QStringLiteral("mailto:") + QString::fromLatin1(kSupportAddress));
+    });
+    MakeAction("mniAbout", tr("About"), tr("The program's version"), QKeySequence(), nullptr);
+    connect(FActions.value(QStringLiteral("mniAbout")), &QAction::triggered, this,
+            [this] { FAbout->Execute(this); });
+
+    // The Window menu's MDI commands.
+    const struct {
+        const char* Name;
+        QString Caption;
+        std::function<void()> Command;
+    } windowCommands[] = {
+        {"mniArrange", tr("&Arrange"), [this] { ArrangeIcons(); }},
+        {"mniCascade", tr("&Cascade"), [this] { FMdi->cascadeSubWindows(); }},
+        {"mniClose", tr("C&lose"), [this] { FMdi->closeActiveSubWindow(); }},
+        {"mniMinimizeAll", tr("&Minimize All"),
+         [this] {
+             for (QMdiSubWindow* window : FMdi->subWindowList()) {
+                 window->showMinimized();
+             }
+         }},
+        {"mniTileHorizontally", tr("Tile &Horizontally"), [this] { TileWindows(Qt::Horizontal); }},
+        {"mniTileVertically", tr("&Tile Vertically"), [this] { TileWindows(Qt::Vertical); }},
+    };
+    for (const auto& item : windowCommands) {
+        QAction* action = MakeAction(item.Name, item.Caption, QString(), QKeySequence(), nullptr);
+        connect(action, &QAction::triggered, this, item.Command);
+        action->setEnabled(false);
+        FWindowCommands.append(action);
+    }
+}
+
+void TMainForm::setupMenus() {
+    auto action = [this](const char* name) { return FActions.value(QString::fromLatin1(name)); };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+
+    FFileMenu = bar->addMenu(tr("&File"));
+    FFileMenu->setObjectName(QStringLiteral("mnuFile"));
+    for (const char* name :
+         {"actImport", "actQuery", "actOpenSql", "actOpenXlsLoad", "actWizard", "actExit"}) {
+        FFileMenu->addAction(action(name));
+    }
+
+    QMenu* session = bar->addMenu(tr("&Session"));
+    session->setObjectName(QStringLiteral("mnuSession"));
+    session->addAction(action("actLogon"));
+    session->addAction(action("actLogoff"));
+
+    FOptionsMenu = bar->addMenu(tr("&Options"));
+    FOptionsMenu->setObjectName(QStringLiteral("mnuOptions"));
+
+    FWindowMenu = bar->addMenu(tr("&Window"));
+    FWindowMenu->setObjectName(QStringLiteral("mnuWindow"));
+    connect(FWindowMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateWindowMenu);
+    UpdateWindowMenu();
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(action("mniContent"));
+    help->addSeparator();
+    help->addAction(action("mniHomepage"));
+    help->addAction(action("mniSupportEmail"));
+    help->addSeparator();
+    help->addAction(action("mniAbout"));
+
+    for (QMenu* menu : {FFileMenu, session, FOptionsMenu, FWindowMenu, help}) {
+        menu->setAccessibleName(menu->title().remove(QLatin1Char('&')));
+    }
+
+    FToolBar = addToolBar(tr("Tool bar"));
+    FToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    FToolBar->setAccessibleName(tr("Tool bar"));
+    FToolBar->setMovable(false);
+    FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const char* name : {"actLogon", "actLogoff", "actImport", "actQuery"}) {
+        FToolBar->addAction(action(name));
+    }
+}
+
+void TMainForm::UpdateWindowMenu() {
+    FWindowMenu->clear();
+    const QList<QMdiSubWindow*> windows = FMdi->subWindowList();
+    for (QAction* command : FWindowCommands) {
+        command->setEnabled(!windows.isEmpty());
+        FWindowMenu->addAction(command);
+    }
+    if (windows.isEmpty()) {
+        return;
+    }
+    FWindowMenu->addSeparator();
+    int number = 1;
+    for (int i = 0; i < FTabs->count(); ++i) {
+        QMdiSubWindow* window = SubWindowOf(FTabs->tabData(i).value<quintptr>());
+        if (!window) {
+            continue;
+        }
+        const QString prefix = number < 10 ? QStringLiteral("&%1 ").arg(number) : QString();
+        QAction* item = FWindowMenu->addAction(prefix + window->widget()->windowTitle());
+        item->setObjectName(QStringLiteral("mniWindow%1").arg(number));
+        item->setCheckable(true);
+        item->setChecked(window == FMdi->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, window] {
+            window->showMaximized();
+            FMdi->setActiveSubWindow(window);
+        });
+        ++number;
+    }
+}
+
+void TMainForm::SetLoggedOnActions() {
+    FActions.value(QStringLiteral("actLogon"))->setEnabled(false);
+    for (const char* name :
+         {"actLogoff", "actImport", "actQuery", "actOpenXlsLoad", "actOpenSql", "actWizard"}) {
+        FActions.value(QString::fromLatin1(name))->setEnabled(true);
+    }
+}
+
+void TMainForm::SetLoggedOffActions() {
+    FActions.value(QStringLiteral("actLogon"))->setEnabled(true);
+    for (const char* name :
+         {"actLogoff", "actImport", "actQuery", "actOpenXlsLoad", "actOpenSql", "actWizard"}) {
+        FActions.value(QString::fromLatin1(name))->setEnabled(false);
+    }
+}
+
+TChildWindow* TMainForm::OpenChildWindow(const std::function<TChildWindow*()>& make,
+                                         const QString& tabCaption) {
+    TChildWindow* child = nullptr;
+    try {
+        if (!make) {
+            throw std::runtime_error("no such window class");
+        }
+        child = make();
+        if (!child) {
+            throw std::runtime_error("the window could not be made");
+        }
+    } catch (const std::exception&) {
+        MessageBoxService().ShowError(
+            "System Error",
+            std::string("Form create error, please send mail to ") + kSupportAddress + "!");
+        return nullptr;
+    }
+    if (child->windowTitle().isEmpty()) {
+        child->setWindowTitle(tabCaption);
+    }
+    QMdiSubWindow* window = FMdi->addSubWindow(child);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(this);
+    const quintptr tag = reinterpret_cast<quintptr>(child);
+    child->setProperty("tag", QVariant::fromValue(tag));
+
+    {
+        const QSignalBlocker blocker(FTabs);
+        const int index = FTabs->addTab(tabCaption);
+        FTabs->setTabData(index, QVariant::fromValue(tag));
+        FTabs->setTabToolTip(index, tabCaption);
+        FTabs->setCurrentIndex(index);
+    }
+    FTabs->show();
+    window->showMaximized();
+    return child;
+}
+
+TQueryWindow* TMainForm::OpenQueryWithSql(const QString& sql) {
+    auto* query =
+        static_cast<TQueryWindow*>(OpenChildWindow(ClassOf(ChildWindowClasses().QueryWindow), sql));
+    if (!query) {
+        return nullptr;
+    }
+    query->show();
+    query->SetSqlText(sql);
+    query->RunSql();
+    return query;
+}
+
+QList<TChildWindow*> TMainForm::ChildWindows() const {
+    QList<TChildWindow*> children;
+    for (int i = 0; i < FTabs->count(); ++i) {
+        if (QMdiSubWindow* window = SubWindowOf(FTabs->tabData(i).value<quintptr>())) {
+            children.append(static_cast<TChildWindow*>(window->widget()));
+        }
+    }
+    return children;
+}
+
+TChildWindow* TMainForm::ActiveChild() const {
+    QMdiSubWindow* window = FMdi->activeSubWindow();
+    return window ? qobject_cast<TChildWindow*>(window->widget()) : nullptr;
+}
+
+int TMainForm::TabIndexOf(quintptr tag) const {
+    for (int i = 0; i < FTabs->count(); ++i) {
+        if (FTabs->tabData(i).value<quintptr>() == tag) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QMdiSubWindow* TMainForm::SubWindowOf(quintptr tag) const {
+    for (QMdiSubWindow* window : FMdi->subWindowList()) {
+        if (reinterpret_cast<quintptr>(window->widget()) == tag) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void TMainForm::ActivateTab(int index) {
+    if (index < 0) {
+        return;
+    }
+    if (QMdiSubWindow* window = SubWindowOf(FTabs->tabData(index).value<quintptr>())) {
+        if (window->isMinimized()) {
+            window->showMaximized();
+        }
+        FMdi->setActiveSubWindow(window);
+    }
+}
+
+void TMainForm::SubWindowActivated(QMdiSubWindow* window) {
+    // The tab follows the active window.
+    if (window) {
+        const int index = TabIndexOf(reinterpret_cast<quintptr>(window->widget()));
+        if (index >= 0 && index != FTabs->currentIndex()) {
+            const QSignalBlocker blocker(FTabs);
+            FTabs->setCurrentIndex(index);
+        }
+    }
+    // The active child's File menu takes the place of the main window's.
+    auto* child = window ? qobject_cast<TChildWindow*>(window->widget()) : nullptr;
+    QMenu* childMenu = child ? child->FileMenu() : nullptr;
+    QAction* wanted = childMenu ? childMenu->menuAction() : nullptr;
+    if (wanted == FMergedFileMenu) {
+        return;
+    }
+    if (FMergedFileMenu) {
+        menuBar()->removeAction(FMergedFileMenu);
+        FMergedFileMenu = nullptr;
+    }
+    if (wanted) {
+        menuBar()->insertAction(FFileMenu->menuAction(), wanted);
+        FMergedFileMenu = wanted;
+    }
+    FFileMenu->menuAction()->setVisible(!wanted);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        if (auto* window = qobject_cast<QMdiSubWindow*>(watched)) {
+            auto* child = qobject_cast<TChildWindow*>(window->widget());
+            if (child && !child->CanClose()) {
+                event->ignore();
+                return true;
+            }
+            ChildClosed(window);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::ChildClosed(QMdiSubWindow* window) {
+    window->removeEventFilter(this);
+    const int index = TabIndexOf(reinterpret_cast<quintptr>(window->widget()));
+    if (FMergedFileMenu) {
+        auto* child = qobject_cast<TChildWindow*>(window->widget());
+        if (child && child->FileMenu() && child->FileMenu()->menuAction() == FMergedFileMenu) {
+            menuBar()->removeAction(FMergedFileMenu);
+            FMergedFileMenu = nullptr;
+            FFileMenu->menuAction()->setVisible(true);
+        }
+    }
+    if (index < 0) {
+        return;
+    }
+    {
+        const QSignalBlocker blocker(FTabs);
+        FTabs->removeTab(index);
+    }
+    if (FTabs->count() > 0) {
+        const int next = index > 0 ? index - 1 : FTabs->count() - 1;
+        {
+            const QSignalBlocker blocker(FTabs);
+            FTabs->setCurrentIndex(next);
+        }
+        ActivateTab(next);
+    } else {
+        FTabs->hide();
+    }
+}
+
+void TMainForm::TileWindows(Qt::Orientation orientation) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : FMdi->subWindowList()) {
+        if (!window->isMinimized()) {
+            window->showNormal();
+            windows.append(window);
+        }
+    }
+    if (windows.isEmpty()) {
+        return;
+    }
+    const QRect area = FMdi->viewport()->rect();
+    const int count = static_cast<int>(windows.size());
+    for (int i = 0; i < count; ++i) {
+        if (orientation == Qt::Horizontal) {
+            const int height = area.height() / count;
+            windows[i]->setGeometry(0, i * height, area.width(), height);
+        } else {
+            const int width = area.width() / count;
+            windows[i]->setGeometry(i * width, 0, width, area.height());
+        }
+    }
+}
+
+void TMainForm::ArrangeIcons() {
+    int x = 0;
+    const int bottom = FMdi->viewport()->height();
+    for (QMdiSubWindow* window : FMdi->subWindowList()) {
+        if (window->isMinimized()) {
+            window->move(x, bottom - window->height());
+            x += window->width();
+        }
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FStartShown) {
+        return;
+    }
+    FStartShown = true;
+    if (DataOperator().IsConnected()) {
+        // After the window is on screen, so the dialog opens over it.
+        QTimer::singleShot(0, this, &TMainForm::ShowStartTask);
+    }
+}
+
+void TMainForm::ShowStartTask() {
+    TStartTaskDlg dialog({[this] { actWizardExecute(); }, [this] { actImportExecute(); },
+                          [this] { actOpenXlsLoadExecute(); }},
+                         this);
+    ExecModal(dialog);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FMdi->closeAllSubWindows();
+    if (!FMdi->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::actLogonExecute() {
+    if (DataOperator().Logon()) {
+        SetLoggedOnActions();
+        setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    }
+}
+
+void TMainForm::actLogoffExecute() {
+    if (!DataOperator().Logoff()) {
+        return;
+    }
+    SetLoggedOffActions();
+    setWindowTitle(QString::fromLatin1(kNotLoggedOnCaption));
+    const QList<TChildWindow*> children = ChildWindows();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QMdiSubWindow* window = SubWindowOf(reinterpret_cast<quintptr>(*it))) {
+            window->close();
+        }
+    }
+}
+
+TImportWindow* TMainForm::NewImportForm() {
+    auto* form = static_cast<TImportWindow*>(
+        OpenChildWindow(ClassOf(ChildWindowClasses().ImportWindow), tr("Import Excel")));
+    if (!form) {
+        return nullptr;
+    }
+    form->FillSchemaList(DataOperator().GetSchemaList(), DataOperator().GetDefaultSchema());
+    form->LoadTableList();
+    return form;
+}
+
+void TMainForm::actImportExecute() {
+    if (TImportWindow* form = NewImportForm()) {
+        form->show();
+    }
+}
+
+void TMainForm::actQueryExecute() {
+    TChildWindow* query = OpenChildWindow(ClassOf(ChildWindowClasses().QueryWindow), tr("Query"));
+    if (query) {
+        query->show();
+    }
+}
+
+void TMainForm::actOpenXlsLoadExecute() {
+    TFileDialogRequest request;
+    request.Caption = tr("Open Session");
+    request.DefaultExtension = QStringLiteral("xlf");
+    request.Filter = QStringLiteral("Excel Import Session (*.xlf)|*.xlf");
+    const auto file = AskFileName(this, request);
+    if (!file) {
+        return;
+    }
+    if (TImportWindow* form = NewImportForm()) {
+        form->LoadSession(*file);
+        form->show();
+    }
+}
+
+void TMainForm::actOpenSqlExecute() {
+    TFileDialogRequest request;
+    request.Caption = tr("Open Sql File");
+    request.DefaultExtension = QStringLiteral("sql");
+    request.Filter = QStringLiteral("Sql File (*.sql)|*.sql");
+    const auto file = AskFileName(this, request);
+    if (!file) {
+        return;
+    }
+    auto* query = static_cast<TQueryWindow*>(
+        OpenChildWindow(ClassOf(ChildWindowClasses().QueryWindow), tr("Query")));
+    if (query) {
+        query->LoadSqlFile(*file);
+        query->show();
+    }
+}
+
+void TMainForm::actWizardExecute() {
+    if (ChildWindowClasses().Wizard) {
+        ChildWindowClasses().Wizard(this, *FConfig);
+    }
+    raise();
+    activateWindow();
+}
+
+void TMainForm::actExitExecute() {
+    for (TChildWindow* child : ChildWindows()) {
+        child->Terminate();
+    }
+    QCoreApplication::quit();
+}
+
+}  // namespace tavrio

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "ui/common/ChildWindow.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTabBar;
+class QToolBar;
+
+namespace tavrio {
+
+class TAboutBoxDialog;
+class TConfig;
+
+inline constexpr const char* kHomepageUrl = "https://tavrio.example.org/";
+inline constexpr const char* kSupportAddress = "support@tavrio.example.org";
+
+// The program's frame: an MDI area whose child windows (import forms, query windows) each have
+// a tab in the tab bar above it, the menus and tool bar of the program's commands, and the
+// logged-on state of the user interface.
+class TMainForm : public QMainWindow, public TChildWindowHost {
+    Q_OBJECT
+
+public:
+    // With `runLogon` the Logon command runs before the window is first shown (a start without
+    // command-line parameters). The window installs itself as the children's host.
+    explicit TMainForm(bool runLogon, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TChildWindow* OpenChildWindow(const std::function<TChildWindow*()>& make,
+                                  const QString& tabCaption) override;
+    TQueryWindow* OpenQueryWithSql(const QString& sql) override;
+
+    void SetLoggedOnActions();
+    void SetLoggedOffActions();
+
+    // The commands.
+    void actLogonExecute();
+    void actLogoffExecute();
+    void actImportExecute();
+    void actQueryExecute();
+    void actOpenXlsLoadExecute();
+    void actOpenSqlExecute();
+    void actWizardExecute();
+    void actExitExecute();
+
+    // An import form opened as Import Excel opens one (schema and table lists filled), not yet
+    // shown; nullptr when it could not be made.
+    TImportWindow* NewImportForm();
+
+    // The child windows in tab order, and the active one.
+    QList<TChildWindow*> ChildWindows() const;
+    TChildWindow* ActiveChild() const;
+    QTabBar* TabBar() const { return FTabs; }
+    QMdiArea* MdiArea() const { return FMdi; }
+    TConfig& Dialect() const { return *FConfig; }
+    bool StartDialogShown() const { return FStartShown; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupActions();
+    void setupMenus();
+    QAction* MakeAction(const char* name, const QString& caption, const QString& hint,
+                        const QKeySequence& key, void (TMainForm::*command)());
+    void ShowStartTask();
+    void ActivateTab(int index);
+    void ChildClosed(QMdiSubWindow* window);
+    void SubWindowActivated(QMdiSubWindow* window);
+    void UpdateWindowMenu();
+    void TileWindows(Qt::Orientation orientation);
+    void ArrangeIcons();
+    int TabIndexOf(quintptr tag) const;
+    QMdiSubWindow* SubWindowOf(quintptr tag) const;
+
+    std::unique_ptr<TConfig> FConfig;
+    bool FStartShown = false;
+    QMdiArea* FMdi;
+    QTabBar* FTabs;
+    QToolBar* FToolBar = nullptr;
+    TAboutBoxDialog* FAbout;
+    QHash<QString, QAction*> FActions;
+    QMenu* FFileMenu = nullptr;
+    QMenu* FWindowMenu = nullptr;
+    QMenu* FOptionsMenu = nullptr;
+    QAction* FMergedFileMenu = nullptr;
+    QList<QAction*> FWindowCommands;
+};
+
+}  // namespace tavrio

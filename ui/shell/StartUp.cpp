@@ -1,0 +1,42 @@
+#include "ui/shell/StartUp.h"
+
+#include <QIcon>
+
+#include "database/DataOperator.h"
+#include "ui/common/Application.h"
+#include "ui/common/QtServices.h"
+#include "ui/database/MyConnect.h"
+#include "ui/database/Office2007NotifyDlg.h"
+#include "ui/shell/CommandLine.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/WindowClasses.h"
+
+namespace tavrio {
+
+int RunProgram(int argc, char** argv) {
+    // 1. The application and its title, the caption of every message box.
+    TApplication application(argc, argv);
+    application.setWindowIcon(QIcon(QStringLiteral(":/tavrio/tavrio.svg")));
+    InstallQtServices();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+
+    // 2. The provider notice, 3. the data operator, 4. the logon dialog.
+    TOffice2007NotifyDlg notice;
+    DataOperator();
+    TfmMyConnect logon;
+    RegisterWindowClasses();
+
+    // 5. The main window; without parameters it runs Logon before it is shown.
+    TMainForm mainForm(arguments.isEmpty());
+
+    // 6. The unattended run, when there are parameters.
+    if (const auto exitCode = RunCommandLine(mainForm, arguments)) {
+        return *exitCode;
+    }
+
+    // 7. The message loop.
+    mainForm.show();
+    return application.exec();
+}
+
+}  // namespace tavrio
