@@ -156,15 +156,19 @@ void TfmMyConnect::btConnectClick() {
     }
 
     try {
-        FOperator.Logoff();
-        FOperator.Connection().SetConnectionString(OpenConnectionString(file, user, password));
-        FOperator.Connection().SetLoginPrompt(false);
-        FOperator.Connection().Open();
+        OpenConnection(OpenConnectionString(file, user, password));
     } catch (const std::exception& e) {
         ProviderNoticeService().ShowNotice(e.what());
         return;
     }
     accept();
+}
+
+void TfmMyConnect::OpenConnection(const std::string& connectionString) {
+    FOperator.Logoff();
+    FOperator.Connection().SetConnectionString(connectionString);
+    FOperator.Connection().SetLoginPrompt(false);
+    FOperator.Connection().Open();
 }
 
 void TfmMyConnect::btnHelpClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 #include "platform/UiServices.h"
 
@@ -42,6 +43,11 @@ public:
     TFileNameEdit* edtMdbFile() const { return FFile; }
     QLineEdit* edUsername() const { return FUser; }
     QLineEdit* edPassword() const { return FPassword; }
+
+protected:
+    // Closes the data operator's connection, sets the open string and opens it. Raises the
+    // provider's error.
+    virtual void OpenConnection(const std::string& connectionString);
 
 private:
     TDataOperator& FOperator;

@@ -1,0 +1,276 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+
+#include "database/DataOperator.h"
+#include "platform/Exception.h"
+#include "support/TestChildWindow.h"
+#include "support/UiTestSupport.h"
+#include "ui/common/ExceptionLog.h"
+#include "ui/common/FileNameEdit.h"
+#include "ui/common/QtText.h"
+#include "ui/database/MyConnect.h"
+#include "ui/shell/MainForm.h"
+
+using namespace tavrio;
+using namespace tavrio::uitest;
+
+namespace {
+
+const QStringList kConnectionActions = {QStringLiteral("actLogoff"), QStringLiteral("actImport"),
+                                        QStringLiteral("actQuery"), QStringLiteral("actOpenXlsLoad"),
+                                        QStringLiteral("actOpenSql"), QStringLiteral("actWizard")};
+
+bool Enabled(const TMainForm& form, const QString& action) {
+    return form.findChild<QAction*>(action)->isEnabled();
+}
+
+QStringList TabTitles(const TMainForm& form) {
+    QStringList titles;
+    for (int i = 0; i < form.TabBar()->count(); ++i) {
+        titles.append(form.TabBar()->tabText(i));
+    }
+    return titles;
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QString FDatabase;
+
+    // The logon dialog's OK pressed on the test database.
+    std::function<int(QDialog&)> LogonToDatabase() {
+        return [this](QDialog& dialog) {
+            auto& logon = static_cast<TfmMyConnect&>(dialog);
+            logon.edtMdbFile()->SetFileName(FDatabase);
+            logon.btConnectClick();
+            return static_cast<int>(dialog.result());
+        };
+    }
+
+    void OpenChildren(TMainForm& form, int count) {
+        for (int i = 0; i < count; ++i) {
+            TChildWindow* child = form.OpenChildWindow(
+                [] { return new TTestChildWindow; }, QStringLiteral("Import Excel"));
+            QVERIFY(child);
+            child->setWindowTitle(QStringLiteral("Child %1").arg(i + 1));
+            child->show();
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(FDir.isValid());
+        FDatabase = FDir.filePath(QStringLiteral("shop.mdb"));
+        TCapturedMessages messages;
+        QVERIFY(DataOperator().CreateMdbFile(ToUtf8(FDatabase), "", ""));
+        SetExceptionLogPath(ToUtf8(FDir.filePath(QStringLiteral("exception.log"))));
+        ChildWindowClasses().QueryWindow = [] { return new TTestChildWindow; };
+    }
+
+    void cleanup() {
+        DataOperator().Logoff();
+        QFile::remove(FDir.filePath(QStringLiteral("exception.log")));
+    }
+
+    void cancelledLogonAtStartLeavesOnlyLogonAndExit() {
+        TModalAnswers answers;
+        TfmMyConnect logon;
+        TMainForm form(true);
+        form.show();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(answers.Shown, QStringList{QStringLiteral("fmMyConnect")});
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tavrio"));
+        QVERIFY(Enabled(form, QStringLiteral("actLogon")));
+        QVERIFY(Enabled(form, QStringLiteral("actExit")));
+        for (const QString& action : kConnectionActions) {
+            QVERIFY2(!Enabled(form, action), qPrintable(action));
+        }
+        QVERIFY(form.TabBar()->isHidden());
+
+        // A later logon does not bring the start-a-task dialog either.
+        answers.Handlers[QStringLiteral("fmMyConnect")] = LogonToDatabase();
+        form.actLogonExecute();
+        QCoreApplication::processEvents();
+        QVERIFY(!Enabled(form, QStringLiteral("actLogon")));
+        for (const QString& action : kConnectionActions) {
+            QVERIFY2(Enabled(form, action), qPrintable(action));
+        }
+        QVERIFY(!answers.Shown.contains(QStringLiteral("StartTaskDlg")));
+    }
+
+    void logonAtStartShowsTheStartTaskDialogOnce() {
+        TModalAnswers answers;
+        answers.Handlers[QStringLiteral("fmMyConnect")] = LogonToDatabase();
+        TfmMyConnect logon;
+        TMainForm form(true);
+        QVERIFY(DataOperator().IsConnected());
+        form.show();
+        QTRY_VERIFY(answers.Shown.contains(QStringLiteral("StartTaskDlg")));
+        form.hide();
+        form.show();
+        QTest::qWait(50);
+        QCOMPARE(answers.Shown.count(QStringLiteral("StartTaskDlg")), 1);
+        QCOMPARE(answers.Shown.first(), QStringLiteral("fmMyConnect"));
+    }
+
+    void tabsFollowTheirWindows() {
+        TMainForm form(false);
+        form.show();
+        OpenChildren(form, 3);
+        QCOMPARE(TabTitles(form), QStringList(3, QStringLiteral("Import Excel")));
+        QVERIFY(form.TabBar()->isVisible());
+        QCOMPARE(form.ActiveChild()->windowTitle(), QStringLiteral("Child 3"));
+
+        // Choosing a tab brings its window to the front.
+        form.TabBar()->setCurrentIndex(1);
+        QCOMPARE(form.ActiveChild()->windowTitle(), QStringLiteral("Child 2"));
+
+        // Closing the middle one activates the one on its left.
+        form.MdiArea()->activeSubWindow()->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.TabBar()->count(), 2);
+        QCOMPARE(form.ActiveChild()->windowTitle(), QStringLiteral("Child 1"));
+        QCOMPARE(form.TabBar()->currentIndex(), 0);
+
+        // Closing the first of two activates the last.
+        form.MdiArea()->activeSubWindow()->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.TabBar()->count(), 1);
+        QCOMPARE(form.ActiveChild()->windowTitle(), QStringLiteral("Child 3"));
+
+        // Closing the only one hides the tab bar.
+        form.MdiArea()->activeSubWindow()->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.TabBar()->count(), 0);
+        QVERIFY(form.TabBar()->isHidden());
+    }
+
+    void aChildThatRefusesStaysWithItsTab() {
+        TMainForm form(false);
+        form.show();
+        auto* child = static_cast<TTestChildWindow*>(form.OpenChildWindow(
+            [] { return new TTestChildWindow; }, QStringLiteral("Query")));
+        child->AllowClose = false;
+        form.MdiArea()->activeSubWindow()->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.TabBar()->count(), 1);
+        child->AllowClose = true;
+    }
+
+    void logoffClosesEveryChild() {
+        TModalAnswers answers;
+        answers.Handlers[QStringLiteral("fmMyConnect")] = LogonToDatabase();
+        TfmMyConnect logon;
+        TMainForm form(false);
+        form.show();
+        form.actLogonExecute();
+        QVERIFY(DataOperator().IsConnected());
+        OpenChildren(form, 3);
+
+        form.actLogoffExecute();
+        QCoreApplication::processEvents();
+        QVERIFY(!DataOperator().IsConnected());
+        QVERIFY(form.ChildWindows().isEmpty());
+        QVERIFY(form.MdiArea()->subWindowList().isEmpty());
+        QVERIFY(form.TabBar()->isHidden());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tavrio -- Not Logged On"));
+        QVERIFY(Enabled(form, QStringLiteral("actLogon")));
+        for (const QString& action : kConnectionActions) {
+            QVERIFY2(!Enabled(form, action), qPrintable(action));
+        }
+    }
+
+    void openQueryWithSqlHandsTheStatementOver() {
+        TMainForm form(false);
+        form.show();
+        const QString sql = QStringLiteral("select * from [Orders]");
+        auto* query = static_cast<TTestChildWindow*>(form.OpenQueryWithSql(sql));
+        QVERIFY(query);
+        QCOMPARE(TabTitles(form), QStringList{sql});
+        QCOMPARE(query->Calls, (QStringList{QStringLiteral("SetSqlText ") + sql,
+                                            QStringLiteral("RunSql")}));
+        QVERIFY(query->isVisible());
+    }
+
+    void aWindowThatCannotBeMadeOpensNothing() {
+        TCapturedMessages messages;
+        TMainForm form(false);
+        const auto saved = ChildWindowClasses().ImportWindow;
+        ChildWindowClasses().ImportWindow = []() -> TImportWindow* {
+            throw TException("out of resources");
+        };
+        form.actImportExecute();
+        ChildWindowClasses().ImportWindow = saved;
+        QCOMPARE(form.TabBar()->count(), 0);
+        QCOMPARE(messages.Errors,
+                 std::vector<std::string>{"System Error: Form create error, please send mail to "
+                                          "support@tavrio.example.org!"});
+    }
+
+    void fileAndWindowMenus() {
+        TMainForm form(false);
+        form.show();
+        auto* file = Find<QMenu>(&form, "mnuFile");
+        QStringList items;
+        for (QAction* action : file->actions()) {
+            items.append(action->text());
+        }
+        QCOMPARE(items, (QStringList{"Import Excel", "Sql Query", "Open Sql File", "Open Session",
+                                     "Wizard", "Exit"}));
+        QVERIFY(!Find<QMenu>(&form, "mnuOptions")->menuAction()->isVisible());
+        QCOMPARE(form.findChild<QAction*>(QStringLiteral("mniAbout"))->text(),
+                 QStringLiteral("About Tavrio"));
+
+        // The Window menu's commands wait for a child; then its list names the windows.
+        auto* window = Find<QMenu>(&form, "mnuWindow");
+        emit window->aboutToShow();
+        QVERIFY(!form.findChild<QAction*>(QStringLiteral("mniCascade"))->isEnabled());
+        OpenChildren(form, 2);
+        emit window->aboutToShow();
+        QVERIFY(form.findChild<QAction*>(QStringLiteral("mniCascade"))->isEnabled());
+        QCOMPARE(window->actions().last()->text(), QStringLiteral("&2 Child 2"));
+
+        // A child with a File menu of its own takes the place of the main window's.
+        auto* child = static_cast<TTestChildWindow*>(form.OpenChildWindow(
+            [] { return new TTestChildWindow(true); }, QStringLiteral("Import Excel")));
+        child->show();
+        QCoreApplication::processEvents();
+        QVERIFY(!file->menuAction()->isVisible());
+        QVERIFY(form.menuBar()->actions().contains(child->FileMenu()->menuAction()));
+        form.MdiArea()->activeSubWindow()->close();
+        QCoreApplication::processEvents();
+        QVERIFY(file->menuAction()->isVisible());
+    }
+
+    void anErrorInAHandlerIsLoggedAndNothingShown() {
+        TCapturedMessages messages;
+        TMainForm form(false);
+        auto* button = new QPushButton(QStringLiteral("Fail"), &form);
+        QObject::connect(button, &QPushButton::clicked,
+                         [] { throw TException("Cannot read \"orders.xls\": row 7"); });
+        form.show();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(form.isVisible());
+
+        const QList<QByteArray> lines =
+            ReadAll(FDir.filePath(QStringLiteral("exception.log"))).split('\n');
+        QCOMPARE(lines.size(), 2);  // one line and the empty rest after its CR LF
+        QVERIFY(lines[0].startsWith('['));
+        QVERIFY(lines[0].endsWith("] Cannot read \"orders.xls\": row 7\r"));
+        QVERIFY(messages.Messages.empty());
+        QVERIFY(messages.Errors.empty());
+    }
+};
+
+TAVRIO_UI_TEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"
