@@ -22,9 +22,9 @@ using namespace tavrio::uitest;
 
 namespace {
 
-const QStringList kConnectionActions = {QStringLiteral("actLogoff"), QStringLiteral("actImport"),
-                                        QStringLiteral("actQuery"), QStringLiteral("actOpenXlsLoad"),
-                                        QStringLiteral("actOpenSql"), QStringLiteral("actWizard")};
+const QStringList kConnectionActions = {
+    QStringLiteral("actLogoff"),      QStringLiteral("actImport"),  QStringLiteral("actQuery"),
+    QStringLiteral("actOpenXlsLoad"), QStringLiteral("actOpenSql"), QStringLiteral("actWizard")};
 
 bool Enabled(const TMainForm& form, const QString& action) {
     return form.findChild<QAction*>(action)->isEnabled();
@@ -58,8 +58,8 @@ class MainFormTest : public QObject {
 
     void OpenChildren(TMainForm& form, int count) {
         for (int i = 0; i < count; ++i) {
-            TChildWindow* child = form.OpenChildWindow(
-                [] { return new TTestChildWindow; }, QStringLiteral("Import Excel"));
+            TChildWindow* child = form.OpenChildWindow([] { return new TTestChildWindow; },
+                                                       QStringLiteral("Import Excel"));
             QVERIFY(child);
             child->setWindowTitle(QStringLiteral("Child %1").arg(i + 1));
             child->show();
@@ -158,8 +158,8 @@ private slots:
     void aChildThatRefusesStaysWithItsTab() {
         TMainForm form(false);
         form.show();
-        auto* child = static_cast<TTestChildWindow*>(form.OpenChildWindow(
-            [] { return new TTestChildWindow; }, QStringLiteral("Query")));
+        auto* child = static_cast<TTestChildWindow*>(
+            form.OpenChildWindow([] { return new TTestChildWindow; }, QStringLiteral("Query")));
         child->AllowClose = false;
         form.MdiArea()->activeSubWindow()->close();
         QCoreApplication::processEvents();
@@ -197,8 +197,8 @@ private slots:
         auto* query = static_cast<TTestChildWindow*>(form.OpenQueryWithSql(sql));
         QVERIFY(query);
         QCOMPARE(TabTitles(form), QStringList{sql});
-        QCOMPARE(query->Calls, (QStringList{QStringLiteral("SetSqlText ") + sql,
-                                            QStringLiteral("RunSql")}));
+        QCOMPARE(query->Calls,
+                 (QStringList{QStringLiteral("SetSqlText ") + sql, QStringLiteral("RunSql")}));
         QVERIFY(query->isVisible());
     }
 

@@ -10,7 +10,6 @@ namespace tavrio::uitest {
 // A child window that records what the main window asks of it, standing in for the query
 // window (and, with a File menu, for a window that brings its own).
 class TTestChildWindow : public TQueryWindow {
-
 public:
     explicit TTestChildWindow(bool withFileMenu = false) {
         setObjectName(QStringLiteral("TestChild"));
@@ -20,7 +19,9 @@ public:
             FMenu->addAction(QStringLiteral("Save Session"));
         }
     }
-    void SetSqlText(const QString& sql) override { Calls.append(QStringLiteral("SetSqlText ") + sql); }
+    void SetSqlText(const QString& sql) override {
+        Calls.append(QStringLiteral("SetSqlText ") + sql);
+    }
     void LoadSqlFile(const QString& file) override { Calls.append(QStringLiteral("Load ") + file); }
     void RunSql() override { Calls.append(QStringLiteral("RunSql")); }
     bool CanClose() override { return AllowClose; }

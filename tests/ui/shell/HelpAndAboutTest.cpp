@@ -1,0 +1,171 @@
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+
+#include "support/UiTestSupport.h"
+#include "ui/common/ExceptionLog.h"
+#include "ui/common/HelpWindow.h"
+#include "ui/common/HtmlHelp.h"
+#include "ui/common/HyperLink.h"
+#include "ui/common/QtText.h"
+#include "ui/database/MyConnect.h"
+#include "ui/shell/AboutBox.h"
+#include "ui/shell/VersionLabel.h"
+
+using namespace tavrio;
+using namespace tavrio::uitest;
+
+class HelpAndAboutTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+    QStringList FOpened;
+
+    QString LogFile() const { return FDir.filePath(QStringLiteral("exception.log")); }
+
+private slots:
+    void initTestCase() {
+        SetExceptionLogPath(ToUtf8(LogFile()));
+        THyperLink::SetUrlOpener([this](const QString& link) {
+            FOpened.append(link);
+            return !link.startsWith(QStringLiteral("nohandler:"));
+        });
+    }
+    void init() {
+        FOpened.clear();
+        QFile::remove(LogFile());
+    }
+
+    void versionCaptions_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("2.4.1.107") << "2.4.1.107"
+                                   << "Version 2.4 (Release 1 Build 107)";
+        QTest::newRow("1.6.1.35") << "1.6.1.35"
+                                  << "Version 1.6 (Release 1 Build 35)";
+        QTest::newRow("10.12.3.4") << "10.12.3.4"
+                                   << "Version 10.12 (Release 3 Build 4)";
+        QTest::newRow("no dots") << "5"
+                                 << "Version x.x (Release x Build 5)";
+        QTest::newRow("no resource") << "x.x.x.x"
+                                     << "Version x.x (Release x Build x)";
+        QTest::newRow("empty parts") << "1..2."
+                                     << "Version 1.x (Release 2 Build x)";
+    }
+    void versionCaptions() {
+        QFETCH(QString, version);
+        QFETCH(QString, caption);
+        QCOMPARE(FormatVersionCaption(QString::fromLatin1(kDefaultVersionMask), version), caption);
+    }
+
+    void theVersionLabelShowsTheBuildsVersion() {
+        const QStringList parts = ProgramVersionText().split(QLatin1Char('.'));
+        QCOMPARE(parts.size(), 4);
+        TVersionLabel label;
+        QCOMPARE(label.text(), QStringLiteral("Version %1.%2 (Release %3 Build %4)")
+                                   .arg(parts[0], parts[1], parts[2], parts[3]));
+        label.SetMask(QStringLiteral("%s.%s.%s-%s"));
+        QCOMPARE(label.text(), parts.mid(0, 3).join(QLatin1Char('.')) + "-" + parts[3]);
+    }
+
+    void theAboutLinkOpensMailOrPage() {
+        TAboutBox box;
+        box.HyperLink1->setText(QStringLiteral("help@example.org"));
+        box.HyperType->setText(QStringLiteral("Support:"));
+        box.HyperLink1Click();
+        box.HyperType->setText(QStringLiteral("Homepage:"));
+        box.HyperLink1->setText(QStringLiteral("https://example.org/tavrio"));
+        box.HyperLink1Click();
+        box.HyperType->setText(QStringLiteral("Other:"));
+        box.HyperLink1Click();
+        QCOMPARE(FOpened, (QStringList{"mailto:help@example.org", "https://example.org/tavrio"}));
+    }
+
+    void theAboutBoxShowsItsTexts() {
+        TModalAnswers answers;
+        TAboutBoxDialog about;
+        about.ProductName = QStringLiteral("Tavrio");
+        about.Copyright = QStringLiteral("Copyright 2026");
+        about.HyperType = QStringLiteral("Support:");
+        about.URL = QStringLiteral("support@example.org");
+        QString shownProduct;
+        QString shownLink;
+        answers.Handlers[QStringLiteral("AboutBox")] = [&](QDialog& dialog) {
+            shownProduct = Find<QLabel>(&dialog, "ProductName")->text();
+            shownLink = Find<QLabel>(&dialog, "HyperLink1")->text();
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(about.Execute());
+        QCOMPARE(shownProduct, QStringLiteral("Tavrio"));
+        QCOMPARE(shownLink, QStringLiteral("support@example.org"));
+        QVERIFY(!about.Window());
+    }
+
+    void linkFailuresAreNamed() {
+        TCapturedMessages messages;
+        QVERIFY(!THyperLink::OpenLink(FDir.filePath(QStringLiteral("missing.pdf"))));
+        QVERIFY(!THyperLink::OpenLink(QStringLiteral("nohandler:x")));
+        QCOMPARE(messages.Messages,
+                 (std::vector<std::string>{
+                     "The specified file was not found.",
+                     "There is no application associated with the given filename extension."}));
+
+        THyperLink link;
+        link.SetURL(QStringLiteral("https://example.org"));
+        QTest::mouseClick(&link, Qt::LeftButton);
+        QCOMPARE(FOpened.last(), QStringLiteral("https://example.org"));
+        QVERIFY(link.Visited());
+    }
+
+    // Every press of Help without the help folder: one line in exception.log, nothing shown;
+    // once the folder is there, it is found once and the topic shows.
+    void helpIsFoundOnceAndItsAbsenceIsLogged() {
+        TCapturedMessages messages;
+        TfmMyConnect dialog;
+        dialog.show();
+        auto* help = Find<QPushButton>(&dialog, "btnHelp");
+
+        SetHelpSearchFolders({FDir.filePath(QStringLiteral("nowhere"))});
+        QTest::mouseClick(help, Qt::LeftButton);
+        QTest::mouseClick(help, Qt::LeftButton);
+        const QList<QByteArray> lines = ReadAll(LogFile()).split('\n');
+        QCOMPARE(lines.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(lines[i].endsWith("] HHCtrl.OCX not installed! HTMLHELP cannot displayed!\r"),
+                     lines[i].constData());
+        }
+        QVERIFY(messages.Messages.empty());
+
+        const int loads = HelpLoadCount();
+        SetHelpSearchFolders({SourceFile("help")});
+        QTest::mouseClick(help, Qt::LeftButton);
+        QTest::mouseClick(help, Qt::LeftButton);
+        QCOMPARE(HelpLoadCount(), loads + 1);
+        auto* window = qobject_cast<THelpWindow*>([] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QStringLiteral("HelpWindow")) {
+                    return top;
+                }
+            }
+            return static_cast<QWidget*>(nullptr);
+        }());
+        QVERIFY(window);
+        QCOMPARE(window->CurrentTopic(), QStringLiteral("using/logon.html"));
+        QVERIFY(window->Browser()->toPlainText().contains(QStringLiteral("Logging on")));
+        window->findChild<QAction*>(QStringLiteral("actHome"))->trigger();
+        QCOMPARE(window->CurrentTopic(), QStringLiteral("index.html"));
+        window->findChild<QAction*>(QStringLiteral("actBack"))->trigger();
+        QCOMPARE(window->CurrentTopic(), QStringLiteral("using/logon.html"));
+    }
+
+    void aHelpFolderWithoutItsIndexIsNotLoaded() {
+        QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("empty-help")));
+        SetHelpSearchFolders({FDir.filePath(QStringLiteral("empty-help"))});
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 ShowHtmlHelp(nullptr, HelpPath(QStringLiteral("/index.html"))));
+    }
+};
+
+TAVRIO_UI_TEST_MAIN(HelpAndAboutTest)
+#include "HelpAndAboutTest.moc"
