@@ -101,6 +101,15 @@ THelpWindow::THelpWindow(const QString& helpFolder, QWidget* parent)
     connect(FBrowser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(FBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
     connect(FBrowser, &QTextBrowser::sourceChanged, this, [this](const QUrl&) {
+        // The contents follow the page shown.
+        const QString current = CurrentTopic();
+        for (int i = 0; i < FContents->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = FContents->topLevelItem(i);
+            if (item->data(0, Qt::UserRole).toString() == current) {
+                const QSignalBlocker blocker(FContents);
+                FContents->setCurrentItem(item);
+            }
+        }
         setWindowTitle(FBrowser->documentTitle().isEmpty()
                            ? tr("Tavrio Help")
                            : FBrowser->documentTitle() + tr(" - Tavrio Help"));

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 
 #include "database/DataOperator.h"
 #include "ui/common/Application.h"
+#include "ui/common/Dialogs.h"
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
 #include "ui/database/MyConnect.h"
@@ -50,6 +52,7 @@ void TShotContext::Save(QWidget* widget, const QString& name) const {
     const QString file = QDir(OutDir).filePath(name);
     widget->window()->grab().save(file);
     std::printf("%s\n", qPrintable(file));
+    std::fflush(stdout);
 }
 
 void TShotContext::SaveScreen(const QRect& area, const QString& name) const {
@@ -59,6 +62,7 @@ void TShotContext::SaveScreen(const QRect& area, const QString& name) const {
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .save(file);
     std::printf("%s\n", qPrintable(file));
+    std::fflush(stdout);
 }
 
 QString TShotContext::Source(const QString& relative) {
@@ -103,11 +107,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // No shot waits on a modal dialog: one that is not the shot's subject is answered at once.
+    const auto answerAtOnce = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
     int failures = 0;
     for (const auto& [name, shot] : shots::Shots()) {
         if (!arguments.isEmpty() && !arguments.contains(QString::fromLatin1(name))) {
             continue;
         }
+        SetModalRunner(answerAtOnce);
         try {
             shot(context);
         } catch (const std::exception& e) {

@@ -67,14 +67,17 @@ TAVRIO_SCREENSHOT(MainWindow) {
 TAVRIO_SCREENSHOT(AboutBox) {
     TMainForm mainForm(false);
     mainForm.show();
-    WhileShown([&](QDialog& dialog) { context.Save(&dialog, QStringLiteral("about-box.png")); });
+    WhileShown([&](QDialog& dialog) {
+        if (dialog.objectName() == QStringLiteral("AboutBox")) {
+            context.Save(&dialog, QStringLiteral("about-box.png"));
+        }
+    });
     mainForm.findChild<QAction*>(QStringLiteral("mniAbout"))->trigger();
-    SetModalRunner({});
 }
 
 TAVRIO_SCREENSHOT(HelpWindow) {
     SetHelpSearchFolders({shots::TShotContext::Source(QStringLiteral("help"))});
-    ShowHtmlHelp(nullptr, HelpPath(QStringLiteral("/using/import.html")));
+    ShowHtmlHelp(nullptr, HelpPath(QStringLiteral("/using/logon.html")));
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QStringLiteral("HelpWindow")) {
             window->resize(900, 640);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -33,8 +34,12 @@ namespace {
 
 constexpr const char* kNotLoggedOnCaption = "Tavrio -- Not Logged On";
 
-QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
-    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+// The desktop theme's icon, else the program's own (in its resources), else the style's.
+QIcon ThemeIcon(const char* name, const char* own, QStyle::StandardPixmap fallback,
+                const QStyle* style) {
+    const QString ownFile = QStringLiteral(":/tavrio/%1.svg").arg(QString::fromLatin1(own));
+    const QIcon ownIcon = QFile::exists(ownFile) ? QIcon(ownFile) : style->standardIcon(fallback);
+    return QIcon::fromTheme(QString::fromLatin1(name), ownIcon);
 }
 
 // A window class as OpenChildWindow takes it; empty while the class is not registered.
@@ -131,19 +136,19 @@ void TMainForm::setupActions() {
     const QStyle* st = style();
     MakeAction("actLogon", tr("Logon"), tr("Logon"), QKeySequence(Qt::CTRL | Qt::Key_L),
                &TMainForm::actLogonExecute)
-        ->setIcon(ThemeIcon("network-connect", QStyle::SP_DialogYesButton, st));
+        ->setIcon(ThemeIcon("network-connect", "logon", QStyle::SP_DialogYesButton, st));
     MakeAction("actLogoff", tr("Logoff"), tr("Logoff"), QKeySequence(),
                &TMainForm::actLogoffExecute)
-        ->setIcon(ThemeIcon("network-disconnect", QStyle::SP_DialogNoButton, st));
+        ->setIcon(ThemeIcon("network-disconnect", "logoff", QStyle::SP_DialogNoButton, st));
     MakeAction("actImport", tr("Import Excel"), tr("Import Excel"),
                QKeySequence(Qt::CTRL | Qt::Key_I), &TMainForm::actImportExecute)
-        ->setIcon(ThemeIcon("document-import", QStyle::SP_FileDialogDetailedView, st));
+        ->setIcon(ThemeIcon("document-import", "import", QStyle::SP_FileDialogDetailedView, st));
     MakeAction("actQuery", tr("Sql Query"), tr("Sql Query"), QKeySequence(Qt::CTRL | Qt::Key_E),
                &TMainForm::actQueryExecute)
-        ->setIcon(ThemeIcon("system-search", QStyle::SP_FileDialogContentsView, st));
+        ->setIcon(ThemeIcon("system-search", "query", QStyle::SP_FileDialogContentsView, st));
     MakeAction("actOpenXlsLoad", tr("Open Session"), tr("Open Saved Session"),
                QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::actOpenXlsLoadExecute)
-        ->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton, st));
+        ->setIcon(ThemeIcon("document-open", "open", QStyle::SP_DialogOpenButton, st));
     MakeAction("actOpenSql", tr("Open Sql File"), QString(),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &TMainForm::actOpenSqlExecute);
     MakeAction("actWizard", tr("Wizard"), tr("Import Excel Wizard"),
