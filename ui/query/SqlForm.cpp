@@ -90,6 +90,9 @@ TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
     SqlEditor->setMarginWidth(0, 0);
     SqlEditor->setMarginWidth(1, 0);
     SqlEditor->setWrapMode(QsciScintilla::WrapNone);
+    // The horizontal scroll bar appears only for lines wider than the editor.
+    SqlEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    SqlEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, true);
     // Ctrl+Space opens the window's own lists.
     if (QsciCommand* command = SqlEditor->standardCommands()->boundTo((Qt::CTRL | Qt::Key_Space).toCombined())) {
         command->setKey(0);
@@ -245,7 +248,7 @@ void TSqlForm::FormCreate() {
         names += QByteArray::fromStdString(table) + ' ';
     }
     FLexer->SetTableNames(names);
-    SqlEditor->recolor();
+    SqlEditor->setLexer(FLexer);  // the editor reads the lexer's keyword sets when it is set
 }
 
 void TSqlForm::showEvent(QShowEvent* event) {
