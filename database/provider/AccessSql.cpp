@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "database/provider/AccessSqlOperators.h"
 #include "database/provider/AccessSqlTokens.h"
 #include "database/provider/ValueConversion.h"
 #include "platform/Exception.h"
@@ -925,7 +926,8 @@ TTranslatedSql TTranslator::Run() {
 }  // namespace
 
 TTranslatedSql TranslateAccessSql(std::string_view sql) {
-    return TTranslator(sql).Run();
+    const std::string rewritten = RewriteAccessOperators(sql);
+    return TTranslator(rewritten).Run();
 }
 
 }  // namespace tavrio

@@ -225,6 +225,8 @@ void TConnection::Open() {
                  nullptr);
     FImpl->Db = db;
     db = nullptr;
+    InstallProgressHandler(*FImpl);
+    RegisterAccessFunctions(FImpl->Db, *this);
     ++FImpl->Generation;
     FImpl->Batch = false;
     FImpl->Tables.clear();
@@ -235,6 +237,10 @@ void TConnection::Open() {
 void TConnection::Close() {
     if (!FImpl->Db) {
         return;
+    }
+    if (FImpl->InPump) {
+        throw TException(
+            "The database is busy running a statement; wait until it ends or break it.");
     }
     std::string failure;
     if (FImpl->Batch) {

@@ -80,6 +80,17 @@ public:
     // Commits an open batch when it is older than the batch interval; whether it committed.
     bool CommitBatchIfDue();
 
+    // Cancels the statement that runs now (called from a message handled while it runs, see
+    // SetPumpWhileRunning): it fails with "The statement was cancelled." and changes nothing.
+    // Does nothing when no statement runs.
+    void Interrupt();
+    // While set, a statement that runs for long lets the user interface handle its pending
+    // messages (MessagePumpService) every few milliseconds, so a Break command reaches Interrupt
+    // and the window repaints. Any other use of the connection from those messages raises
+    // TException (the database is busy) until the statement ends.
+    void SetPumpWhileRunning(bool pump);
+    bool PumpWhileRunning() const;
+
     // The engine behind the connection; only the provider's own files use it.
     struct TImpl;
     TImpl& Impl();

@@ -185,6 +185,10 @@ sqlite3* TConnection::TImpl::Handle() const {
     if (!Db) {
         throw TException("The connection to the database is not open.");
     }
+    if (InPump) {
+        throw TException(
+            "The database is busy running a statement; wait until it ends or break it.");
+    }
     return Db;
 }
 
@@ -465,6 +469,10 @@ void TBoundStatement::Bind(const std::vector<std::optional<std::u16string>>& val
 }
 
 bool TBoundStatement::Step() {
+    if (FConnection.Impl().InPump) {
+        throw TException(
+            "The database is busy running a statement; wait until it ends or break it.");
+    }
     if (FWrites) {
         FConnection.Impl().SetTypeChecks(FChecksNeeded);
     }
@@ -563,6 +571,8 @@ void TBoundStatement::RaiseStepError(int rc) {
     const char* file = sqlite3_db_filename(FDb, "main");
     const std::string fileName = file ? file : "";
     switch (extended & 0xFF) {
+        case SQLITE_INTERRUPT:
+            throw TException("The statement was cancelled.");
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             throw TException("The database \"" + fileName +

@@ -55,6 +55,9 @@ struct TConnection::TImpl {
     // The tables' own type checks are skipped while statements whose every value the provider
     // converted and checked itself run (the database writer's row statements).
     bool ChecksIgnored = false;
+    // Messages are handled while statements run (SetPumpWhileRunning); InPump while they are.
+    bool Pump = false;
+    bool InPump = false;
     void SetTypeChecks(bool needed);
 
     ~TImpl();
@@ -68,6 +71,11 @@ struct TConnection::TImpl {
     // Drops what is known of the tables when the schema changed (or always, with force).
     void CheckSchema(bool force);
 };
+
+// Sets up a newly opened engine connection: the message pump while statements run and the
+// functions of Access SQL (AccessFunctions.cpp).
+void InstallProgressHandler(TConnection::TImpl& impl);
+void RegisterAccessFunctions(sqlite3* db, const TConnection& connection);
 
 // The engine's message for a failed call, as plain text.
 std::string EngineMessage(sqlite3* db);

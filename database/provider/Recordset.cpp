@@ -1,8 +1,10 @@
 #include "database/provider/Recordset.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "database/provider/AccessSql.h"
 #include "database/provider/Connection.h"
@@ -95,18 +97,59 @@ struct TRecordset::TEditInfo {
     }
 };
 
+// The pages of a select: the statement "SELECT * FROM (select) LIMIT ?a OFFSET ?b", prepared
+// once and run for each page that is read.
+struct TRecordset::TPager {
+    std::unique_ptr<TBoundStatement> Statement;
+    int LimitIndex = 0;  // bind indexes of the LIMIT and OFFSET values
+    int OffsetIndex = 0;
+    bool WithRowId = false;
+    std::int64_t Count = 0;
+    struct TPage {
+        std::vector<TRow> Rows;
+        std::uint64_t Used = 0;
+    };
+    std::map<std::int64_t, TPage> Pages;
+    std::uint64_t Clock = 0;
+};
+
 TRecordset::TRecordset() = default;
 TRecordset::~TRecordset() = default;
+
+namespace {
+
+// Reads the current row of a statement into a record (the row number first when withRowId).
+void ReadRow(sqlite3_stmt* raw, bool withRowId, std::vector<TRecordset::TFieldInfo>& fields,
+             std::vector<TVariant>& values, std::int64_t& rowId) {
+    const int first = withRowId ? 1 : 0;
+    values.clear();
+    values.reserve(fields.size());
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        const int column = static_cast<int>(c) + first;
+        TRecordset::TFieldInfo& field = fields[c];
+        if (field.Type == TOleDbType::Empty && sqlite3_column_type(raw, column) != SQLITE_NULL) {
+            field.Type = StorageType(sqlite3_column_type(raw, column));
+        }
+        values.push_back(ReadColumn(raw, column, field.Column));
+    }
+    rowId = withRowId ? sqlite3_column_int64(raw, 0) : 0;
+}
+
+}  // namespace
 
 void TRecordset::Open(TConnection& connection, std::string_view sql) {
     Close();
     const TTranslatedSql translated = TranslateAccessSql(sql);
     connection.Impl().Handle();
     connection.CommitBatch();
-    std::vector<TFieldInfo> fields;
-    std::vector<std::vector<TVariant>> rows;
-    std::vector<std::int64_t> rowIds;
-    std::unique_ptr<TEditInfo> edit;
+    const bool paged = translated.Kind == TStatementKind::Select;
+    auto wrap = [&](const std::string& inner) {
+        TTranslatedSql page = translated;
+        const std::string next = std::to_string(translated.Slots.size() + 1);
+        const std::string after = std::to_string(translated.Slots.size() + 2);
+        page.Sql = "SELECT * FROM (\n" + inner + "\n) LIMIT ?" + next + " OFFSET ?" + after;
+        return page;
+    };
 
     // A select of one table is read with its row numbers, so it can be edited.
     std::unique_ptr<TBoundStatement> statement;
@@ -117,6 +160,9 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
             TTranslatedSql withRow = translated;
             withRow.Sql =
                 translated.Sql.substr(0, after) + " _rowid_," + translated.Sql.substr(after);
+            if (paged) {
+                withRow = wrap(withRow.Sql);
+            }
             try {
                 statement = std::make_unique<TBoundStatement>(connection, withRow);
                 withRowId = true;
@@ -126,7 +172,8 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
         }
     }
     if (!statement) {
-        statement = std::make_unique<TBoundStatement>(connection, translated);
+        statement = std::make_unique<TBoundStatement>(connection,
+                                                      paged ? wrap(translated.Sql) : translated);
     }
     sqlite3_stmt* raw = statement->Statement();
     const int first = withRowId ? 1 : 0;
@@ -134,6 +181,7 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
     if (columnCount - first <= 0) {
         throw TException("The statement returns no rows; run it as a command.");
     }
+    std::vector<TFieldInfo> fields;
     std::string originTable;
     bool editable = withRowId;
     for (int c = first; c < columnCount; ++c) {
@@ -147,7 +195,7 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
             field.Column = ParseColumnType(declared);
             field.Type = field.Column.OleDbType();
         } else {
-            field.Type = TOleDbType::Empty;  // decided by the first row's value
+            field.Type = TOleDbType::Empty;  // decided by the first page's values
         }
         if (origin && table) {
             field.OriginColumn = origin;
@@ -164,30 +212,32 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
     if (editable && (originTable.empty() || !SameTextAscii(originTable, translated.Table))) {
         editable = false;
     }
-    statement->Bind({});
-    while (statement->Step()) {
-        std::vector<TVariant> row;
-        row.reserve(fields.size());
-        for (int c = first; c < columnCount; ++c) {
-            TFieldInfo& field = fields[static_cast<std::size_t>(c - first)];
-            if (field.Type == TOleDbType::Empty && sqlite3_column_type(raw, c) != SQLITE_NULL) {
-                field.Type = StorageType(sqlite3_column_type(raw, c));
-            }
-            row.push_back(ReadColumn(raw, c, field.Column));
+
+    std::unique_ptr<TPager> pager;
+    std::vector<TRow> rows;
+    if (paged) {
+        pager = std::make_unique<TPager>();
+        pager->WithRowId = withRowId;
+        pager->LimitIndex = static_cast<int>(translated.Slots.size()) + 1;
+        pager->OffsetIndex = pager->LimitIndex + 1;
+        TTranslatedSql count = translated;
+        count.Sql = "SELECT count(*) FROM (\n" + translated.Sql + "\n)";
+        TBoundStatement counter(connection, count);
+        counter.Bind({});
+        pager->Count = counter.Step() ? sqlite3_column_int64(counter.Statement(), 0) : 0;
+        counter.Reset();
+        pager->Statement = std::move(statement);
+    } else {
+        statement->Bind({});
+        while (statement->Step()) {
+            TRow row;
+            ReadRow(raw, withRowId, fields, row.Values, row.RowId);
+            rows.push_back(std::move(row));
         }
-        rows.push_back(std::move(row));
-        if (withRowId) {
-            rowIds.push_back(sqlite3_column_int64(raw, 0));
-        }
-    }
-    statement->Reset();
-    for (TFieldInfo& field : fields) {
-        if (field.Type == TOleDbType::Empty) {
-            field.Type = TOleDbType::WideText;
-        }
+        statement->Reset();
     }
     if (editable) {
-        edit = std::make_unique<TEditInfo>();
+        auto edit = std::make_unique<TEditInfo>();
         edit->Table = originTable;
         std::string columns;
         for (const TFieldInfo& field : fields) {
@@ -195,22 +245,31 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
         }
         edit->RowSql =
             "SELECT _rowid_" + columns + " FROM " + QuoteName(originTable) + " WHERE _rowid_ = ?1";
-    } else {
-        rowIds.clear();
+        FEdit = std::move(edit);
     }
     FConnection = &connection;
     FFields = std::move(fields);
     FRows = std::move(rows);
-    FRowIds = std::move(rowIds);
-    FEdit = std::move(edit);
+    FPager = std::move(pager);
     FOpen = true;
-    FRecNo = FRows.empty() ? 0 : 1;
+    FRecNo = RecordCount() == 0 ? 0 : 1;
+    if (FPager && FPager->Count > 0) {
+        CurrentRow();  // the first page, which also gives the untyped fields their types
+    }
+    for (TFieldInfo& field : FFields) {
+        if (field.Type == TOleDbType::Empty) {
+            field.Type = TOleDbType::WideText;
+        }
+    }
 }
 
 void TRecordset::OpenRows(std::vector<TFieldInfo> fields, std::vector<std::vector<TVariant>> rows) {
     Close();
     FFields = std::move(fields);
-    FRows = std::move(rows);
+    FRows.reserve(rows.size());
+    for (auto& values : rows) {
+        FRows.push_back(TRow{std::move(values), 0});
+    }
     FOpen = true;
     FRecNo = FRows.empty() ? 0 : 1;
 }
@@ -220,13 +279,23 @@ void TRecordset::Close() {
     FConnection = nullptr;
     FFields.clear();
     FRows.clear();
-    FRowIds.clear();
+    FPager.reset();
     FEdit.reset();
     FRecNo = 0;
 }
 
 std::int64_t TRecordset::RecordCount() const {
-    return static_cast<std::int64_t>(FRows.size());
+    return (FPager ? FPager->Count : 0) + static_cast<std::int64_t>(FRows.size());
+}
+
+std::int64_t TRecordset::CachedRecords() const {
+    std::int64_t count = static_cast<std::int64_t>(FRows.size());
+    if (FPager) {
+        for (const auto& [index, page] : FPager->Pages) {
+            count += static_cast<std::int64_t>(page.Rows.size());
+        }
+    }
+    return count;
 }
 
 void TRecordset::MoveTo(std::int64_t recordNumber) {
@@ -238,17 +307,17 @@ void TRecordset::MoveTo(std::int64_t recordNumber) {
 }
 
 void TRecordset::First() {
-    FRecNo = FRows.empty() ? 0 : 1;
+    FRecNo = RecordCount() == 0 ? 0 : 1;
 }
 
 void TRecordset::Next() {
-    if (FRecNo <= RecordCount() && !FRows.empty()) {
+    if (FRecNo <= RecordCount() && RecordCount() > 0) {
         ++FRecNo;
     }
 }
 
 bool TRecordset::Eof() const {
-    return FRows.empty() || FRecNo > RecordCount();
+    return RecordCount() == 0 || FRecNo > RecordCount();
 }
 
 int TRecordset::FieldCount() const {
@@ -280,11 +349,70 @@ int TRecordset::FieldIndex(std::string_view name) const {
     return -1;
 }
 
-const std::vector<TVariant>& TRecordset::CurrentRow() const {
+TRecordset::TRow& TRecordset::CurrentRecord() const {
     if (FRecNo < 1 || FRecNo > RecordCount()) {
         throw TException("There is no current record.");
     }
-    return FRows[static_cast<std::size_t>(FRecNo - 1)];
+    if (!FPager) {
+        return FRows[static_cast<std::size_t>(FRecNo - 1)];
+    }
+    if (FRecNo > FPager->Count) {
+        return FRows[static_cast<std::size_t>(FRecNo - FPager->Count - 1)];
+    }
+    const std::int64_t pageRows = std::max(1, FPaging.PageRows);
+    const std::int64_t index = (FRecNo - 1) / pageRows;
+    const auto at = static_cast<std::size_t>((FRecNo - 1) % pageRows);
+    TPager& pager = *FPager;
+    auto found = pager.Pages.find(index);
+    if (found == pager.Pages.end()) {
+        if (!FConnection || !FConnection->IsOpen() ||
+            pager.Statement->Generation() != FConnection->Impl().Generation) {
+            throw TException(
+                "The rows of this result can no longer be read: the connection was closed.");
+        }
+        FConnection->CommitBatch();
+        TPager::TPage page;
+        page.Rows.reserve(static_cast<std::size_t>(pageRows));
+        TBoundStatement& statement = *pager.Statement;
+        sqlite3_stmt* raw = statement.Statement();
+        statement.Bind({});
+        sqlite3_bind_int64(raw, pager.LimitIndex, pageRows);
+        sqlite3_bind_int64(raw, pager.OffsetIndex, index * pageRows);
+        try {
+            auto& fields = FFields;
+            while (statement.Step()) {
+                TRow row;
+                ReadRow(raw, pager.WithRowId, fields, row.Values, row.RowId);
+                page.Rows.push_back(std::move(row));
+            }
+        } catch (...) {
+            statement.Reset();
+            throw;
+        }
+        statement.Reset();
+        while (!pager.Pages.empty() &&
+               pager.Pages.size() >= static_cast<std::size_t>(std::max(1, FPaging.CachedPages))) {
+            auto oldest = pager.Pages.begin();
+            for (auto p = pager.Pages.begin(); p != pager.Pages.end(); ++p) {
+                if (p->second.Used < oldest->second.Used) {
+                    oldest = p;
+                }
+            }
+            pager.Pages.erase(oldest);
+        }
+        found = pager.Pages.emplace(index, std::move(page)).first;
+    }
+    found->second.Used = ++pager.Clock;
+    std::vector<TRow>& rows = found->second.Rows;
+    if (at >= rows.size()) {
+        // Rows deleted by others since the set was counted: the record reads as empty.
+        rows.resize(at + 1, TRow{std::vector<TVariant>(FFields.size(), TNull{}), 0});
+    }
+    return rows[at];
+}
+
+const std::vector<TVariant>& TRecordset::CurrentRow() const {
+    return CurrentRecord().Values;
 }
 
 TVariant TRecordset::FieldValue(int index) const {
@@ -386,38 +514,64 @@ void RequireEditable(bool editable) {
 
 }  // namespace
 
+void TRecordset::ReadBack(TRow& row) const {
+    // The engine may have changed more than the fields written (triggers, counters).
+    TBoundStatement reader(*FConnection, FEdit->RowReadSql());
+    reader.Bind({Utf8ToUtf16(std::to_string(row.RowId))});
+    if (reader.Step()) {
+        row.Values.resize(FFields.size());
+        for (std::size_t c = 0; c < FFields.size(); ++c) {
+            row.Values[c] =
+                ReadColumn(reader.Statement(), static_cast<int>(c) + 1, FFields[c].Column);
+        }
+    }
+    reader.Reset();
+}
+
 void TRecordset::EditField(int index, const std::optional<std::u16string>& value) {
+    UpdateRecord({{index, value}});
+}
+
+void TRecordset::UpdateRecord(
+    const std::vector<std::pair<int, std::optional<std::u16string>>>& values) {
     RequireEditable(CanEdit());
-    CheckField(index);
-    CurrentRow();
-    const std::int64_t rowId = FRowIds[static_cast<std::size_t>(FRecNo - 1)];
-    const std::string& column = FFields[static_cast<std::size_t>(index)].OriginColumn;
+    for (const auto& [index, value] : values) {
+        CheckField(index);
+    }
+    TRow& row = CurrentRecord();
+    if (values.empty()) {
+        return;
+    }
     TTranslatedSql update;
     update.Kind = TStatementKind::Update;
     update.ValuesConverted = true;
     update.Table = FEdit->Table;
-    update.Sql = "UPDATE " + QuoteName(FEdit->Table) + " SET " + QuoteName(column) +
-                 " = ?1 WHERE _rowid_ = ?2";
-    update.ParameterNames = {"value", "row"};
-    update.Slots.resize(2);
-    update.Slots[0].Parameter = 0;
-    update.Slots[0].Column = column;
-    update.Slots[1].Parameter = 1;
+    std::vector<std::optional<std::u16string>> bound;
+    std::string assignments;
+    for (const auto& [index, value] : values) {
+        const std::string& column = FFields[static_cast<std::size_t>(index)].OriginColumn;
+        TTranslatedSql::TSlot slot;
+        slot.Parameter = static_cast<int>(bound.size());
+        slot.Column = column;
+        update.Slots.push_back(slot);
+        update.ParameterNames.push_back(column);
+        bound.push_back(value);
+        assignments += (assignments.empty() ? "" : ", ") + QuoteName(column) + " = ?" +
+                       std::to_string(bound.size());
+    }
+    TTranslatedSql::TSlot rowSlot;
+    rowSlot.Parameter = static_cast<int>(bound.size());
+    update.Slots.push_back(rowSlot);
+    update.ParameterNames.push_back("row");
+    bound.push_back(Utf8ToUtf16(std::to_string(row.RowId)));
+    update.Sql = "UPDATE " + QuoteName(FEdit->Table) + " SET " + assignments +
+                 " WHERE _rowid_ = ?" + std::to_string(bound.size());
     FConnection->CommitBatch();
     TBoundStatement statement(*FConnection, update);
-    statement.Bind({value, Utf8ToUtf16(std::to_string(rowId))});
+    statement.Bind(bound);
     statement.Step();
     statement.Reset();
-    // Read the row back: the engine may have changed more than the one field (triggers).
-    TBoundStatement reader(*FConnection, FEdit->RowReadSql());
-    reader.Bind({Utf8ToUtf16(std::to_string(rowId))});
-    if (reader.Step()) {
-        auto& row = FRows[static_cast<std::size_t>(FRecNo - 1)];
-        for (std::size_t c = 0; c < FFields.size(); ++c) {
-            row[c] = ReadColumn(reader.Statement(), static_cast<int>(c) + 1, FFields[c].Column);
-        }
-    }
-    reader.Reset();
+    ReadBack(row);
 }
 
 void TRecordset::InsertRecord(const std::vector<std::optional<std::u16string>>& values) {
@@ -458,25 +612,17 @@ void TRecordset::InsertRecord(const std::vector<std::optional<std::u16string>>& 
     statement.Bind(bound);
     statement.Step();
     statement.Reset();
-    const std::int64_t rowId = sqlite3_last_insert_rowid(FConnection->Impl().Db);
-    TBoundStatement reader(*FConnection, FEdit->RowReadSql());
-    reader.Bind({Utf8ToUtf16(std::to_string(rowId))});
-    std::vector<TVariant> row(FFields.size());
-    if (reader.Step()) {
-        for (std::size_t c = 0; c < FFields.size(); ++c) {
-            row[c] = ReadColumn(reader.Statement(), static_cast<int>(c) + 1, FFields[c].Column);
-        }
-    }
-    reader.Reset();
+    TRow row;
+    row.RowId = sqlite3_last_insert_rowid(FConnection->Impl().Db);
+    row.Values.assign(FFields.size(), TNull{});
+    ReadBack(row);
     FRows.push_back(std::move(row));
-    FRowIds.push_back(rowId);
     FRecNo = RecordCount();
 }
 
 void TRecordset::DeleteRecord() {
     RequireEditable(CanEdit());
-    CurrentRow();
-    const auto at = static_cast<std::size_t>(FRecNo - 1);
+    const std::int64_t rowId = CurrentRecord().RowId;
     TTranslatedSql remove;
     remove.Kind = TStatementKind::Delete;
     remove.Table = FEdit->Table;
@@ -486,12 +632,18 @@ void TRecordset::DeleteRecord() {
     remove.Slots[0].Parameter = 0;
     FConnection->CommitBatch();
     TBoundStatement statement(*FConnection, remove);
-    statement.Bind({Utf8ToUtf16(std::to_string(FRowIds[at]))});
+    statement.Bind({Utf8ToUtf16(std::to_string(rowId))});
     statement.Step();
     statement.Reset();
-    FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(at));
-    FRowIds.erase(FRowIds.begin() + static_cast<std::ptrdiff_t>(at));
-    if (FRows.empty()) {
+    const std::int64_t selected = FPager ? FPager->Count : 0;
+    if (FRecNo > selected) {
+        FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(FRecNo - selected - 1));
+    } else {
+        // The following records move up one place: the pages are read again.
+        --FPager->Count;
+        FPager->Pages.clear();
+    }
+    if (RecordCount() == 0) {
         FRecNo = 0;
     } else if (FRecNo > RecordCount()) {
         FRecNo = RecordCount();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/provider/ColumnType.h"
@@ -14,12 +15,28 @@ namespace tavrio {
 
 class TConnection;
 
-// The rows of a select (or of a schema rowset), read whole when opened, with a current record.
+// How many rows a select's result set holds in memory: pages of PageRows records, at most
+// CachedPages of them (the least recently read page is dropped first).
+struct TRecordsetPaging {
+    int PageRows = 256;
+    int CachedPages = 32;
+};
+
+// The rows of a select (or of a schema rowset), with a current record.
+//
+// A select (SELECT, VALUES or WITH) is counted when opened and read in pages as its records are
+// visited, so a result of any size opens at once and holds only the cached pages in memory; any
+// other statement that returns rows, and schema rowsets, are read whole. Between page reads no
+// statement is left running. A page is read again from the database when it was dropped, so rows
+// changed by others meanwhile may shift.
 //
 // Records are numbered from 1. On an empty set RecNo is 0 and Eof is true. When the select reads
 // one table (no join, grouping, DISTINCT or compound), the set is editable: EditField,
-// InsertRecord and DeleteRecord change the table at once (values converted as for commands) and
-// the set follows.
+// UpdateRecord, InsertRecord and DeleteRecord change the table at once (values converted as for
+// commands) and the set follows; an inserted record is kept after the selected ones until the set
+// is opened again.
+//
+// Reading a record may raise TException (the connection closed, the statement cancelled).
 class TRecordset {
 public:
     TRecordset();
@@ -30,6 +47,10 @@ public:
     // Runs one statement that returns rows. Raises TException with the engine's message when it
     // cannot, or when the statement returns no rows (it is then not run).
     void Open(TConnection& connection, std::string_view sql);
+    // Applies to the next Open.
+    void SetPaging(const TRecordsetPaging& paging) { FPaging = paging; }
+    // The records held in memory now (for a paged select, those of the cached pages).
+    std::int64_t CachedRecords() const;
     void Close();
     bool IsOpen() const { return FOpen; }
 
@@ -66,6 +87,8 @@ public:
     // Sets one field of the current record (nullopt: null). Raises TException when the set is
     // not editable or the engine refuses the value.
     void EditField(int index, const std::optional<std::u16string>& value);
+    // Sets several fields of the current record in one statement: all are written or none.
+    void UpdateRecord(const std::vector<std::pair<int, std::optional<std::u16string>>>& values);
     // Appends a record with one value per field (missing and nullopt values are left out, so
     // defaults and counters apply) and makes it current.
     void InsertRecord(const std::vector<std::optional<std::u16string>>& values);
@@ -82,15 +105,25 @@ public:
     void OpenRows(std::vector<TFieldInfo> fields, std::vector<std::vector<TVariant>> rows);
 
 private:
-    const std::vector<TVariant>& CurrentRow() const;
-    void CheckField(int index) const;
-
+    struct TRow {
+        std::vector<TVariant> Values;
+        std::int64_t RowId = 0;  // when editable
+    };
+    struct TPager;
     struct TEditInfo;
+
+    const std::vector<TVariant>& CurrentRow() const;
+    TRow& CurrentRecord() const;
+    void CheckField(int index) const;
+    void ReadBack(TRow& row) const;
+
     bool FOpen = false;
     TConnection* FConnection = nullptr;
-    std::vector<TFieldInfo> FFields;
-    std::vector<std::vector<TVariant>> FRows;
-    std::vector<std::int64_t> FRowIds;  // per row, when editable
+    TRecordsetPaging FPaging;
+    mutable std::vector<TFieldInfo> FFields;  // untyped fields are typed by their first values
+    // Read whole: every row. Paged: the rows inserted through the set, after the selected ones.
+    mutable std::vector<TRow> FRows;
+    std::unique_ptr<TPager> FPager;
     std::unique_ptr<TEditInfo> FEdit;
     std::int64_t FRecNo = 0;
 };

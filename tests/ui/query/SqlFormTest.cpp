@@ -1,0 +1,343 @@
+// The query window: running selects and scripts, the memo's texts and colour, completion, script
+// files, grid edits through the provider, and Break Execute.
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "database/DataOperator.h"
+#include "database/provider/Catalog.h"
+#include "database/provider/Recordset.h"
+#include "support/UiTestSupport.h"
+#include "ui/common/QtText.h"
+#include "ui/query/ResultSetModel.h"
+#include "ui/query/SqlForm.h"
+
+using namespace tavrio;
+using namespace tavrio::uitest;
+
+namespace {
+
+std::string OpenString(const QString& file) {
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ToUtf8(file) +
+           ";User ID=;Jet OLEDB:Database Password=;Persist Security Info=False";
+}
+
+}  // namespace
+
+class SqlFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir FFolder;
+    QString FDatabase;
+
+    static QStringList MemoLines(TSqlForm& form) {
+        return Find<QPlainTextEdit>(&form, "memInfo")->toPlainText().split(QLatin1Char('\n'));
+    }
+    static QColor MemoColor(TSqlForm& form) {
+        return Find<QPlainTextEdit>(&form, "memInfo")->palette().color(QPalette::Text);
+    }
+    static QWidget* ShownPanel(TSqlForm& form) {
+        return Find<QStackedWidget>(&form, "pnlResult")->currentWidget();
+    }
+    static std::string Scalar(const std::string& sql) {
+        TRecordset set;
+        set.Open(DataOperator().Connection(), sql);
+        return set.FieldText(0);
+    }
+    static void Run(TSqlForm& form, const QString& sql) {
+        form.SetSqlText(sql);
+        form.RunSql();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(FFolder.isValid());
+        FDatabase = FFolder.filePath(QStringLiteral("query.accdb"));
+        TCatalog().Create("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ToUtf8(FDatabase));
+        TConnection& connection = DataOperator().Connection();
+        connection.SetRegionalSettings(TRegionalSettings::EnUS());
+        connection.SetConnectionString(OpenString(FDatabase));
+        connection.Open();
+        connection.Execute(
+            "create table [Orders] ([OrderID] Counter primary key, [Customer] Text(10) not null, "
+            "[Amount] Double, [Placed] Date)");
+        connection.Execute("create table [Customers] ([CustomerID] Long, [Name] Text(30))");
+        connection.Execute("create table [T] ([A] Text(20))");
+        connection.Execute("insert into [Orders] ([Customer], [Amount], [Placed]) values "
+                           "('Ann', 10.5, '1/2/2024'), ('Bob', 20, '2024-02-03')");
+    }
+
+    void init() { DataOperator().Connection().Execute("delete from [T]"); }
+
+    void selectOpensWithoutItsSemicolonAndSetsTheCaption() {
+        TSqlForm form;
+        Run(form, QStringLiteral("SELECT 1;"));
+        QCOMPARE(ShownPanel(form), Find<QWidget>(&form, "pnlGrid"));
+        auto* grid = Find<QTableView>(&form, "SqlGrid");
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Query - SELECT 1;"));
+
+        Run(form, QStringLiteral("select *\nfrom Orders"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Query - select *"));
+        QCOMPARE(grid->model()->rowCount(), 2);
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            QVERIFY(grid->columnWidth(c) <= 200);
+        }
+
+        // A second statement stays in the text, and the provider refuses it.
+        Run(form, QStringLiteral("select 1; select 2"));
+        QCOMPARE(ShownPanel(form), Find<QWidget>(&form, "pnlInfo"));
+        QVERIFY(MemoLines(form).first().contains(QStringLiteral("one statement")));
+        QCOMPARE(MemoColor(form), QColor(Qt::red));
+    }
+
+    void scriptsRunEachStatementOnceAndStopAtTheFirstError() {
+        TSqlForm form;
+        // A trailing "; " adds nothing; a quoted or bracketed ";" does not cut.
+        Run(form, QStringLiteral("insert into [T] values ('a;b');\ninsert into [T] values ('[x;]'); "));
+        QStringList lines = MemoLines(form);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("1 Affected"));
+        QCOMPARE(lines[1], QStringLiteral("1 Affected"));
+        QVERIFY(lines[2].endsWith(QStringLiteral(" seconds. ")));
+        QCOMPARE(MemoColor(form), QColor(Qt::black));
+        QCOMPARE(Scalar("select min([A]) from [T]"), std::string("[x;]"));
+
+        Run(form, QStringLiteral("insert into [T] values ('c');\ninsert into [Nowhere] values (1);\n"
+                                 "insert into [T] values ('d')"));
+        lines = MemoLines(form);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("1 Affected"));
+        QVERIFY2(lines[1].contains(QStringLiteral("Nowhere")), qPrintable(lines[1]));
+        QCOMPARE(lines[2], QString());
+        QVERIFY(lines[3].endsWith(QStringLiteral(" seconds. ")));
+        QCOMPARE(MemoColor(form), QColor(Qt::red));
+        QCOMPARE(Scalar("select count(*) from [T]"), std::string("3"));
+
+        // A selection runs only itself.
+        form.SetSqlText(QStringLiteral("insert into [T] values ('e');\ninsert into [T] values ('f');"));
+        Find<QsciScintilla>(&form, "SqlEditor")->setSelection(0, 0, 0, 28);
+        form.RunSql();
+        QCOMPARE(MemoLines(form).first(), QStringLiteral("1 Affected"));
+        QCOMPARE(Scalar("select count(*) from [T] where [A] in ('e', 'f')"), std::string("1"));
+        QCOMPARE(MemoColor(form), QColor(Qt::black));
+    }
+
+    void badInputEndsInTheRedMemoWithTheWindowUsable() {
+        TSqlForm form;
+        const QStringList bad = {QStringLiteral("selec * from [T]"),
+                                 QStringLiteral("select * from [Missing]"),
+                                 QStringLiteral("update [Orders] set [Amount] = 'lots'")};
+        for (const QString& sql : bad) {
+            Run(form, sql);
+            QCOMPARE(MemoColor(form), QColor(Qt::red));
+            QVERIFY2(!MemoLines(form).first().isEmpty(), qPrintable(sql));
+        }
+        QVERIFY(MemoLines(form).first().contains(QStringLiteral("Amount")));
+        QCOMPARE(Scalar("select sum([Amount]) from [Orders]"), std::string("30.5"));
+        Run(form, QStringLiteral("select count(*) from [Orders]"));
+        QCOMPARE(ShownPanel(form), Find<QWidget>(&form, "pnlGrid"));
+    }
+
+    void breakCancelsTheRunningStatement() {
+        TSqlForm form;
+        form.show();
+        QVERIFY(!Find<QAbstractButton>(&form, "tbBreak")->isEnabled());
+        const QString longSelect = QStringLiteral(
+            "select count(*) from (with recursive c(x) as (select 1 union all select x + 1 from c "
+            "where x < 200000000) select x from c)");
+        bool wasEnabled = false;
+        QTimer::singleShot(100, &form, [&] {
+            auto* breakButton = Find<QAbstractButton>(&form, "tbBreak");
+            wasEnabled = breakButton->isEnabled();
+            breakButton->click();
+        });
+        Run(form, longSelect);
+        QVERIFY(wasEnabled);
+        QCOMPARE(MemoLines(form).first(), QStringLiteral("The statement was cancelled."));
+        QCOMPARE(MemoColor(form), QColor(Qt::red));
+        QVERIFY(!form.IsRunning());
+
+        // A script is cancelled the same way; its cancelled insert writes nothing.
+        QTimer::singleShot(100, &form, [&] { Find<QAbstractButton>(&form, "tbBreak")->click(); });
+        Run(form, QStringLiteral("insert into [T] values ('g'); insert into [T] select x from (with "
+                                 "recursive c(x) as (select 1 union all select x + 1 from c where "
+                                 "x < 200000000) select x from c where x < 0 or x = 199999999)"));
+        QCOMPARE(MemoLines(form)[0], QStringLiteral("1 Affected"));
+        QCOMPARE(MemoLines(form)[1], QStringLiteral("The statement was cancelled."));
+        QCOMPARE(Scalar("select count(*) from [T]"), std::string("1"));
+        Run(form, QStringLiteral("select 2"));
+        QCOMPARE(Find<QTableView>(&form, "SqlGrid")->model()->index(0, 0).data().toString(),
+                 QStringLiteral("2"));
+    }
+
+    void gridEditsKeepTheColumnTypes() {
+        TSqlForm form;
+        Run(form, QStringLiteral("select * from [Orders] order by [OrderID]"));
+        auto* model = static_cast<TResultSetModel*>(Find<QTableView>(&form, "SqlGrid")->model());
+        QVERIFY(model->CanEdit());
+        struct TBad {
+            int Column;
+            QString Value;
+            QString Named;
+        };
+        const TBad bad[] = {{2, QStringLiteral("abc"), QStringLiteral("Amount")},
+                            {3, QStringLiteral("31/31/2024"), QStringLiteral("Placed")},
+                            {1, QStringLiteral("much too long"), QStringLiteral("Customer")}};
+        for (const TBad& b : bad) {
+            QVERIFY(model->setData(model->index(0, b.Column), b.Value));
+            QVERIFY(!model->Post());
+            const QString message = MemoLines(form).last();
+            QVERIFY2(message.contains(b.Named) && message.contains(b.Value), qPrintable(message));
+            QCOMPARE(MemoColor(form), QColor(Qt::red));
+        }
+        QCOMPARE(Scalar("select [Customer] & '|' & [Amount] & '|' & [Placed] from [Orders] where "
+                        "[OrderID] = 1"),
+                 std::string("Ann|10.5|2024-01-02 00:00:00"));
+
+        model->setData(model->index(0, 2), QStringLiteral("12.25"));
+        model->setData(model->index(0, 1), QStringLiteral("Anne"));
+        QVERIFY(model->Post());
+        QCOMPARE(Scalar("select [Customer] & [Amount] from [Orders] where [OrderID] = 1"),
+                 std::string("Anne12.25"));
+
+        const int row = model->BeginInsert();
+        QCOMPARE(row, 2);
+        model->setData(model->index(row, 1), QStringLiteral("Cy"));
+        QVERIFY(model->Post());
+        QCOMPARE(model->index(row, 0).data().toString(), QStringLiteral("3"));
+        QVERIFY(model->DeleteRow(row));
+        QCOMPARE(Scalar("select count(*) from [Orders]"), std::string("2"));
+    }
+
+    void largeResultsOpenAtOnceWithBoundedMemory() {
+        TConnection& connection = DataOperator().Connection();
+        connection.Execute("create table [Big] ([N] Long, [S] Text(20))");
+        connection.Execute(
+            "insert into [Big] with recursive c(x) as (select 1 union all select x + 1 from c "
+            "where x < 30000) select x, 'row ' || x from c");
+        TSqlForm form;
+        form.resize(800, 600);
+        form.show();
+        Run(form, QStringLiteral("select * from [Big]"));
+        auto* grid = Find<QTableView>(&form, "SqlGrid");
+        auto* model = static_cast<TResultSetModel*>(grid->model());
+        QCOMPARE(model->rowCount(), 30000);
+        grid->scrollToBottom();
+        QApplication::processEvents();
+        QCOMPARE(model->index(29999, 1).data().toString(), QStringLiteral("row 30000"));
+        QVERIFY(model->Recordset().CachedRecords() <= 256 * 32);
+        QVERIFY(model->Recordset().CachedRecords() < 30000);
+        connection.Execute("drop table [Big]");
+    }
+
+    void completionListsTablesAndTheFieldsOfAnAlias() {
+        TSqlForm form;
+        form.show();
+        auto* editor = Find<QsciScintilla>(&form, "SqlEditor");
+        form.SetSqlText(QStringLiteral("select * from Orders o where o."));
+        editor->setCursorPosition(0, editor->text().size());
+        form.FieldCompletionExecute();
+        QCOMPARE(form.CompletionItems(),
+                 QStringList({"OrderID", "Customer", "Amount", "Placed"}));
+        form.SetSqlText(QStringLiteral("select * from Orders."));
+        form.FieldCompletionExecute();
+        QCOMPARE(form.CompletionItems(), QStringList());
+
+        // After "," the table list opens by itself, narrows as a word is typed, and Tab
+        // completes.
+        form.SetSqlText(QStringLiteral("select * from Orders"));
+        editor->setFocus();
+        editor->setCursorPosition(0, editor->text().size());
+        QTest::keyClicks(editor, QStringLiteral(", "));
+        QTRY_COMPARE_WITH_TIMEOUT(form.CompletionItems(),
+                                  QStringList({"Customers", "Orders", "T"}), 2000);
+        QTest::keyClicks(editor, QStringLiteral("Cu"));
+        QCOMPARE(form.CompletionItems(), QStringList({"Customers"}));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(editor->text(), QStringLiteral("select * from Orders, Customers"));
+        // Ctrl+Space after "alias." offers the fields.
+        form.SetSqlText(QStringLiteral("select c. from Customers c"));
+        form.SetSqlText(QStringLiteral("select * from Customers c where c."));
+        editor->setCursorPosition(0, editor->text().size());
+        form.CompletionExecute();
+        QCOMPARE(form.CompletionItems(), QStringList({"CustomerID", "Name"}));
+    }
+
+    void scriptFilesLoadWithTheirByteOrderMarkAndSave() {
+        TCapturedMessages messages;
+        TFileAnswers files;
+        TSqlForm form;
+        Find<QAbstractButton>(&form, "tbSave")->click();
+        QVERIFY(files.Requests.empty());  // an empty editor opens no dialog
+
+        const QString text = QStringLiteral("select 'Grüße' -- é\nfrom [T]");
+        const QByteArray utf16 = QByteArray("\xFF\xFE", 2) +
+            QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        const std::vector<std::pair<const char*, QByteArray>> cases = {
+            {"utf16.sql", utf16},
+            {"utf8bom.sql", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+            {"plain.sql", text.toUtf8()},
+            {"legacy.sql", QByteArray("select 'Gr\xFC\xDF" "e' -- \xE9\nfrom [T]")},
+        };
+        for (const auto& [name, bytes] : cases) {
+            QFile file(FFolder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            files.Answers = {file.fileName()};
+            Find<QAbstractButton>(&form, "tbLoad")->click();
+            QCOMPARE(Find<QsciScintilla>(&form, "SqlEditor")->text(), text);
+        }
+        QCOMPARE(files.Requests.back().Filter, QStringLiteral("Sql file (*.sql)|*.sql"));
+
+        const QString saved = FFolder.filePath(QStringLiteral("saved.sql"));
+        files.Answers = {saved};
+        Find<QAbstractButton>(&form, "tbSave")->click();
+        QCOMPARE(messages.Messages.back(), "Sql File \"" + ToUtf8(saved) + "\" Saved");
+        QCOMPARE(ReadAll(saved), text.toUtf8());
+
+        form.actClearExecute();
+        QVERIFY(Find<QsciScintilla>(&form, "SqlEditor")->text().isEmpty());
+        QVERIFY(!Find<QsciScintilla>(&form, "SqlEditor")->isUndoAvailable());
+    }
+
+    void everyControlHasAnAccessibleName() {
+        TSqlForm form;
+        for (QWidget* widget : form.findChildren<QWidget*>()) {
+            if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_"))) {
+                continue;
+            }
+            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+        }
+    }
+
+    void aReadOnlyDatabaseRefusesWritesInTheMemo() {
+        if (::geteuid() == 0) {
+            QSKIP("file permissions do not bind the super-user");
+        }
+        TConnection& connection = DataOperator().Connection();
+        connection.Close();
+        ::chmod(FDatabase.toLocal8Bit().constData(), 0444);
+        connection.Open();
+        TSqlForm form;
+        Run(form, QStringLiteral("insert into [T] values ('z')"));
+        ::chmod(FDatabase.toLocal8Bit().constData(), 0644);
+        QVERIFY2(MemoLines(form).first().contains(QStringLiteral("cannot be written")),
+                 qPrintable(MemoLines(form).first()));
+        QCOMPARE(MemoColor(form), QColor(Qt::red));
+        connection.Close();
+    }
+};
+
+TAVRIO_UI_TEST_MAIN(SqlFormTest)
+#include "SqlFormTest.moc"

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <map>
+#include <string>
+
+#include "database/provider/Recordset.h"
+
+namespace tavrio {
+
+class TConnection;
+
+// The grid's view of the query window's result set. Rows are read from the result set as they
+// are shown, a page at a time, so a result of any size opens at once and memory stays bounded
+// by the result set's page cache.
+//
+// Editing follows the record navigator's states: changed cells of one row are kept as the row's
+// pending values until Post writes them in one statement (through the provider, with its type
+// conversion); Cancel drops them. BeginInsert adds an empty row that Post inserts. A failed Post
+// or Delete leaves the database row unchanged, drops the pending values and reports the
+// provider's message through errorRaised.
+class TResultSetModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit TResultSetModel(QObject* parent = nullptr);
+
+    // Opens the statement (errors raise, the model is then empty) / closes it.
+    void Open(TConnection& connection, const std::string& sql);
+    void Close();
+    bool IsOpen() const { return FSet.IsOpen(); }
+    bool CanEdit() const { return FSet.CanEdit(); }
+    TRecordset& Recordset() { return FSet; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Whether a row has values not yet written (or is being inserted).
+    bool IsModified() const { return FPendingRow >= 0; }
+    bool IsInserting() const { return FInserting; }
+    int PendingRow() const { return FPendingRow; }
+    // Adds the empty row to insert, at the end; its number.
+    int BeginInsert();
+    // Writes the pending row; false (after errorRaised) when the provider refused it.
+    bool Post();
+    void Cancel();
+    // Deletes a row in the database; false (after errorRaised) when refused.
+    bool DeleteRow(int row);
+
+signals:
+    void errorRaised(const QString& message);
+    void stateChanged();
+
+private:
+    int Selected() const;
+    void Fail(const QString& message);
+
+    TRecordset FSet;
+    int FPendingRow = -1;
+    bool FInserting = false;
+    std::map<int, QString> FPending;  // by column
+};
+
+}  // namespace tavrio

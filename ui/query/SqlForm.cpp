@@ -1,0 +1,560 @@
+#include "ui/query/SqlForm.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "database/DataOperator.h"
+#include "database/provider/SqlScript.h"
+#include "platform/Exception.h"
+#include "platform/TextConvert.h"
+#include "platform/UiServices.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/QtText.h"
+#include "ui/query/RecordNavigator.h"
+#include "ui/query/ResultSetModel.h"
+#include "ui/query/SqlCompletion.h"
+#include "ui/query/SqlLexer.h"
+
+namespace tavrio {
+namespace {
+
+constexpr int TableList = 1;
+constexpr int FieldList = 2;
+constexpr int CompletionDelayMs = 300;
+constexpr int MaxColumnWidth = 200;
+// Scripts larger than this are refused rather than loaded into the editor.
+constexpr qint64 MaxScriptBytes = 64 * 1024 * 1024;
+
+const QString SqlFilter = QStringLiteral("Sql file (*.sql)|*.sql");
+
+bool IsWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The text of a script file: a UTF-16 (either order) or UTF-8 byte order mark decides; without
+// one, valid UTF-8 is taken as it is and anything else is read in the legacy code page.
+QString DecodeScript(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                            : QStringDecoder::Utf16BE);
+        return decoder.decode(bytes.mid(2));
+    }
+    return ToQString(DecodeFileText(std::string_view(bytes.constData(), bytes.size())));
+}
+
+}  // namespace
+
+TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
+    setObjectName(QStringLiteral("SqlForm"));
+    setWindowTitle(tr("Query"));
+    setAccessibleName(tr("Query"));
+    FCompletion = std::make_unique<TSqlCompletion>([](const std::string& table) {
+        TDataOperator& dataOperator = DataOperator();
+        return dataOperator.GetFieldNames(dataOperator.GetFieldTypes("", table));
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setAccessibleName(tr("Query tools"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(toolBar);
+
+    SqlEditor = new QsciScintilla(this);
+    SqlEditor->setObjectName(QStringLiteral("SqlEditor"));
+    SqlEditor->setAccessibleName(tr("SQL text"));
+    FLexer = new TSqlLexer(SqlEditor);
+    SqlEditor->setLexer(FLexer);
+    SqlEditor->setUtf8(true);
+    SqlEditor->setMarginWidth(0, 0);
+    SqlEditor->setMarginWidth(1, 0);
+    SqlEditor->setWrapMode(QsciScintilla::WrapNone);
+    // The horizontal scroll bar appears only for lines wider than the editor.
+    SqlEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    SqlEditor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, true);
+    // Ctrl+Space opens the window's own lists.
+    if (QsciCommand* command = SqlEditor->standardCommands()->boundTo((Qt::CTRL | Qt::Key_Space).toCombined())) {
+        command->setKey(0);
+    }
+
+    pnlGrid = new QWidget(this);
+    pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
+    pnlGrid->setAccessibleName(tr("Result"));
+    auto* gridLayout = new QVBoxLayout(pnlGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    SqlGrid = new QTableView(pnlGrid);
+    SqlGrid->setObjectName(QStringLiteral("SqlGrid"));
+    SqlGrid->setAccessibleName(tr("Result grid"));
+    DataSetSql = new TResultSetModel(this);
+    DataSetSql->setObjectName(QStringLiteral("DataSetSql"));
+    SqlGrid->setModel(DataSetSql);
+    SqlGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    SqlGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed);
+    SqlGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SqlGrid->verticalHeader()->setDefaultSectionSize(SqlGrid->fontMetrics().height() + 6);
+    SqlGrid->horizontalHeader()->setResizeContentsPrecision(200);
+    SqlGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* font1 = new QAction(tr("Font"), SqlGrid);
+    font1->setObjectName(QStringLiteral("Font1"));
+    SqlGrid->addAction(font1);
+    connect(font1, &QAction::triggered, this, &TSqlForm::Font1Click);
+    dbnvgr1 = new TRecordNavigator(SqlGrid, DataSetSql, pnlGrid);
+    gridLayout->addWidget(dbnvgr1);
+    gridLayout->addWidget(SqlGrid);
+
+    pnlInfo = new QWidget(this);
+    pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
+    pnlInfo->setAccessibleName(tr("Messages"));
+    auto* infoLayout = new QVBoxLayout(pnlInfo);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    memInfo = new QPlainTextEdit(pnlInfo);
+    memInfo->setObjectName(QStringLiteral("memInfo"));
+    memInfo->setAccessibleName(tr("Messages"));
+    memInfo->setReadOnly(true);
+    memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    infoLayout->addWidget(memInfo);
+
+    FResults = new QStackedWidget(this);
+    FResults->setObjectName(QStringLiteral("pnlResult"));
+    FResults->setAccessibleName(tr("Result"));
+    FResults->addWidget(pnlGrid);
+    FResults->addWidget(pnlInfo);
+
+    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter->setObjectName(QStringLiteral("Splitter1"));
+    FSplitter->setAccessibleName(tr("Editor and result"));
+    FSplitter->setChildrenCollapsible(false);
+    FSplitter->addWidget(SqlEditor);
+    FSplitter->addWidget(FResults);
+    FResults->hide();
+    layout->addWidget(FSplitter, 1);
+
+    SqlStatusBar = new QStatusBar(this);
+    SqlStatusBar->setObjectName(QStringLiteral("SqlStatusBar"));
+    SqlStatusBar->setAccessibleName(tr("Status"));
+    SqlStatusBar->setSizeGripEnabled(false);
+    layout->addWidget(SqlStatusBar);
+
+    MakeActions();
+    auto addButton = [&](QToolButton*& button, const char* name, QAction* action,
+                         const QString& text, const QString& hint) {
+        button = new QToolButton(toolBar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoRaise(true);
+        if (action) {
+            button->setDefaultAction(action);
+        } else {
+            button->setText(text);
+            button->setToolTip(hint);
+        }
+        button->setAccessibleName(action ? action->text() : text);
+        toolBar->addWidget(button);
+    };
+    addButton(tbLoad, "tbLoad", nullptr, tr("Open Sql File"), tr("Open Sql File"));
+    addButton(tbSave, "tbSave", nullptr, tr("Save Sql"), tr("Save Sql"));
+    toolBar->addSeparator();
+    addButton(tbClear, "tbClear", actClear, {}, {});
+    addButton(tbRun, "tbRun", actRunSql, {}, {});
+    addButton(tbBreak, "tbBreak", actBreak, {}, {});
+    connect(tbLoad, &QToolButton::clicked, this, &TSqlForm::tbLoadClick);
+    connect(tbSave, &QToolButton::clicked, this, &TSqlForm::tbSaveClick);
+
+    FCompletionTimer = new QTimer(this);
+    FCompletionTimer->setSingleShot(true);
+    FCompletionTimer->setInterval(CompletionDelayMs);
+    connect(FCompletionTimer, &QTimer::timeout, this, [this] {
+        if (FPendingList == FieldList) {
+            FieldCompletionExecute();
+        } else if (FPendingList == TableList) {
+            TableCompletionExecute();
+        }
+        FPendingList = 0;
+    });
+    connect(SqlEditor, &QsciScintilla::SCN_CHARADDED, this, &TSqlForm::OnCharAdded);
+    connect(SqlEditor, &QsciScintilla::userListActivated, this, &TSqlForm::OnListChosen);
+    connect(DataSetSql, &TResultSetModel::errorRaised, this, &TSqlForm::ShowError);
+    connect(dbnvgr1, &TRecordNavigator::refreshRequested, this, [this] {
+        if (!FLastSelect.empty()) {
+            OpenResultSet(ToQString(FLastSelect));
+        }
+    });
+    connect(SqlGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                // Leaving an edited row writes it, as the navigator's Post does.
+                if (DataSetSql->IsModified() && previous.row() == DataSetSql->PendingRow() &&
+                    current.row() != previous.row()) {
+                    DataSetSql->Post();
+                }
+                dbnvgr1->UpdateButtons();
+            });
+    FormCreate();
+}
+
+TSqlForm::~TSqlForm() = default;
+
+void TSqlForm::MakeActions() {
+    auto make = [this](const char* name, const QString& text, const QString& hint,
+                       const QList<QKeySequence>& keys) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(hint.isEmpty() ? text : hint);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        return action;
+    };
+    actRunSql = make("actRunSql", tr("Run"), tr("Execute"), {QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    actClear = make("actClear", tr("Clear"), tr("Clear Text"), {});
+    actBreak = make("actBreak", tr("Break Execute"), QString(),
+                    {QKeySequence(Qt::SHIFT | Qt::Key_Escape), QKeySequence(Qt::Key_F10)});
+    actBreak->setEnabled(false);
+    auto* complete = make("actCompletion", tr("Complete"), QString(),
+                          {QKeySequence(Qt::CTRL | Qt::Key_Space)});
+    connect(actRunSql, &QAction::triggered, this, &TSqlForm::actRunSqlExecute);
+    connect(actClear, &QAction::triggered, this, &TSqlForm::actClearExecute);
+    connect(actBreak, &QAction::triggered, this, &TSqlForm::actBreakExecute);
+    connect(complete, &QAction::triggered, this, &TSqlForm::CompletionExecute);
+}
+
+void TSqlForm::FormCreate() {
+    // An error here is shown in a message box by the data operator; the list stays empty.
+    const std::vector<std::string> tables = DataOperator().GetTableList("");
+    FCompletion->SetTableNames(tables);
+    QByteArray names;
+    for (const std::string& table : tables) {
+        names += QByteArray::fromStdString(table) + ' ';
+    }
+    FLexer->SetTableNames(names);
+    SqlEditor->setLexer(FLexer);  // the editor reads the lexer's keyword sets when it is set
+}
+
+void TSqlForm::showEvent(QShowEvent* event) {
+    TQueryWindow::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TSqlForm::FormShow() {
+    SqlEditor->setFocus();
+}
+
+bool TSqlForm::CanClose() {
+    if (FRunning) {
+        actBreakExecute();
+        return false;  // closes once the statement has stopped
+    }
+    return true;
+}
+
+void TSqlForm::Terminate() {
+    if (FRunning) {
+        actBreakExecute();
+    }
+}
+
+void TSqlForm::SetSqlText(const QString& sql) {
+    SqlEditor->setText(sql);
+}
+
+void TSqlForm::LoadSqlFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw TException("The script file \"" + ToUtf8(fileName) +
+                         "\" cannot be read: " + ToUtf8(file.errorString()) + ".");
+    }
+    if (file.size() > MaxScriptBytes) {
+        throw TException("The script file \"" + ToUtf8(fileName) +
+                         "\" is too large to edit (more than 64 MB).");
+    }
+    const QByteArray bytes = file.read(MaxScriptBytes + 1);
+    SqlEditor->setText(DecodeScript(bytes));
+}
+
+void TSqlForm::ShowPanel(QWidget* panel) {
+    if (!FArranged) {
+        // The editor gives way to a 100-pixel pane at the top.
+        FArranged = true;
+        FResults->show();
+        FSplitter->setSizes({100, std::max(100, FSplitter->height() - 100)});
+    }
+    FResults->setCurrentWidget(panel);
+}
+
+void TSqlForm::AddMemoLine(const QString& line) {
+    memInfo->appendPlainText(line);
+}
+
+void TSqlForm::SetMemoColor(const QColor& color) {
+    QPalette palette = memInfo->palette();
+    palette.setColor(QPalette::Text, color);
+    memInfo->setPalette(palette);
+}
+
+void TSqlForm::ShowError(const QString& message) {
+    ShowPanel(pnlInfo);
+    AddMemoLine(message);
+    SetMemoColor(Qt::red);
+}
+
+void TSqlForm::SetRunning(bool running) {
+    FRunning = running;
+    actBreak->setEnabled(running);
+    actRunSql->setEnabled(!running);
+    actClear->setEnabled(!running);
+    tbLoad->setEnabled(!running);
+    SqlEditor->viewport()->setCursor(running ? Qt::BusyCursor : Qt::IBeamCursor);
+    DataOperator().Connection().SetPumpWhileRunning(running);
+    SqlStatusBar->showMessage(running ? tr("Running...") : QString());
+}
+
+void TSqlForm::actRunSqlExecute() {
+    if (FRunning) {
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const QString text = SqlEditor->hasSelectedText() ? SqlEditor->selectedText() : SqlEditor->text();
+    memInfo->clear();
+    SetMemoColor(Qt::black);
+    if (text.trimmed().toLower().startsWith(QLatin1String("select"))) {
+        ShowPanel(pnlGrid);
+        OpenResultSet(text);
+        CapColumns();
+        return;
+    }
+    ExecuteScript(text);
+    ShowPanel(pnlInfo);
+    FLastRunMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count();
+    AddMemoLine(QString::number(static_cast<double>(FLastRunMs) / 1000.0, 'g', 15) +
+                QStringLiteral(" seconds. "));
+}
+
+void TSqlForm::OpenResultSet(const QString& text) {
+    DataSetSql->Close();
+    QString statement = text.trimmed();
+    if (statement.endsWith(QLatin1Char(';'))) {
+        statement.chop(1);
+    }
+    FLastSelect = ToUtf8(statement);
+    SetRunning(true);
+    try {
+        DataSetSql->Open(DataOperator().Connection(), FLastSelect);
+        SqlStatusBar->showMessage(tr("%n record(s)", nullptr,
+                                     static_cast<int>(DataSetSql->Recordset().RecordCount())));
+    } catch (const TException& e) {
+        SetRunning(false);
+        ShowError(ToQString(std::string_view(e.what())));
+    }
+    if (FRunning) {
+        SetRunning(false);
+        SqlStatusBar->showMessage(tr("%n record(s)", nullptr,
+                                     static_cast<int>(DataSetSql->Recordset().RecordCount())));
+    }
+    QString firstLine = SqlEditor->text(0);
+    while (firstLine.endsWith(QLatin1Char('\n')) || firstLine.endsWith(QLatin1Char('\r'))) {
+        firstLine.chop(1);
+    }
+    setWindowTitle(tr("Query - ") + firstLine);
+}
+
+void TSqlForm::CapColumns() {
+    if (!DataSetSql->IsOpen()) {
+        return;
+    }
+    SqlGrid->resizeColumnsToContents();
+    for (int column = 0; column < DataSetSql->columnCount(); ++column) {
+        if (SqlGrid->columnWidth(column) > MaxColumnWidth) {
+            SqlGrid->setColumnWidth(column, MaxColumnWidth);
+        }
+    }
+}
+
+void TSqlForm::ExecuteScript(const QString& text) {
+    DataSetSql->Close();
+    ShowPanel(pnlInfo);
+    SetRunning(true);
+    TConnection& connection = DataOperator().Connection();
+    for (const std::string& statement : SplitSqlScript(ToUtf8(text))) {
+        try {
+            const std::int64_t affected = connection.Execute(statement);
+            AddMemoLine(QString::number(affected) + QStringLiteral(" Affected"));
+        } catch (const TException& e) {
+            AddMemoLine(ToQString(std::string_view(e.what())));
+            AddMemoLine(QString());
+            SetMemoColor(Qt::red);
+            break;
+        }
+    }
+    SetRunning(false);
+}
+
+void TSqlForm::actClearExecute() {
+    SqlEditor->clear();
+    SqlEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+}
+
+void TSqlForm::actBreakExecute() {
+    if (FRunning) {
+        DataOperator().Connection().Interrupt();
+    }
+}
+
+void TSqlForm::tbLoadClick() {
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::TKind::Open;
+    request.Caption = tr("Open Sql File");
+    request.Filter = SqlFilter;
+    request.DefaultExtension = QStringLiteral("sql");
+    const std::optional<QString> file = AskFileName(this, request);
+    if (!file) {
+        return;
+    }
+    try {
+        LoadSqlFile(*file);
+    } catch (const TException& e) {
+        ShowMessage(e.what());
+    }
+}
+
+void TSqlForm::tbSaveClick() {
+    if (SqlEditor->text().isEmpty()) {
+        return;
+    }
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::TKind::Save;
+    request.Caption = tr("Save Sql");
+    request.Filter = SqlFilter;
+    request.DefaultExtension = QStringLiteral("sql");
+    const std::optional<QString> file = AskFileName(this, request);
+    if (!file) {
+        return;
+    }
+    QFile out(*file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(SqlEditor->text().toUtf8()) < 0 || !out.flush()) {
+        ShowMessage("The script file \"" + ToUtf8(*file) +
+                    "\" cannot be written: " + ToUtf8(out.errorString()) + ".");
+        return;
+    }
+    out.close();
+    ShowMessage("Sql File \"" + ToUtf8(*file) + "\" Saved");
+}
+
+void TSqlForm::Font1Click() {
+    QFontDialog dialog(SqlGrid->font(), this);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    if (ExecModal(dialog) == QDialog::Accepted) {
+        SqlGrid->setFont(dialog.selectedFont());
+    }
+}
+
+QString TSqlForm::WordBeforeCaret() const {
+    int line = 0;
+    int index = 0;
+    SqlEditor->getCursorPosition(&line, &index);
+    const QString text = SqlEditor->text(line).left(index);
+    int start = static_cast<int>(text.size());
+    while (start > 0 && IsWordChar(text.at(start - 1))) {
+        --start;
+    }
+    return text.mid(start);
+}
+
+void TSqlForm::ShowList(int id, const QStringList& items) {
+    FShownList = id;
+    FShownItems = items;
+    if (items.isEmpty()) {
+        if (SqlEditor->isListActive()) {
+            SqlEditor->cancelList();
+        }
+        FShownList = 0;
+        return;
+    }
+    SqlEditor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETMAXHEIGHT, 5);
+    SqlEditor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETIGNORECASE, true);
+    SqlEditor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETFILLUPS,
+                             id == TableList ? "()[]. " : "");
+    SqlEditor->showUserList(id, items);
+}
+
+QStringList TSqlForm::CompletionItems() const {
+    return SqlEditor->isListActive() ? FShownItems : QStringList();
+}
+
+void TSqlForm::TableCompletionExecute() {
+    const std::string word = ToUtf8(WordBeforeCaret());
+    ShowList(TableList, ToQStringList(FCompletion->TableProposals(word)));
+}
+
+void TSqlForm::FieldCompletionExecute() {
+    // Reading the fields may raise: that goes to the application's error handler.
+    ShowList(FieldList, ToQStringList(FCompletion->FieldProposals(ToUtf8(SqlEditor->text()))));
+}
+
+void TSqlForm::CompletionExecute() {
+    int line = 0;
+    int index = 0;
+    SqlEditor->getCursorPosition(&line, &index);
+    const QString before = SqlEditor->text(line).left(index);
+    int end = static_cast<int>(before.size());
+    while (end > 0 && IsWordChar(before.at(end - 1))) {
+        --end;
+    }
+    if (end > 0 && before.at(end - 1) == QLatin1Char('.')) {
+        FieldCompletionExecute();
+    } else {
+        TableCompletionExecute();
+    }
+}
+
+void TSqlForm::OnCharAdded(int character) {
+    if (character == ',') {
+        FPendingList = TableList;
+        FCompletionTimer->start();
+    } else if (character == '.') {
+        FPendingList = FieldList;
+        FCompletionTimer->start();
+    } else if (FShownList == TableList && SqlEditor->isListActive() &&
+               IsWordChar(QChar(character))) {
+        TableCompletionExecute();  // narrows the list to the word typed so far
+    }
+}
+
+void TSqlForm::OnListChosen(int id, const QString& text) {
+    static_cast<void>(id);
+    int line = 0;
+    int index = 0;
+    SqlEditor->getCursorPosition(&line, &index);
+    const int wordLength = static_cast<int>(WordBeforeCaret().toUtf8().size());
+    SqlEditor->setSelection(line, index - wordLength, line, index);
+    SqlEditor->replaceSelectedText(text);
+    FShownList = 0;
+}
+
+}  // namespace tavrio

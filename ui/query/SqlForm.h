@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+#include "ui/common/ChildWindow.h"
+
+class QAction;
+class QPlainTextEdit;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QWidget;
+class QsciScintilla;
+
+namespace tavrio {
+
+class TRecordNavigator;
+class TResultSetModel;
+class TSqlCompletion;
+class TSqlLexer;
+
+// The query window: edits SQL, runs it on the data operator's connection and shows the result.
+// A text that begins with "select" opens as a result set in the grid (read in pages as it is
+// scrolled, editable when it reads one table); any other text runs as a script, one statement
+// after another, listing each one's affected rows in the memo. Errors go to the memo in red.
+// While a statement runs, the window's messages are handled and Break Execute cancels it.
+class TSqlForm : public TQueryWindow {
+    Q_OBJECT
+
+public:
+    explicit TSqlForm(QWidget* parent = nullptr);
+    ~TSqlForm() override;
+
+    void SetSqlText(const QString& sql) override;
+    void LoadSqlFile(const QString& fileName) override;
+    void RunSql() override { actRunSqlExecute(); }
+    bool CanClose() override;
+    void Terminate() override;
+
+    void actRunSqlExecute();
+    void actClearExecute();
+    void actBreakExecute();
+    void tbLoadClick();
+    void tbSaveClick();
+    // Opens the list that fits where the caret stands: fields after "alias.", else tables.
+    void CompletionExecute();
+    // Opens the field list for the editor's text (nothing when no table is found).
+    void FieldCompletionExecute();
+    // Opens the table list, narrowed to the word before the caret.
+    void TableCompletionExecute();
+    void Font1Click();
+
+    // The items of the completion list on screen (empty when none is shown).
+    QStringList CompletionItems() const;
+    bool IsRunning() const { return FRunning; }
+    std::int64_t LastRunMs() const { return FLastRunMs; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void MakeActions();
+    void ShowPanel(QWidget* panel);
+    void OpenResultSet(const QString& text);
+    void ExecuteScript(const QString& text);
+    void AddMemoLine(const QString& line);
+    void SetMemoColor(const QColor& color);
+    void ShowError(const QString& message);
+    void SetRunning(bool running);
+    void CapColumns();
+    void ShowList(int id, const QStringList& items);
+    void OnCharAdded(int character);
+    void OnListChosen(int id, const QString& text);
+    QString WordBeforeCaret() const;
+
+    QsciScintilla* SqlEditor = nullptr;
+    TSqlLexer* FLexer = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QStackedWidget* FResults = nullptr;
+    QWidget* pnlGrid = nullptr;
+    QWidget* pnlInfo = nullptr;
+    TRecordNavigator* dbnvgr1 = nullptr;
+    QTableView* SqlGrid = nullptr;
+    TResultSetModel* DataSetSql = nullptr;
+    QPlainTextEdit* memInfo = nullptr;
+    QStatusBar* SqlStatusBar = nullptr;
+    QToolButton* tbLoad = nullptr;
+    QToolButton* tbSave = nullptr;
+    QToolButton* tbClear = nullptr;
+    QToolButton* tbRun = nullptr;
+    QToolButton* tbBreak = nullptr;
+    QAction* actRunSql = nullptr;
+    QAction* actClear = nullptr;
+    QAction* actBreak = nullptr;
+    QTimer* FCompletionTimer = nullptr;
+    int FPendingList = 0;
+    int FShownList = 0;
+    QStringList FShownItems;
+    std::unique_ptr<TSqlCompletion> FCompletion;
+    bool FRunning = false;
+    bool FShown = false;
+    bool FArranged = false;
+    std::int64_t FLastRunMs = 0;
+    std::string FLastSelect;
+};
+
+}  // namespace tavrio
