@@ -1,12 +1,13 @@
 #include "ui/shell/WindowClasses.h"
 
 #include "ui/common/ChildWindow.h"
+#include "ui/import/XlsLoadForm.h"
 
 namespace tavrio {
 
 void RegisterWindowClasses() {
     TChildWindowClasses& classes = ChildWindowClasses();
-    static_cast<void>(classes);
+    classes.ImportWindow = [] { return new TXlsLoadForm; };
 }
 
 }  // namespace tavrio
