@@ -38,6 +38,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     Copyright->setWordWrap(true);
     HyperType->setObjectName(QStringLiteral("HyperType"));
     HyperLink1->setObjectName(QStringLiteral("HyperLink1"));
+    HyperLink1->setAccessibleName(tr("Link"));
     Comments->setObjectName(QStringLiteral("Comments"));
     Comments->setWordWrap(true);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
