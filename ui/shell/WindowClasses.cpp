@@ -1,12 +1,13 @@
 #include "ui/shell/WindowClasses.h"
 
 #include "ui/common/ChildWindow.h"
+#include "ui/import/ImportWizard.h"
 
 namespace tavrio {
 
 void RegisterWindowClasses() {
     TChildWindowClasses& classes = ChildWindowClasses();
-    static_cast<void>(classes);
+    classes.Wizard = [](QWidget* owner, TConfig& dialect) { RunImportWizard(owner, dialect); };
 }
 
 }  // namespace tavrio
