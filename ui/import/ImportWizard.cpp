@@ -38,6 +38,7 @@ TImportWizard::~TImportWizard() {
 
 void TImportWizard::Start() {
     FOpen.fill(true);
+    FFinished = false;
     if (FOwner) {
         FPage1->move(FOwner->window()->geometry().center() - FPage1->rect().center());
     }
@@ -69,7 +70,6 @@ bool TImportWizard::IsRunning() const {
 }
 
 void TImportWizard::CloseWizardPages(int pageNumber) {
-    const bool wasOpen = !Ended();
     QDialog* pages[] = {FPage1.get(), FPage2.get(), FPage3.get(), FPage4.get()};
     for (int i = 0; i < 4; ++i) {
         if (!FOpen[i]) {
@@ -80,7 +80,8 @@ void TImportWizard::CloseWizardPages(int pageNumber) {
             pages[i]->close();
         }
     }
-    if (wasOpen) {
+    if (!FFinished) {
+        FFinished = true;
         emit finished();
     }
 }

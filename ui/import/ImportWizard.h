@@ -65,6 +65,7 @@ private:
     std::unique_ptr<TPreviewDlg> FPage3;
     std::unique_ptr<TOutputDlg> FPage4;
     std::array<bool, 4> FOpen{};
+    bool FFinished = false;
     QPointer<QWidget> FOwner;
 };
 

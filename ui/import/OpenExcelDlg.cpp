@@ -12,10 +12,12 @@
 
 #include "engine/ExcelLoadConfig.h"
 #include "input/ExcelReader.h"
+#include "platform/TextConvert.h"
 #include "platform/UiServices.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/QtText.h"
 #include "ui/import/ImportWizard.h"
+#include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/SetTableDlg.h"
 #include "ui/import/WizardChecks.h"
 #include "ui/import/WizardGrid.h"
@@ -63,6 +65,7 @@ TOpenExcelDlg::TOpenExcelDlg(TImportWizard& wizard)
     grid->addWidget(chkHeader, 2, 1);
     grid->addWidget(btnSelectColumn, 2, 2, 1, 2, Qt::AlignRight);
 
+    FColumns = new TSelectColumnsDlg(this);
     SheetGrid = NewWizardGrid(this, "SheetGrid", tr("Sheet rows"));
     Body()->addWidget(SheetGrid, 1);
 
@@ -130,10 +133,13 @@ void TOpenExcelDlg::cbbSheetChange() {
     TExcelLoadConfig& session = FWizard.Session();
     reader.SelectSheet(cbbSheet->currentIndex());
     session.Sheet = ToUtf8(cbbSheet->currentText());
-    session.Columns.clear();
+    FColumns->ClearColumns();
     for (std::int32_t column = 1; column <= reader.GetColumnCount(); ++column) {
-        session.Columns.push_back(std::to_string(column));
+        const std::string name = Utf16ToUtf8(reader.GetColumnName(column));
+        FColumns->AddColumn(ToQString(ColumnCaption(column)), ToQString(name));
     }
+    session.Columns.clear();
+    FColumns->GetSelectedColumns(session.Columns);
     session.Header = reader.LooksLikeHeader();
     chkHeader->setChecked(session.Header);
     FillSheetGrid();
@@ -144,7 +150,16 @@ void TOpenExcelDlg::chkHeaderClick() {
     FillSheetGrid();
 }
 
-void TOpenExcelDlg::btnSelectColumnClick() {}
+void TOpenExcelDlg::btnSelectColumnClick() {
+    TExcelLoadConfig& session = FWizard.Session();
+    if (FColumns->Execute()) {
+        session.Columns.clear();
+        FColumns->GetSelectedColumns(session.Columns);
+        FillSheetGrid();
+    } else {
+        FColumns->SetSelectedColumns(session.Columns);
+    }
+}
 
 void TOpenExcelDlg::FillSheetGrid() {
     TExcelReader& reader = FWizard.Reader();

@@ -11,10 +11,14 @@
 #include <algorithm>
 
 #include "database/DataOperator.h"
+#include "database/TableCreator.h"
 #include "engine/Config.h"
 #include "engine/ExcelLoadConfig.h"
 #include "input/ExcelReader.h"
 #include "platform/IntegerText.h"
+#include "platform/TextConvert.h"
+#include "platform/TextTrim.h"
+#include "ui/database/CreateTableDlg.h"
 #include "platform/UiServices.h"
 #include "ui/common/QtText.h"
 #include "ui/import/ImportWizard.h"
@@ -65,6 +69,8 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
       FTableCreator(FConfig->CreateTableCreator()),
       FDateFormats(FConfig->CreateDateFormatParser()) {
     setObjectName(QStringLiteral("SetTableDlg"));
+    FCreateTable = new TCreateTableDlg(this);
+    FCreateTable->SetCreator(FTableCreator.get());
     auto* grid = new QGridLayout;
     Body()->addLayout(grid);
 
@@ -243,7 +249,35 @@ std::vector<TWizardMapRow> TSetTableDlg::MapRows() const {
     return rows;
 }
 
-void TSetTableDlg::btnNewClick() {}
+void TSetTableDlg::btnNewClick() {
+    TExcelReader& reader = FWizard.Reader();
+    const TExcelLoadConfig& session = FWizard.Session();
+    TNameValueList columns;
+    const std::int32_t count = reader.GetBackend() != nullptr ? reader.GetColumnCount() : 0;
+    for (std::int32_t column = 1; column <= count; ++column) {
+        std::string name;
+        if (session.Header) {
+            name = std::string(Trimmed(Utf16ToUtf8(reader.GetColumnName(column))));
+        }
+        if (name.empty()) {
+            name = "Field_" + std::to_string(column);
+        }
+        columns.SetValue(name, FTableCreator->DefaultDataType());
+    }
+    FCreateTable->SetColumns(columns);
+    FCreateTable->SetTableName(ToQString(session.Sheet));
+    FCreateTable->FillGrid();
+    if (!FCreateTable->Execute() || !FCreateTable->Created()) {
+        return;
+    }
+    const QString table = FCreateTable->GetTableName();
+    {
+        const QSignalBlocker blocker(cbbTable);
+        cbbTable->addItem(table);
+        cbbTable->setCurrentText(table);
+    }
+    cbbTableChange();
+}
 
 void TSetTableDlg::btnBackClick() {
     FWizard.Page1().ShowInsteadOf(*this);

@@ -15,6 +15,7 @@ class QTableWidget;
 namespace tavrio {
 
 class TConfig;
+class TCreateTableDlg;
 class TDateFormatParser;
 class TTableCreator;
 
@@ -62,6 +63,7 @@ private:
 
     std::unique_ptr<TConfig> FConfig;
     std::unique_ptr<TTableCreator> FTableCreator;
+    TCreateTableDlg* FCreateTable;
     std::unique_ptr<TDateFormatParser> FDateFormats;
     TNameValueList FFieldTypes;
     std::vector<std::string> FFieldNames;

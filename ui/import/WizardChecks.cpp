@@ -21,12 +21,8 @@ std::optional<std::string> CheckDataFile(const std::string& fileName) {
     return std::nullopt;
 }
 
-std::string ColumnCaption(std::int32_t column, const std::string& name) {
-    std::string caption = "Column " + std::to_string(column);
-    if (!name.empty()) {
-        caption += " " + name;
-    }
-    return caption;
+std::string ColumnCaption(std::int32_t column) {
+    return "Column " + std::to_string(column);
 }
 
 std::vector<TWizardMapRow> MapWizardColumns(const std::vector<std::string>& columnNames,

@@ -18,9 +18,9 @@ class TExcelLoadConfig;
 // it names no file.
 std::optional<std::string> CheckDataFile(const std::string& fileName);
 
-// The entries of page 1's column chooser: "Column N" followed by the column's name when it has
-// one, for every sheet column.
-std::string ColumnCaption(std::int32_t column, const std::string& name);
+// The caption of sheet column N in page 1's column chooser: "Column N" (the chooser shows the
+// column's name beside it).
+std::string ColumnCaption(std::int32_t column);
 
 // One row of page 2's mapping grid.
 struct TWizardMapRow {
