@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/FieldMapping.h"
 #include "input/ExcelReader.h"
 #include "platform/Exception.h"
 #include "platform/IntegerText.h"
@@ -13,13 +14,6 @@
 namespace tavrio {
 
 namespace {
-
-// One row of the mapping grid.
-struct TMappedField {
-    std::string Field;
-    std::string Type;
-    std::string NullIf;
-};
 
 std::int32_t Bounded(std::int32_t value, std::int32_t high) {
     return std::clamp<std::int32_t>(value, 0, std::max<std::int32_t>(high, 0));
@@ -73,27 +67,20 @@ TImportSettings SessionImportSettings(const TExcelLoadConfig& session, TExcelRea
 
     // The automatic mapping of a table change.
     std::vector<TMappedField> rows(settings.Columns.size());
-    const std::size_t tableFields = tableFieldTypes.Count();
-    if (tableFields == rows.size()) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i] = {tableFieldTypes.Name(i), tableFieldTypes.ValueAt(i), "NULL"};
-        }
-    } else if (session.Header && !rows.empty() && tableFields > 0) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::optional<std::int32_t> column = ParseInteger(settings.Columns[i]);
-            std::string name;
-            try {
-                if (column) {
-                    name = UpperCaseAscii(Trimmed(Utf16ToUtf8(reader.GetColumnName(*column))));
-                }
-            } catch (const std::exception&) {
-                continue;  // a column the sheet does not have maps to nothing
+    std::vector<std::string> names;
+    for (const std::string& entry : settings.Columns) {
+        const std::optional<std::int32_t> column = ParseInteger(entry);
+        std::string name;
+        try {
+            if (column) {
+                name = Utf16ToUtf8(reader.GetColumnName(*column));
             }
-            if (!name.empty() && tableFieldTypes.Contains(name)) {
-                rows[i] = {name, tableFieldTypes.Value(name), "NULL"};
-            }
+        } catch (const std::exception&) {
+            // a column the sheet does not have maps to nothing
         }
+        names.push_back(std::move(name));
     }
+    AutoMapFields(names, tableFieldTypes, session.Header, rows);
 
     // The session's own fields, as many as there are columns.
     for (std::size_t i = 0; i < rows.size() && i < session.FieldNames.size(); ++i) {

@@ -2,11 +2,13 @@
 
 #include "ui/common/ChildWindow.h"
 #include "ui/import/ImportWizard.h"
+#include "ui/import/XlsLoadForm.h"
 
 namespace tavrio {
 
 void RegisterWindowClasses() {
     TChildWindowClasses& classes = ChildWindowClasses();
+    classes.ImportWindow = [] { return new TXlsLoadForm; };
     classes.Wizard = [](QWidget* owner, TConfig& dialect) { RunImportWizard(owner, dialect); };
 }
 

@@ -1,0 +1,604 @@
+// The import form over real workbooks and a real database in a temporary folder: the source
+// side, the mapping, validation, runs with Stop and closing, sessions, bad input, and runs
+// compared with what tavrio-cli writes for the same session.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "database/DataOperator.h"
+#include "support/UiTestSupport.h"
+#include "ui/common/ExceptionLog.h"
+#include "ui/common/FileNameEdit.h"
+#include "ui/database/CreateTableDlg.h"
+#include "ui/database/UiDatabase.h"
+#include "ui/import/ImportFixtures.h"
+#include "ui/import/SaveSqlDlg.h"
+#include "ui/import/SelectColumnsDlg.h"
+#include "ui/import/XlsLoadForm.h"
+
+using namespace tavrio;
+using namespace tavrio::uitest;
+
+namespace {
+
+const char kPeopleTable[] =
+    "create table People (ID Long, [Full Name] Text(255), Born DateTime, Salary Currency, "
+    "Active YesNo, Code Text(255))";
+
+void ChooseFile(TXlsLoadForm& form, const QString& file) {
+    Find<QLineEdit>(&form, "edtFilenameEdit")->setText(file);
+}
+
+QStringList HeaderTexts(QTableWidget* grid) {
+    QStringList texts;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        const QTableWidgetItem* item = grid->horizontalHeaderItem(i);
+        texts.append(item ? item->text() : QString());
+    }
+    return texts;
+}
+
+QStringList FieldColumn(TXlsLoadForm& form) {
+    QStringList fields;
+    for (const TMappedField& row : form.MappedFields()) {
+        fields.append(ToQString(row.Field));
+    }
+    return fields;
+}
+
+QStringList Items(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) {
+        items.append(box->itemText(i));
+    }
+    return items;
+}
+
+QStringList MemoLines(TXlsLoadForm& form) {
+    return Find<QPlainTextEdit>(&form, "memOutput")->toPlainText().split(QLatin1Char('\n'));
+}
+
+// A session over demo.xls with an absolute workbook path and the given load type.
+QString WriteDemoSession(const TUiDatabase& database, const char* name, int loadType,
+                         const QString& updateKey = {}) {
+    const QString file = database.Path(name);
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    QString text = QStringLiteral(
+                       "[Load]\r\nDataFile=%1\r\nSheet=People\r\nHeader=-1\r\nSchema=\r\n"
+                       "Table=People\r\nColumns=1|2|3|4|5|6\r\nFields=ID*3**NULL|Full Name*130**"
+                       "NULL|Born*7**NULL|Salary*6**n/a|Active*11**NULL|Code*130**NULL\r\n"
+                       "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\nLoadType=%2\r\n")
+                       .arg(SourceFile("examples/demo.xls"))
+                       .arg(loadType);
+    if (!updateKey.isEmpty()) {
+        text += QStringLiteral("UpdateKey=") + updateKey + QStringLiteral("\r\n");
+    }
+    out.write(text.toUtf8());
+    return file;
+}
+
+int RunCli(const QStringList& arguments) {
+    QProcess cli;
+    cli.start(QStringLiteral(TAVRIO_CLI), arguments);
+    cli.waitForFinished(60000);
+    if (cli.exitCode() != 0) {
+        qWarning("%s", cli.readAllStandardError().constData());
+    }
+    return cli.exitCode();
+}
+
+QStringList People() {
+    return TUiDatabase::Rows("select * from People order by ID");
+}
+
+}  // namespace
+
+class XlsLoadFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QApplication::setApplicationDisplayName(QString()); }
+
+    void sheetBoxWithAllAndHeaderGuess() {
+        TCapturedMessages messages;
+        TXlsLoadForm form;
+        ChooseFile(form, SourceFile("examples/demo.xls"));
+        auto* sheet = Find<QComboBox>(&form, "cbbSheet");
+        QCOMPARE(Items(sheet), (QStringList{"All", "People", "Notes"}));
+        QCOMPARE(sheet->currentText(), QStringLiteral("People"));
+        QCOMPARE(Find<QLabel>(&form, "lblRows")->text(), QStringLiteral("6 Rows"));
+        QVERIFY(Find<QCheckBox>(&form, "chkHeader")->isChecked());
+        QCOMPARE(form.SelectedColumns().size(), std::size_t{6});
+
+        // Typing on: names of no existing file keep the list (one "All").
+        auto* edit = Find<QLineEdit>(&form, "edtFilenameEdit");
+        edit->setText(SourceFile("examples/demo.xlsq"));
+        QCOMPARE(Items(sheet), (QStringList{"All", "People", "Notes"}));
+
+        // "All": the row count over all sheets, the first sheet's columns.
+        sheet->setCurrentIndex(0);
+        QCOMPARE(Find<QLabel>(&form, "lblRows")->text(), QStringLiteral("7 Rows"));
+        QCOMPARE(form.SelectedColumns().size(), std::size_t{6});
+
+        // The guess is case-sensitive.
+        QTemporaryDir folder;
+        const QString upper = folder.filePath(QStringLiteral("upper.xlsx"));
+        const QString mixed = folder.filePath(QStringLiteral("mixed.xlsx"));
+        WriteWorkbook(upper, NumberedRows({"CUSTOMER_ID", "Town"}, 2));
+        WriteWorkbook(mixed, NumberedRows({"Customer Id", "Town"}, 2));
+        ChooseFile(form, upper);
+        QVERIFY(Find<QCheckBox>(&form, "chkHeader")->isChecked());
+        ChooseFile(form, mixed);
+        QVERIFY(!Find<QCheckBox>(&form, "chkHeader")->isChecked());
+        QVERIFY(messages.Messages.empty());
+    }
+
+    void previewsOfFiveAndFiveHundredRows() {
+        QTemporaryDir folder;
+        const QString five = folder.filePath(QStringLiteral("five.xlsx"));
+        const QString many = folder.filePath(QStringLiteral("many.xlsx"));
+        WriteWorkbook(five, NumberedRows({"A", "B", "C"}, 4));
+        WriteWorkbook(many, NumberedRows({"A", "B", "C"}, 499));
+        TXlsLoadForm form;
+        auto* header = Find<QCheckBox>(&form, "chkHeader");
+        auto* sheetGrid = Find<QTableWidget>(&form, "SheetGrid");
+        auto* preview = Find<QTableWidget>(&form, "PreviewGrid");
+        ChooseFile(form, five);
+        header->setChecked(true);
+        QCOMPARE(sheetGrid->rowCount(), 4);
+        QCOMPARE(HeaderTexts(sheetGrid), (QStringList{"A", "B", "C"}));
+        QCOMPARE(sheetGrid->item(0, 0)->text(), QStringLiteral("r1c1"));
+        QCOMPARE(preview->rowCount(), 4);
+        header->setChecked(false);
+        QCOMPARE(sheetGrid->rowCount(), 5);
+        QCOMPARE(sheetGrid->item(0, 0)->text(), QStringLiteral("A"));
+        QCOMPARE(HeaderTexts(sheetGrid), (QStringList{"", "", ""}));
+
+        ChooseFile(form, many);
+        QCOMPARE(Find<QLabel>(&form, "lblRows")->text(), QStringLiteral("500 Rows"));
+        header->setChecked(true);
+        QCOMPARE(sheetGrid->rowCount(), 19);
+        QCOMPARE(sheetGrid->item(18, 0)->text(), QStringLiteral("r19c1"));
+        header->setChecked(false);
+        QCOMPARE(sheetGrid->rowCount(), 20);
+        auto* skip = Find<QSpinBox>(&form, "edtSkipRows");
+        skip->setValue(900);
+        QCOMPARE(skip->value(), 500);
+        QCOMPARE(Find<QSpinBox>(&form, "edtLoadRows")->maximum(), 500);
+    }
+
+    void columnChooserAndMapping() {
+        TUiDatabase database;
+        database.Exec("create table Items (ID Long, Name Text(50), Price Currency)");
+        QTemporaryDir folder;
+        const QString book = folder.filePath(QStringLiteral("items.xlsx"));
+        WriteWorkbook(book, {{" price ", "Qty", "name", "id"}, {"1.5", "2", "Pen", "7"}});
+        TModalAnswers modal;
+        TXlsLoadForm form;
+        form.LoadTableList();
+        ChooseFile(form, book);
+        auto* header = Find<QCheckBox>(&form, "chkHeader");
+        header->setChecked(true);
+        auto* table = Find<QComboBox>(&form, "cbbTable");
+        table->setEditText(QStringLiteral("Items"));
+        // Four columns, three fields, header: by name; row 2 stays empty.
+        QCOMPARE(FieldColumn(form), (QStringList{"PRICE", "", "NAME", "ID"}));
+        QCOMPARE(form.MappedFields()[0].NullIf, std::string("NULL"));
+        QCOMPARE(form.ScriptDialog()->FileName(), QStringLiteral("items.sql"));
+
+        // Deselecting column 2 of 4: three grid columns, sheet columns 1, 3, 4, mapped by
+        // position.
+        modal.Handlers[QStringLiteral("SelectColumnsDlg")] = [](QDialog& shown) {
+            auto& chooser = static_cast<TSelectColumnsDlg&>(shown);
+            chooser.SetChecked(1, false);
+            chooser.OKBtnClick();
+            return shown.result();
+        };
+        Find<QPushButton>(&form, "btnSelectColumn")->click();
+        QCOMPARE(form.SelectedColumns(), (std::vector<std::string>{"1", "3", "4"}));
+        auto* sheetGrid = Find<QTableWidget>(&form, "SheetGrid");
+        QCOMPARE(HeaderTexts(sheetGrid), (QStringList{" price ", "name", "id"}));
+        QCOMPARE(FieldColumn(form), (QStringList{"ID", "Name", "Price"}));
+        QCOMPARE(HeaderTexts(Find<QTableWidget>(&form, "PreviewGrid")),
+                 (QStringList{"ID", "Name", "Price"}));
+
+        // Cancel puts the check marks back to the selection in force.
+        modal.Handlers[QStringLiteral("SelectColumnsDlg")] = [](QDialog& shown) {
+            auto& chooser = static_cast<TSelectColumnsDlg&>(shown);
+            chooser.SetChecked(1, true);
+            chooser.CancelBtnClick();
+            return shown.result();
+        };
+        Find<QPushButton>(&form, "btnSelectColumn")->click();
+        QVERIFY(!form.ColumnChooser()->IsChecked(1));
+        QCOMPARE(form.SelectedColumns().size(), std::size_t{3});
+
+        // All four columns without the header option: nothing maps.
+        modal.Handlers[QStringLiteral("SelectColumnsDlg")] = [](QDialog& shown) {
+            auto& chooser = static_cast<TSelectColumnsDlg&>(shown);
+            chooser.btnSelectAllClick();
+            chooser.OKBtnClick();
+            return shown.result();
+        };
+        header->setChecked(false);
+        Find<QPushButton>(&form, "btnSelectColumn")->click();
+        table->setEditText(QStringLiteral("ORDERS"));
+        table->setEditText(QStringLiteral("Items"));
+        QCOMPARE(FieldColumn(form), (QStringList{"", "", "", ""}));
+    }
+
+    void newProposesColumnsFromTheSheet() {
+        TUiDatabase database;
+        QTemporaryDir folder;
+        const QString book = folder.filePath(QStringLiteral("codes.xlsx"));
+        WriteWorkbook(book, {{"Code", "", "Code"}, {"1", "2", "3"}});
+        TModalAnswers modal;
+        QStringList proposed;
+        QString tableName;
+        modal.Handlers[QStringLiteral("CreateTableDlg")] = [&](QDialog& shown) {
+            auto& dialog = static_cast<TCreateTableDlg&>(shown);
+            proposed.clear();
+            for (int row = 0; row < dialog.Grid()->rowCount(); ++row) {
+                proposed.append(dialog.Grid()->item(row, 0)->text() + QLatin1Char('=') +
+                                dialog.Grid()->item(row, 1)->text());
+            }
+            tableName = dialog.GetTableName();
+            dialog.SetTableName(QStringLiteral("Codes"));
+            dialog.OKBtnClick();
+            return shown.result();
+        };
+        modal.Handlers[QStringLiteral("SqlMessageForm")] = [](QDialog&) { return 1; };
+        TXlsLoadForm form;
+        ChooseFile(form, book);
+        Find<QCheckBox>(&form, "chkHeader")->setChecked(true);
+        Find<QPushButton>(&form, "btnNew")->click();
+        QCOMPARE(proposed, (QStringList{"Code=Text(255)", "Field_2=Text(255)"}));
+        QCOMPARE(tableName, QStringLiteral("Data$"));
+        // The new table is chosen and mapped: two fields for three columns, mapped by name.
+        QCOMPARE(Find<QComboBox>(&form, "cbbTable")->currentText(), QStringLiteral("Codes"));
+        QCOMPARE(FieldColumn(form), (QStringList{"CODE", "", "CODE"}));
+
+        Find<QCheckBox>(&form, "chkHeader")->setChecked(false);
+        form.ColumnChooser()->SetChecked(1, false);
+        Find<QPushButton>(&form, "btnNew")->click();
+        QCOMPARE(proposed, (QStringList{"Field_1=Text(255)", "Field_2=Text(255)",
+                                        "Field_3=Text(255)"}));
+    }
+
+    void validationMessagesInOrder() {
+        TUiDatabase database;
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        TXlsLoadForm form;
+        form.resize(870, 569);
+        form.show();
+        form.PressImport();
+        ChooseFile(form, SourceFile("examples/demo.xls"));
+        form.PressImport();
+        auto* loadType = Find<QComboBox>(&form, "cbbLoadType");
+        auto* table = Find<QComboBox>(&form, "cbbTable");
+        table->setEditText(QStringLiteral("Nothing"));
+        loadType->setCurrentIndex(2);
+        QVERIFY(Find<QComboBox>(&form, "cbbUpdateKey")->isVisible());
+        form.PressImport();
+        loadType->setCurrentIndex(1);
+        QVERIFY(!Find<QComboBox>(&form, "cbbUpdateKey")->isVisible());
+        table->setEditText(QStringLiteral("People"));
+        auto* fields = Find<QTableWidget>(&form, "FieldGrid");
+        fields->setFixedHeight(fields->horizontalHeader()->height() +
+                               fields->verticalHeader()->defaultSectionSize() * 2 + 4);
+        fields->item(2, 0)->setText(QString());
+        form.PressImport();
+        QCOMPARE(fields->currentRow(), 2);
+        QCOMPARE(fields->verticalScrollBar()->value(), 1);
+        // The box names another file than the workbook open: refused.
+        ChooseFile(form, SourceFile("examples/missing.xls"));
+        form.PressImport();
+
+        const std::vector<std::string> expected = {
+            "select data file", "select table name", "select update key",
+            "please config field #3",
+            "Can not open file " + ToUtf8(SourceFile("examples/missing.xls"))};
+        QCOMPARE(messages.Messages, expected);
+        QCOMPARE(form.LastOutcome(), TImportOutcome::NotRun);
+        QVERIFY(TUiDatabase::Rows("select * from People").isEmpty());
+    }
+
+    void importMatchesTheCommandLine() {
+        TUiDatabase database;
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        const QString append = WriteDemoSession(database, "append.xlf", 0);
+        TXlsLoadForm form;
+        form.LoadSession(append);
+        QVERIFY(messages.Messages.empty());
+        form.PressImport();
+        QCOMPARE(form.LastOutcome(), TImportOutcome::Complete);
+        const QStringList lines = MemoLines(form);
+        QCOMPARE(lines.first(), QStringLiteral("Start Load"));
+        QCOMPARE(lines.last(), QStringLiteral("End Load"));
+        QCOMPARE(Find<QTabWidget>(&form, "pgc1")->currentIndex(), 1);
+        QVERIFY(Find<QLabel>(&form, "lblMessage")->text().startsWith(QStringLiteral("5 records")));
+        QCOMPARE(Find<QLabel>(&form, "lblPercent")->text(), QStringLiteral("100 %"));
+        const QStringList fromForm = People();
+        QCOMPARE(fromForm.size(), 5);
+        database.Exec("delete from People");
+        QCOMPARE(RunCli({"run", "--database", database.File(), "--session", append}), 0);
+        QCOMPARE(People(), fromForm);
+
+        // Replace: the rows before are gone, in both.
+        const QString replace = WriteDemoSession(database, "replace.xlf", 1);
+        database.Exec("insert into People (ID, [Full Name]) values (99, 'old')");
+        form.LoadSession(replace);
+        form.PressImport();
+        QCOMPARE(form.LastOutcome(), TImportOutcome::Complete);
+        QCOMPARE(People(), fromForm);
+        database.Exec("insert into People (ID, [Full Name]) values (99, 'old')");
+        QCOMPARE(RunCli({"run", "--database", database.File(), "--session", replace}), 0);
+        QCOMPARE(People(), fromForm);
+
+        // Update by key: changed rows come back as the sheet has them.
+        const QString update = WriteDemoSession(database, "update.xlf", 2, QStringLiteral("ID"));
+        database.Exec("update People set [Full Name] = 'x', Code = 'y'");
+        form.LoadSession(update);
+        QCOMPARE(Find<QComboBox>(&form, "cbbUpdateKey")->currentText(), QStringLiteral("ID"));
+        form.PressImport();
+        QCOMPARE(form.LastOutcome(), TImportOutcome::Complete);
+        QCOMPARE(People(), fromForm);
+        database.Exec("update People set [Full Name] = 'x', Code = 'y'");
+        QCOMPARE(RunCli({"run", "--database", database.File(), "--session", update}), 0);
+        QCOMPARE(People(), fromForm);
+
+        // Save to Sql, byte for byte.
+        TModalAnswers modal;
+        const QString formScript = database.Path("form.sql");
+        const QString cliScript = database.Path("cli.sql");
+        form.LoadSession(append);
+        QString proposedScript;
+        modal.Handlers[QStringLiteral("SaveSqlDlg")] = [&](QDialog& shown) {
+            auto& dialog = static_cast<TSaveSqlDlg&>(shown);
+            proposedScript = dialog.FileName();
+            dialog.SetFileName(formScript);
+            dialog.OKBtnClick();
+            return shown.result();
+        };
+        Find<QPushButton>(&form, "btnSaveSql")->click();
+        QCOMPARE(proposedScript, QStringLiteral("people.sql"));
+        QCOMPARE(form.LastOutcome(), TImportOutcome::Complete);
+        QCOMPARE(MemoLines(form).first(), QStringLiteral("Save to ") + formScript);
+        QCOMPARE(RunCli({"run", "--session", append, "--sql", cliScript}), 0);
+        QVERIFY(!ReadAll(formScript).isEmpty());
+        QCOMPARE(ReadAll(formScript), ReadAll(cliScript));
+        QVERIFY(messages.Messages.empty());
+    }
+
+    void saveToSqlCancelledLeavesTheLog() {
+        TUiDatabase database;
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        TModalAnswers modal;
+        TXlsLoadForm form;
+        form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
+        auto* memo = Find<QPlainTextEdit>(&form, "memOutput");
+        memo->setPlainText(QStringLiteral("earlier"));
+        Find<QPushButton>(&form, "btnSaveSql")->click();
+        QCOMPARE(modal.Shown, QStringList{"SaveSqlDlg"});
+        QVERIFY(Find<QPushButton>(&form, "btnImport")->isEnabled());
+        QVERIFY(Find<QPushButton>(&form, "btnSaveSql")->isEnabled());
+        QVERIFY(!Find<QPushButton>(&form, "btnStop")->isEnabled());
+        QCOMPARE(memo->toPlainText(), QStringLiteral("earlier"));
+        QCOMPARE(form.LastOutcome(), TImportOutcome::NotRun);
+    }
+
+    void stopAddsStopped() {
+        TUiDatabase database;
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        TXlsLoadForm form;
+        form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
+        bool stopEnabled = false;
+        QTimer::singleShot(0, &form, [&] {
+            stopEnabled = Find<QPushButton>(&form, "btnStop")->isEnabled();
+            Find<QPushButton>(&form, "btnStop")->click();
+        });
+        form.PressImport();
+        QVERIFY(stopEnabled);
+        const QStringList lines = MemoLines(form);
+        QVERIFY(lines.contains(QStringLiteral("Stopped")));
+        QCOMPARE(lines.last(), QStringLiteral("End Load"));
+        QVERIFY(lines.indexOf(QStringLiteral("Stopped")) < lines.size() - 1);
+        QCOMPARE(form.LastOutcome(), TImportOutcome::Incomplete);
+        QVERIFY(People().size() < 5);
+        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("TavrioImport Stop"));
+        QVERIFY(!Find<QPushButton>(&form, "btnStop")->isEnabled());
+    }
+
+    void closingDuringARunStopsIt() {
+        TUiDatabase database;
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        // Asked to close (the main window's close): the run stops and no button is touched.
+        {
+            TXlsLoadForm form;
+            form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
+            QTimer::singleShot(0, &form, [&] { QVERIFY(form.CanClose()); });
+            form.PressImport();
+            QVERIFY(!Find<QPushButton>(&form, "btnImport")->isEnabled());
+            QVERIFY(Find<QPushButton>(&form, "btnStop")->isEnabled());
+            QVERIFY(Find<QPlainTextEdit>(&form, "memOutput")->toPlainText().contains("Start Load"));
+            QVERIFY(!Find<QPlainTextEdit>(&form, "memOutput")->toPlainText().contains("End Load"));
+        }
+        // Closed and deleted as an MDI child while its run is on the call stack.
+        database.Exec("delete from People");
+        QMdiArea area;
+        auto* form = new TXlsLoadForm;
+        QMdiSubWindow* window = area.addSubWindow(form);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        window->show();
+        form->LoadSession(WriteDemoSession(database, "s.xlf", 0));
+        QPointer<TXlsLoadForm> alive(form);
+        QTimer::singleShot(0, window, [window] {
+            window->close();
+            delete window;  // at once, the worst case for the run below
+        });
+        form->PressImport();
+        QVERIFY(alive.isNull());
+        QVERIFY(People().size() < 5);
+    }
+
+    void sessionRoundTrip() {
+        TUiDatabase database;
+        database.Exec("create table Four (A Text(20), B Text(20), C Text(20), D Text(20))");
+        QTemporaryDir folder;
+        const QString book = folder.filePath(QStringLiteral("four.xlsx"));
+        WriteWorkbook(book, NumberedRows({"A", "B", "C", "D"}, 3));
+        TCapturedMessages messages;
+        TFileAnswers files;
+        const QString session = database.Path("round.xlf");
+        {
+            TXlsLoadForm form;
+            form.LoadTableList();
+            ChooseFile(form, book);
+            Find<QCheckBox>(&form, "chkHeader")->setChecked(true);
+            Find<QComboBox>(&form, "cbbTable")->setEditText(QStringLiteral("Four"));
+            Find<QComboBox>(&form, "cbbLoadType")->setCurrentIndex(1);
+            Find<QComboBox>(&form, "cbbLoadRows")->setCurrentIndex(1);
+            Find<QSpinBox>(&form, "edtLoadRows")->setValue(2);
+            files.Answers = {session};
+            form.FileMenu()->findChild<QAction*>(QStringLiteral("mniSave"))->trigger();
+        }
+        QVERIFY(ReadAll(session).contains("LoadType=1"));
+        QVERIFY(ReadAll(session).contains("Fields=A*130**NULL|B*130**NULL|C*130**NULL|D*130**NULL"));
+
+        // Columns 1 and 3 of four, and a field list longer than the columns.
+        QFile edit(session);
+        QByteArray text = ReadAll(session);
+        text.replace("Columns=1|2|3|4", "Columns=1|3");
+        text.replace("Fields=A*130**NULL|B*130**NULL", "Fields=A*130**x|C*130**NULL");
+        edit.open(QIODevice::WriteOnly);
+        edit.write(text);
+        edit.close();
+
+        TXlsLoadForm form;
+        form.LoadSession(session);
+        QVERIFY(messages.Messages.empty());
+        QCOMPARE(Find<QComboBox>(&form, "cbbLoadType")->currentText(), QStringLiteral("Replace"));
+        QVERIFY(!Find<QComboBox>(&form, "cbbUpdateKey")->isVisibleTo(&form));
+        QCOMPARE(Find<QComboBox>(&form, "cbbLoadRows")->currentText(), QStringLiteral("Part"));
+        QCOMPARE(Find<QSpinBox>(&form, "edtLoadRows")->value(), 2);
+        QCOMPARE(Find<QTableWidget>(&form, "PreviewGrid")->columnCount(), 2);
+        QCOMPARE(FieldColumn(form), (QStringList{"A", "C"}));
+        QCOMPARE(form.MappedFields()[0].NullIf, std::string("x"));
+        QVERIFY(form.ColumnChooser()->IsChecked(0));
+        QVERIFY(!form.ColumnChooser()->IsChecked(1));
+        QVERIFY(form.ColumnChooser()->IsChecked(2));
+        QVERIFY(!form.ColumnChooser()->IsChecked(3));
+    }
+
+    void badInput() {
+        TUiDatabase database;
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        TXlsLoadForm form;
+        ChooseFile(form, SourceFile("examples/demo.xls"));
+        const QString damaged = database.Path("damaged.xls");
+        const QString text = database.Path("notes.xls");
+        {
+            QByteArray bytes = ReadAll(SourceFile("examples/demo.xls")).left(1536);
+            QFile out(damaged);
+            out.open(QIODevice::WriteOnly);
+            out.write(bytes);
+            QFile plain(text);
+            plain.open(QIODevice::WriteOnly);
+            plain.write("just some text, not a workbook\n");
+        }
+        for (const QString& bad : {damaged, text}) {
+            messages.Messages.clear();
+            ChooseFile(form, bad);
+            QCOMPARE(messages.Messages.size(), std::size_t{1});
+            QVERIFY2(ToQString(messages.Messages[0]).contains(bad), messages.Messages[0].c_str());
+            QCOMPARE(form.OpenWorkbook(), SourceFile("examples/demo.xls"));
+            QCOMPARE(Items(Find<QComboBox>(&form, "cbbSheet")),
+                     (QStringList{"All", "People", "Notes"}));
+        }
+
+        // A session naming a missing workbook: the message, and the rest applied.
+        messages.Messages.clear();
+        QByteArray session = ReadAll(WriteDemoSession(database, "missing.xlf", 1));
+        session.replace("demo.xls", "gone.xls");
+        const QString missing = database.Path("missing.xlf");
+        QFile out(missing);
+        out.open(QIODevice::WriteOnly);
+        out.write(session);
+        out.close();
+        TXlsLoadForm other;
+        other.LoadSession(missing);
+        QCOMPARE(messages.Messages.size(), std::size_t{1});
+        QVERIFY(messages.Messages[0].starts_with("Can not open file "));
+        QVERIFY(messages.Messages[0].ends_with("gone.xls"));
+        QCOMPARE(Find<QComboBox>(&other, "cbbTable")->currentText(), QStringLiteral("People"));
+        QCOMPARE(Find<QComboBox>(&other, "cbbLoadType")->currentText(), QStringLiteral("Replace"));
+
+        // A file that is no session changes nothing.
+        messages.Messages.clear();
+        form.LoadSession(SourceFile("examples/demo.xls"));
+        QCOMPARE(messages.Messages.size(), std::size_t{1});
+        QVERIFY(ToQString(messages.Messages[0]).contains(SourceFile("examples/demo.xls")));
+        QCOMPARE(Find<QComboBox>(&form, "cbbTable")->currentText(), QString());
+        QCOMPARE(Find<QComboBox>(&form, "cbbSheet")->currentText(), QStringLiteral("People"));
+    }
+
+    void runErrorIsLogged() {
+        TUiDatabase database;
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        QTemporaryDir folder;
+        SetExceptionLogPath(ToUtf8(folder.filePath(QStringLiteral("exception.log"))));
+        TXlsLoadForm form;
+        form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
+        const QString logFile = folder.filePath(QStringLiteral("run.log"));
+        form.SetLogFileName(logFile);
+        // A column that is not a number ends the run with an error.
+        form.ColumnChooser();
+        auto& columns = const_cast<std::vector<std::string>&>(form.SelectedColumns());
+        columns[0] = "x";
+        form.PressImport();
+        SetExceptionLogPath({});
+        QCOMPARE(form.LastOutcome(), TImportOutcome::Failed);
+        QVERIFY(Find<QPlainTextEdit>(&form, "memOutput")->toPlainText().contains("'x'"));
+        QVERIFY(ReadAll(logFile).contains("'x'"));
+        QVERIFY(Find<QPushButton>(&form, "btnImport")->isEnabled());
+    }
+
+    void everyControlIsNamed() {
+        TXlsLoadForm form;
+        for (QWidget* child : form.findChildren<QWidget*>()) {
+            if (child->focusPolicy() != Qt::NoFocus && !child->inherits("QScrollBar") &&
+                !child->inherits("QDialog") && child->window() == &form &&
+                !child->parent()->inherits("QHeaderView") &&
+                !child->inherits("QTabBar") && child->objectName() != "qt_spinbox_lineedit" &&
+                !child->parent()->inherits("QComboBox")) {
+                QVERIFY2(!child->accessibleName().isEmpty(),
+                         qPrintable(child->objectName() + " " + child->metaObject()->className()));
+            }
+        }
+    }
+};
+
+TAVRIO_UI_TEST_MAIN(XlsLoadFormTest)
+#include "XlsLoadFormTest.moc"

@@ -1,0 +1,83 @@
+#include "ui/import/GUIProgressMonitor.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "ui/common/QtText.h"
+
+namespace tavrio {
+
+void TGUIProgressMonitor::SetMax(std::int32_t count) {
+    FMax = count;
+    if (FBar) {
+        FBar->setMaximum(std::max(count, 0));
+        FBar->repaint();
+    }
+}
+
+void TGUIProgressMonitor::SetProgress(std::int32_t position, const std::string& text) {
+    FPosition = position;
+    FText = text;
+    FPending = true;
+    const std::int64_t now = SystemClock().TickCount();
+    if (FLastPaint < 0 || now - FLastPaint >= kRepaintIntervalMs) {
+        FLastPaint = now;
+        Paint();
+    }
+}
+
+void TGUIProgressMonitor::Flush() {
+    if (FPending) {
+        FLastPaint = SystemClock().TickCount();
+        Paint();
+    }
+}
+
+void TGUIProgressMonitor::Paint() {
+    FPending = false;
+    ++FPaints;
+    if (FBar) {
+        FBar->setValue(std::clamp(FPosition, FBar->minimum(), FBar->maximum()));
+        FBar->repaint();
+    }
+    if (FMessage) {
+        FMessage->setText(ToQString(FText));
+        FMessage->repaint();
+    }
+    if (FMax > 0 && FPercent) {
+        char percent[32];
+        std::snprintf(percent, sizeof(percent), "%.0f %%",
+                      static_cast<double>(std::int64_t{FPosition} * 100) / FMax);
+        FPercent->setText(QString::fromLatin1(percent));
+        FPercent->repaint();
+    }
+}
+
+void TGUIProgressMonitor::SetNotice(const std::string& text) {
+    if (FNotice) {
+        FNotice->setText(ToQString(text));
+        FNotice->repaint();
+    }
+}
+
+void TGUIProgressMonitor::Reset() {
+    FPending = false;
+    FLastPaint = -1;
+    FPaints = 0;
+    FPosition = 0;
+    if (FBar) {
+        FBar->setValue(0);
+        FBar->repaint();
+    }
+    for (QLabel* label : {FMessage.data(), FPercent.data(), FNotice.data()}) {
+        if (label) {
+            label->clear();
+            label->repaint();
+        }
+    }
+}
+
+}  // namespace tavrio

@@ -1,0 +1,382 @@
+// The import form's commands: validation, runs, Stop, Help, sessions and closing.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <exception>
+
+#include "engine/ExcelLoadConfig.h"
+#include "engine/SessionFile.h"
+#include "platform/UiServices.h"
+#include "ui/common/ExceptionLog.h"
+#include "ui/common/FileNameEdit.h"
+#include "ui/common/HtmlHelp.h"
+#include "ui/common/QtServices.h"
+#include "ui/common/QtText.h"
+#include "ui/database/CreateTableDlg.h"
+#include "ui/import/SaveSqlDlg.h"
+#include "ui/import/SelectColumnsDlg.h"
+#include "ui/import/XlsLoadForm.h"
+#include "ui/import/XlsLoadRun.h"
+
+namespace tavrio {
+
+namespace {
+
+enum TFieldColumn { fcField = 0, fcType, fcDateFormat, fcNullIf };
+
+QString CellText(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
+}  // namespace
+
+void TXlsLoadForm::cbbLoadRowsChange() {
+    edtLoadRows->setVisible(cbbLoadRows->currentIndex() > 0);
+}
+
+void TXlsLoadForm::cbbLoadTypeChange() {
+    const bool update = cbbLoadType->currentText() == QStringLiteral("Update");
+    lblUpdateKey->setVisible(update);
+    cbbUpdateKey->setVisible(update);
+}
+
+void TXlsLoadForm::SetRunning(bool running) {
+    FRunning = running;
+    btnImport->setEnabled(!running);
+    btnSaveSql->setEnabled(!running);
+    btnStop->setEnabled(running);
+    // The preview and the run share the row source: the source side waits for the run.
+    for (QWidget* source : {static_cast<QWidget*>(edtFilename), static_cast<QWidget*>(cbbSheet),
+                            static_cast<QWidget*>(chkHeader),
+                            static_cast<QWidget*>(btnSelectColumn)}) {
+        source->setEnabled(!running);
+    }
+    if (FSaveSessionAction != nullptr) {
+        FSaveSessionAction->setEnabled(true);
+    }
+}
+
+bool TXlsLoadForm::ValidateSettings() {
+    const QString fileName = edtFilename->FileName();
+    if (fileName.isEmpty()) {
+        ShowMessage("select data file");
+        edtFilename->Edit()->setFocus();
+        return false;
+    }
+    // The run reads the workbook the row source has open: refuse when the box names another.
+    if (!FRun->Reader || QFileInfo(fileName) != QFileInfo(OpenWorkbook())) {
+        ShowMessage("Can not open file " + ToUtf8(fileName));
+        edtFilename->Edit()->setFocus();
+        return false;
+    }
+    if (cbbTable->currentText().isEmpty()) {
+        ShowMessage("select table name");
+        cbbTable->setFocus();
+        return false;
+    }
+    if (cbbLoadType->currentText() == QStringLiteral("Update") &&
+        cbbUpdateKey->currentText().isEmpty()) {
+        ShowMessage("select update key");
+        cbbUpdateKey->setFocus();
+        return false;
+    }
+    for (int row = 0; row < FieldGrid->rowCount(); ++row) {
+        if (CellText(FieldGrid, row, fcField).isEmpty()) {
+            ShowMessage("please config field #" + std::to_string(row + 1));
+            FieldGrid->setFocus();
+            FieldGrid->scrollTo(FieldGrid->model()->index(std::max(row - 1, 0), 0),
+                                QAbstractItemView::PositionAtTop);
+            FieldGrid->selectRow(row);
+            return false;
+        }
+    }
+    return true;
+}
+
+TImportSettings TXlsLoadForm::CurrentSettings(TImportTarget target) const {
+    TImportSettings settings;
+    settings.Table = ToUtf8(cbbTable->currentText());
+    for (const TMappedField& row : MappedFields()) {
+        settings.Fields.push_back(row.Field);
+        settings.FieldTypes.SetValue(row.Field, row.Type);
+        if (!row.NullIf.empty()) {
+            settings.NullIfs.SetValue(row.Field, row.NullIf);
+        }
+    }
+    const QString loadType = cbbLoadType->itemText(cbbLoadType->currentIndex());
+    settings.LoadType = loadType.isEmpty() ? std::string("Append") : ToUtf8(loadType);
+    settings.UpdateKey = ToUtf8(cbbUpdateKey->currentText());
+    settings.SkipRows = edtSkipRows->value();
+    settings.LoadRows = cbbLoadRows->currentIndex() == 0 ? 0 : edtLoadRows->value();
+    settings.Columns = FColumns;
+    settings.Header = chkHeader->isChecked();
+    settings.AllSheets = cbbSheet->currentText().toUpper() == QStringLiteral("ALL");
+    settings.LogFile = ToUtf8(edtLogFile->FileName());
+    settings.Target = target;
+    settings.ScriptFile = ToUtf8(FSaveSql->FileName());
+    settings.Unicode = FSaveSql->Unicode();
+    return settings;
+}
+
+void TXlsLoadForm::PressImport() {
+    if (btnImport->isEnabled()) {
+        RunImport(TImportTarget::Database);
+    }
+}
+
+void TXlsLoadForm::RunImport(TImportTarget target) {
+    if (FRunning || FClosing) {
+        return;
+    }
+    FOutcome = TImportOutcome::NotRun;
+    if (!ValidateSettings()) {
+        return;
+    }
+    SetRunning(true);
+    if (target == TImportTarget::Script && !FSaveSql->Execute()) {
+        SetRunning(false);
+        return;
+    }
+    const TImportSettings settings = CurrentSettings(target);
+    // The run keeps its state (and the row source it reads) alive whatever happens to the form
+    // while window messages are handled between rows.
+    const std::shared_ptr<TXlsLoadRun> run = FRun;
+    const std::shared_ptr<TExcelReader> reader = run->Reader;
+    run->StopRequested = false;
+    run->Loader.SetLogToMemo(true);
+    run->Loader.SetLogFile(settings.LogFile);
+    pgc1->setCurrentIndex(1);
+    memOutput->clear();
+    auto* pump = dynamic_cast<TQtMessagePump*>(&MessagePumpService());
+    if (pump != nullptr) {
+        pump->Reset();
+    }
+
+    TImportOutcome outcome = TImportOutcome::Complete;
+    try {
+        TImportJob job(run->Config, run->Loader, run->Monitor, &run->LogView);
+        if (!job.PerformImport(settings, *reader)) {
+            outcome = TImportOutcome::NotRun;
+        } else if (run->Loader.GetOpenFailed()) {
+            outcome = TImportOutcome::Failed;
+        } else if (run->Loader.GetFailedRows() > 0 || run->StopRequested) {
+            outcome = TImportOutcome::Incomplete;
+        }
+    } catch (const std::exception& e) {
+        // The user sees why the run ended, in the log and the log file; the error log keeps it.
+        try {
+            run->Loader.Log(e.what());
+        } catch (const std::exception&) {
+            // an unwritable log file is what ended the run: the error log still gets it
+        }
+        HandleException(e.what());
+        outcome = TImportOutcome::Failed;
+    }
+    run->Monitor.Flush();
+    if (run->Closing) {
+        return;  // the form is closing or gone: touch none of it
+    }
+    FLongestGap = pump != nullptr ? pump->LongestGapMs() : 0;
+    FOutcome = outcome;
+    SetRunning(false);
+}
+
+void TXlsLoadForm::StopImport() {
+    if (!FRunning) {
+        return;
+    }
+    FRun->StopRequested = true;
+    FRun->Loader.Stop();
+    Log(QStringLiteral("Stopped"));
+    QApplication::setApplicationDisplayName(QStringLiteral("TavrioImport Stop"));
+}
+
+void TXlsLoadForm::Log(const QString& text) {
+    memOutput->appendPlainText(text);
+}
+
+void TXlsLoadForm::btnHelpClick() {
+    ShowHtmlHelp(this, HelpPath(QStringLiteral("/using/import.html")));
+}
+
+void TXlsLoadForm::SetLogFileName(const QString& fileName) {
+    edtLogFile->SetFileName(fileName);
+}
+
+bool TXlsLoadForm::CanClose() {
+    FClosing = true;
+    FRun->Closing = true;
+    FRun->Loader.SetLogToMemo(false);
+    FRun->Loader.Stop();
+    return true;
+}
+
+void TXlsLoadForm::Terminate() {
+    CanClose();
+}
+
+QMenu* TXlsLoadForm::FileMenu() {
+    if (FFileMenu != nullptr) {
+        return FFileMenu;
+    }
+    FFileMenu = new QMenu(tr("&File"), this);
+    FFileMenu->setObjectName(QStringLiteral("mnuFile1"));
+    QWidget* frame = window();
+    for (const char* name : {"actQuery", "actOpenSql", "actOpenXlsLoad"}) {
+        if (QAction* action = frame != this ? frame->findChild<QAction*>(QString::fromLatin1(name))
+                                            : nullptr) {
+            FFileMenu->addAction(action);
+        }
+    }
+    FFileMenu->addSeparator();
+    FSaveSessionAction = FFileMenu->addAction(tr("Save Session"));
+    FSaveSessionAction->setObjectName(QStringLiteral("mniSave"));
+    FSaveSessionAction->setToolTip(tr("Save Session"));
+    FSaveSessionAction->setStatusTip(tr("Save Session"));
+    connect(FSaveSessionAction, &QAction::triggered, this, &TXlsLoadForm::SaveSession);
+    return FFileMenu;
+}
+
+void TXlsLoadForm::SaveSession() {
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::TKind::Save;
+    request.Caption = tr("Save Session");
+    request.DefaultExtension = QStringLiteral("xlf");
+    request.Filter = QStringLiteral("Excel Load Session (*.xlf)|*.xlf");
+    const std::optional<QString> file = AskFileName(this, request);
+    if (!file) {
+        return;
+    }
+    QStringList columns;
+    for (const std::string& column : FColumns) {
+        columns.append(ToQString(column));
+    }
+    QStringList fields;
+    for (int row = 0; row < FieldGrid->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = fcField; column <= fcNullIf; ++column) {
+            cells.append(CellText(FieldGrid, row, column));
+        }
+        fields.append(cells.join(QLatin1Char('*')));
+    }
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"DataFile", ToUtf8(edtFilename->FileName())},
+        {"Sheet", ToUtf8(cbbSheet->currentText())},
+        {"Header", chkHeader->isChecked() ? "-1" : "0"},
+        {"Schema", ToUtf8(cbbSchema->currentText())},
+        {"Table", ToUtf8(cbbTable->currentText())},
+        {"Columns", ToUtf8(columns.join(QLatin1Char('|')))},
+        {"Fields", ToUtf8(fields.join(QLatin1Char('|')))},
+        {"LoadRowsType", ToUtf8(cbbLoadRows->currentText())},
+        {"LoadRows", ToUtf8(edtLoadRows->text())},
+        {"SkipRows", ToUtf8(edtSkipRows->text())},
+        {"LoadType", std::to_string(std::max(cbbLoadType->currentIndex(), 0))},
+        {"UpdateKey", ToUtf8(cbbUpdateKey->currentText())},
+    };
+    try {
+        WriteSessionKeys(ToUtf8(*file), keys);
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+    }
+}
+
+void TXlsLoadForm::LoadSession(const QString& fileName) {
+    TExcelLoadConfig session;
+    try {
+        CheckSessionFile(ToUtf8(fileName));
+        session.LoadFromFile(ToUtf8(fileName));
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+        return;
+    }
+    try {
+        // A relative workbook path is taken from the session file's folder.
+        QString dataFile = ToQString(session.DataFile);
+        if (!dataFile.isEmpty() && QFileInfo(dataFile).isRelative()) {
+            dataFile = QFileInfo(fileName).dir().filePath(dataFile);
+        }
+        if (!dataFile.isEmpty()) {
+            if (QFileInfo(dataFile).isFile()) {
+                edtFilename->SetFileName(dataFile);
+            } else {
+                ShowMessage("Can not open file " + session.DataFile);
+            }
+        }
+        const QString sheet = ToQString(session.Sheet);
+        if (!sheet.isEmpty() && sheet != cbbSheet->currentText()) {
+            const int index = cbbSheet->findText(sheet, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+            if (index >= 0) {
+                FFilling = true;
+                cbbSheet->setCurrentIndex(index);
+                FFilling = false;
+                cbbSheetChange();
+            }
+        }
+        if (chkHeader->isChecked() != session.Header) {
+            FFilling = true;
+            chkHeader->setChecked(session.Header);
+            FFilling = false;
+            FillPreview();
+        }
+        if (!session.Columns.empty()) {
+            FColumns = session.Columns;
+            FSelectColumns->SetSelectedColumns(FColumns);
+            FillPreview();
+        }
+        const QString schema = ToQString(session.Schema);
+        if (!schema.isEmpty() && cbbSchema->findText(schema) >= 0) {
+            cbbSchema->setCurrentIndex(cbbSchema->findText(schema));
+        }
+        if (!session.Table.empty()) {
+            FFilling = true;
+            cbbTable->setEditText(ToQString(session.Table));
+            FFilling = false;
+            cbbTableChange();
+        }
+        for (std::size_t i = 0; i < session.FieldNames.size(); ++i) {
+            const int row = static_cast<int>(i);
+            if (row >= FieldGrid->rowCount()) {
+                break;
+            }
+            const std::string& name = session.FieldNames[i];
+            TMappedField field = MappedFields()[i];
+            field.Field = name;
+            for (auto [list, target] :
+                 {std::pair{&session.FieldTypes, &field.Type},
+                  std::pair{&session.DateFormats, &field.DateFormat},
+                  std::pair{&session.NullIfs, &field.NullIf}}) {
+                if (list->Contains(name)) {
+                    *target = list->Value(name);
+                }
+            }
+            SetMappedRow(row, field);
+        }
+        const int loadRows = cbbLoadRows->findText(ToQString(session.LoadRowsType));
+        if (loadRows >= 0) {
+            cbbLoadRows->setCurrentIndex(loadRows);
+        }
+        edtLoadRows->setValue(session.LoadRows);
+        edtSkipRows->setValue(session.SkipRows);
+        const int loadType = cbbLoadType->findText(ToQString(session.LoadType));
+        if (loadType >= 0) {
+            cbbLoadType->setCurrentIndex(loadType);
+        }
+        cbbUpdateKey->setEditText(ToQString(session.UpdateKey));
+        cbbLoadTypeChange();
+    } catch (const std::exception& e) {
+        ShowMessage(fileName.toStdString() + ": " + e.what());
+    }
+}
+
+}  // namespace tavrio
