@@ -57,19 +57,23 @@ TProgramRun Cli(const QStringList& arguments) {
     return Start(QStringLiteral(TAVRIO_CLI), arguments);
 }
 
-// The log file's lines without their time stamps.
+// The log file's entries without their time stamps (an entry may hold line breaks).
 QStringList LogLines(const QString& logFile) {
     QStringList lines = QString::fromUtf8(uitest::ReadAll(logFile))
                             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     static const QRegularExpression stamp(
         QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] "));
+    QStringList entries;
     for (QString& line : lines) {
-        if (!stamp.match(line).hasMatch()) {
+        if (stamp.match(line).hasMatch()) {
+            entries << line.remove(stamp);
+        } else if (!entries.isEmpty()) {
+            entries.last() += QLatin1Char('\n') + line;  // a message of several lines
+        } else {
             return {QStringLiteral("line without time stamp: ") + line};
         }
-        line.remove(stamp);
     }
-    return lines;
+    return entries;
 }
 
 }  // namespace
@@ -186,6 +190,80 @@ private slots:
         QVERIFY(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(!QFile::exists(Path(QStringLiteral("none.mdb"))));
         QVERIFY(run.Err.contains(QStringLiteral("can not logon database.")));
+    }
+
+    // The demo session through the real import form: the rows of tavrio-cli run, "Start Load"
+    // and "End Load" in the log.
+    void demoSessionImports() {
+        const QString create = QStringLiteral(
+            "create table [People] ([ID] Long not null CONSTRAINT pk_People PRIMARY KEY, "
+            "[Full Name] Text(50), [Born] DateTime, [Salary] Currency, [Active] YesNo, "
+            "[Code] Text(10))");
+        const QString viaProgram = Path(QStringLiteral("demo-program.mdb"));
+        const QString viaCli = Path(QStringLiteral("demo-cli.mdb"));
+        MakeDatabase(viaProgram, create);
+        MakeDatabase(viaCli, create);
+        const QString session = uitest::SourceFile("examples/demo.xlf");
+        const TProgramRun run =
+            Tavrio({QStringLiteral("database=") + viaProgram, QStringLiteral("session=") + session,
+                    QStringLiteral("logfile=") + FLog});
+        QCOMPARE(run.ExitCode, 0);
+        const QStringList lines = LogLines(FLog);
+        QCOMPARE(lines.value(0), QStringLiteral("Start Load"));
+        QCOMPARE(lines.value(lines.size() - 1), QStringLiteral("End Load"));
+        QCOMPARE(Cli({QStringLiteral("run"), QStringLiteral("--database"), viaCli,
+                      QStringLiteral("--session"), session})
+                     .ExitCode,
+                 0);
+        const QString select = QStringLiteral("select * from [People] order by [ID]");
+        const QString rows =
+            Cli({QStringLiteral("query"), QStringLiteral("--database"), viaProgram, select}).Out;
+        QCOMPARE(rows.count(QLatin1Char('\n')), 6);
+        QCOMPARE(rows,
+                 Cli({QStringLiteral("query"), QStringLiteral("--database"), viaCli, select}).Out);
+    }
+
+    // The form's own checks and messages decide, and go to the log; nothing waits.
+    void formMessagesGoToTheLog_data() {
+        QTest::addColumn<QByteArray>("session");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<int>("exitCode");
+        const QByteArray workbook = uitest::SourceFile("examples/demo.xls").toUtf8();
+        QTest::newRow("no such table")
+            << QByteArray("[Load]\r\nDataFile=" + workbook +
+                          "\r\nSheet=People\r\nHeader=-1\r\nTable=Nowhere\r\n"
+                          "Columns=1|2\r\nFields=ID*3**NULL|Full Name*130**NULL\r\n"
+                          "LoadType=0\r\n")
+            << "Nowhere" << 2;
+        QTest::newRow("missing workbook")
+            << QByteArray("[Load]\r\nDataFile=/nowhere/gone.xls\r\nSheet=People\r\n"
+                          "Table=People\r\nLoadType=0\r\n")
+            << "Can not open file /nowhere/gone.xls" << 2;
+        QTest::newRow("rows fail")
+            << QByteArray("[Load]\r\nDataFile=" + workbook +
+                          "\r\nSheet=People\r\nHeader=-1\r\nTable=Small\r\n"
+                          "Columns=1|2\r\nFields=ID*3**NULL|NAME*130**NULL\r\n"
+                          "LoadType=0\r\n")
+            << "Start Load" << 1;
+    }
+    void formMessagesGoToTheLog() {
+        QFETCH(QByteArray, session);
+        QFETCH(QString, logged);
+        QFETCH(int, exitCode);
+        const QString database = Path(QStringLiteral("form.mdb"));
+        if (!QFile::exists(database)) {
+            // Names of at most 5 characters: "Bob O'Brien" and the longer ones fail.
+            MakeDatabase(database, QStringLiteral("create table [Small] ([ID] Long, [NAME] Text(5))"));
+        }
+        const QString file = Path(QStringLiteral("form.xlf"));
+        WriteFile(file, session);
+        const TProgramRun run =
+            Tavrio({QStringLiteral("database=") + database, QStringLiteral("session=") + file,
+                    QStringLiteral("logfile=") + FLog});
+        QVERIFY(run.Finished);
+        QCOMPARE(run.ExitCode, exitCode);
+        const QString text = QStringList(LogLines(FLog)).join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(logged), qPrintable(text));
     }
 
     void passwordFromTheEnvironmentIsNeverLogged() {
