@@ -110,9 +110,11 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     FieldGrid->setHorizontalHeaderLabels(
         {tr("Excel Column"), tr("Table Field"), tr("Type"), tr("Date Format"), tr("NULLIF")});
     FieldGrid->verticalHeader()->setDefaultSectionSize(25);
-    FieldGrid->horizontalHeader()->setStretchLastSection(true);
-    FieldGrid->setColumnWidth(colExcel, 150);
-    FieldGrid->setColumnWidth(colField, 150);
+    FieldGrid->setColumnWidth(colExcel, 130);
+    FieldGrid->horizontalHeader()->setSectionResizeMode(colField, QHeaderView::Stretch);
+    FieldGrid->setColumnWidth(colType, 60);
+    FieldGrid->setColumnWidth(colDateFormat, 100);
+    FieldGrid->setColumnWidth(colNullIf, 70);
     FieldGrid->setItemDelegateForColumn(colField, new TFieldComboDelegate(*this));
     FieldGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     Body()->addWidget(FieldGrid, 1);
