@@ -1,14 +1,197 @@
 #include "ui/shell/CommandLine.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "database/DataOperator.h"
+#include "platform/NameValueList.h"
+#include "platform/TextTrim.h"
+#include "ui/common/ExceptionLog.h"
+#include "ui/common/QtText.h"
+#include "ui/shell/BatchServices.h"
 #include "ui/shell/MainForm.h"
 
 namespace tavrio {
 
-std::optional<int> RunCommandLine(TMainForm&, const QStringList& arguments) {
+namespace {
+
+const char* const kRunNames[] = {"database", "username", "password", "session", "logfile"};
+
+const char kUsage[] =
+    "Usage: tavrio database=FILE [username=NAME] [password=TEXT] session=FILE.xlf "
+    "logfile=FILE.log\n"
+    "\n"
+    "Started with name=value arguments, tavrio runs a saved import session without a user: it\n"
+    "logs on to the database, opens the session in an import form, presses Import and ends.\n"
+    "No window is shown and no display is needed. Names are matched without regard to letter\n"
+    "case; the first argument of a name wins; values are trimmed; quote values with blanks.\n"
+    "\n"
+    "  database=FILE   the database file (.mdb, .accdb)\n"
+    "  username=NAME   its user name\n"
+    "  password=TEXT   its password; better set the environment variable TAVRIO_PASSWORD, which\n"
+    "                  is used when no password argument is given (other users can read\n"
+    "                  command lines)\n"
+    "  session=FILE    the session file to run; its extension must be exactly .xlf. Without a\n"
+    "                  session the program only logs on and ends\n"
+    "  logfile=FILE    receives the run's time-stamped lines: logon and session errors, the\n"
+    "                  import's log and every message the import form shows. Without it they\n"
+    "                  go to standard error\n"
+    "  help=1          prints this text\n"
+    "\n"
+    "Exit codes: 0 every row was written (or nothing was asked beyond the logon); 1 the run\n"
+    "ended but rows failed or it was stopped; 2 nothing was imported (logon failed, session\n"
+    "file missing or invalid, the form refused the settings, an error ended the run) or the\n"
+    "arguments name none of the above (this text is printed on standard error).\n"
+    "\n"
+    "For scripts, tavrio-cli run does the same without the window library.\n";
+
+}  // namespace
+
+TCommandLineArguments::TCommandLineArguments(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
+            FWantsHelp = true;
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            continue;
+        }
+        const std::string name = LowerCaseAscii(Trimmed(ToUtf8(argument.left(equals))));
+        if (name == "help") {
+            FWantsHelp = true;
+        }
+        if (!Has(name)) {
+            FPairs.emplace_back(name, Trimmed(ToUtf8(argument.mid(equals + 1))));
+        }
+    }
+}
+
+std::string TCommandLineArguments::Value(std::string_view name) const {
+    for (const auto& [key, value] : FPairs) {
+        if (SameTextAscii(key, name)) {
+            return value;
+        }
+    }
+    return {};
+}
+
+bool TCommandLineArguments::Has(std::string_view name) const {
+    for (const auto& pair : FPairs) {
+        if (SameTextAscii(pair.first, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TCommandLineArguments::NamesARun() const {
+    for (const char* name : kRunNames) {
+        if (Has(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* CommandLineUsage() {
+    return kUsage;
+}
+
+int ExitCodeOf(TImportOutcome outcome) {
+    switch (outcome) {
+        case TImportOutcome::Complete:
+            return 0;
+        case TImportOutcome::Incomplete:
+            return 1;
+        case TImportOutcome::NotRun:
+        case TImportOutcome::Failed:
+            break;
+    }
+    return 2;
+}
+
+TImportOutcome OpenSessionForm(TMainForm& mainForm, const QString& session, bool pressImport,
+                               const QString& logFile) {
+    TImportWindow* form = mainForm.NewImportForm();
+    if (form == nullptr) {
+        return TImportOutcome::NotRun;
+    }
+    form->LoadSession(session);
+    form->show();
+    if (!logFile.isEmpty()) {
+        form->SetLogFileName(logFile);
+    }
+    if (pressImport) {
+        form->PressImport();
+    }
+    return form->LastOutcome();
+}
+
+std::optional<int> RunCommandLine(TMainForm& mainForm, const QStringList& arguments) {
     if (arguments.isEmpty()) {
         return std::nullopt;
     }
-    return 0;
+    const TCommandLineArguments args(arguments);
+    if (args.WantsHelp()) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!args.NamesARun()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    const std::string log = args.Value("logfile");
+    const TBatchServices services(log);
+
+    TNameValueList logon;
+    logon.SetValue("database", args.Value("database"));
+    logon.SetValue("username", args.Value("username"));
+    std::string password = args.Value("password");
+    if (password.empty()) {
+        if (const char* fromEnvironment = std::getenv("TAVRIO_PASSWORD")) {
+            password = fromEnvironment;
+        }
+    }
+    logon.SetValue("password", password);
+    bool loggedOn = false;
+    try {
+        loggedOn = DataOperator().LogonWithParams(logon);
+    } catch (const std::exception& e) {
+        WriteBatchLine(log, e.what());
+    }
+    if (!loggedOn) {
+        WriteBatchLine(log, "can not logon database.");
+        return 2;
+    }
+    mainForm.SetLoggedOnActions();
+
+    const std::string session = args.Value("session");
+    if (session.empty()) {
+        return 0;
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::exists(fs::path(session), error)) {
+        WriteBatchLine(log, "session file: " + session + " not exists.");
+        return 2;
+    }
+    if (fs::path(session).extension() != ".xlf" || !fs::is_regular_file(session, error)) {
+        WriteBatchLine(log, session + " is not a valid session file.");
+        return 2;
+    }
+    try {
+        return ExitCodeOf(OpenSessionForm(mainForm, ToQString(session), true, ToQString(log)));
+    } catch (const std::exception& e) {
+        // What the application's handler does with an error escaping a command, and the log
+        // file too, where the user of an unattended run looks.
+        HandleException(e.what());
+        WriteBatchLine(log, e.what());
+        return 2;
+    }
 }
 
 }  // namespace tavrio

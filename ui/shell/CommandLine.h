@@ -1,15 +1,62 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/common/ChildWindow.h"
 
 namespace tavrio {
 
 class TMainForm;
 
-// The unattended run of a saved session, started with name=value arguments. With no arguments
-// returns nothing at once (the program goes on interactively); otherwise runs and returns the
-// program's exit code.
+// The arguments of an unattended run: name=value pairs. Names are compared without regard to
+// letter case and the first argument with a name wins; values are trimmed. Arguments without "="
+// are ignored. Texts are UTF-8.
+class TCommandLineArguments {
+public:
+    explicit TCommandLineArguments(const QStringList& arguments);
+
+    // The value of the first argument with this name; empty when there is none.
+    std::string Value(std::string_view name) const;
+    bool Has(std::string_view name) const;
+    // Whether the usage text was asked for: help=..., --help or -h.
+    bool WantsHelp() const { return FWantsHelp; }
+    // Whether any argument has one of the names of a run (database, username, password, session,
+    // logfile).
+    bool NamesARun() const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> FPairs;
+    bool FWantsHelp = false;
+};
+
+// The usage text of `tavrio help=1`: the arguments, the password's environment variable and
+// the exit codes.
+const char* CommandLineUsage();
+
+// The exit code of an unattended run whose import form ended its run this way: 0 every row
+// written, 1 rows failed or the run was stopped, 2 nothing imported or an error ended the run.
+int ExitCodeOf(TImportOutcome outcome);
+
+// Opens an import form as Open Session does (schema and table lists filled, the session loaded
+// by the form's own LoadSession), shows it, gives it the log file when one is named and, when
+// asked, presses its Import button; returns when the run has ended, with the form's outcome.
+// NotRun when no form could be opened.
+TImportOutcome OpenSessionForm(TMainForm& mainForm, const QString& session, bool pressImport,
+                               const QString& logFile);
+
+// The unattended run of a saved session, started with name=value arguments:
+//   database=FILE [username=NAME] [password=TEXT] session=FILE.xlf logfile=FILE.log
+// With no arguments returns nothing at once (the program goes on interactively). Otherwise logs
+// on (the password from the password argument, else from the environment variable
+// TAVRIO_PASSWORD), runs the session through an import form and returns the program's exit code
+// (see ExitCodeOf; 2 also when the logon fails or the session file is missing or not an .xlf
+// file). Its own lines, time-stamped, and every message box and provider notice of the run go to
+// the log file (to standard error when none is named); modal dialogs and file dialogs are
+// answered at once with Cancel, so the run never waits. A password is never written anywhere.
 std::optional<int> RunCommandLine(TMainForm& mainForm, const QStringList& arguments);
 
 }  // namespace tavrio

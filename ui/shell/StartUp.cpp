@@ -8,12 +8,20 @@
 #include "ui/database/MyConnect.h"
 #include "ui/database/Office2007NotifyDlg.h"
 #include "ui/shell/CommandLine.h"
+#include "ui/shell/Display.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/WindowClasses.h"
 
 namespace tavrio {
 
 int RunProgram(int argc, char** argv) {
+    // The window platform is fixed when the application object is made: an unattended run
+    // needs no display, and without one an interactive start ends with a word on stderr
+    // instead of the toolkit's abort.
+    if (const auto exitCode = ChooseWindowPlatform(argc, argv)) {
+        return *exitCode;
+    }
+
     // 1. The application and its title, the caption of every message box.
     TApplication application(argc, argv);
     application.setWindowIcon(QIcon(QStringLiteral(":/tavrio/tavrio.svg")));

@@ -1,6 +1,7 @@
 #include "ui/shell/WindowClasses.h"
 
 #include "ui/common/ChildWindow.h"
+#include "ui/import/ImportWizard.h"
 #include "ui/import/XlsLoadForm.h"
 #include "ui/query/SqlForm.h"
 
@@ -10,6 +11,7 @@ void RegisterWindowClasses() {
     TChildWindowClasses& classes = ChildWindowClasses();
     classes.QueryWindow = [] { return new TSqlForm; };
     classes.ImportWindow = [] { return new TXlsLoadForm; };
+    classes.Wizard = [](QWidget* owner, TConfig& dialect) { RunImportWizard(owner, dialect); };
 }
 
 }  // namespace tavrio

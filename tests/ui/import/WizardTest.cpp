@@ -1,0 +1,407 @@
+// The import wizard: the pages' checks as plain functions, then the four pages driven by their
+// buttons over examples/demo.xls and a logged-on database, and the end-to-end run compared with
+// tavrio-cli run of the session the wizard saved.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+#include "database/UiDatabase.h"
+#include "engine/Config.h"
+#include "engine/ExcelLoadConfig.h"
+#include "platform/UiServices.h"
+#include "support/UiTestSupport.h"
+#include "ui/common/FileNameEdit.h"
+#include "ui/import/ImportWizard.h"
+#include "ui/import/OpenExcelDlg.h"
+#include "ui/import/OutputDlg.h"
+#include "ui/import/PreviewDlg.h"
+#include "ui/import/SelectColumnsDlg.h"
+#include "ui/import/SetTableDlg.h"
+#include "ui/import/WizardChecks.h"
+
+using namespace tavrio;
+using uitest::TCapturedMessages;
+
+namespace {
+
+const char kCreatePeople[] =
+    "create table [People] ([ID] Long not null CONSTRAINT pk_People PRIMARY KEY, "
+    "[Full Name] Text(50), [Born] DateTime, [Salary] Currency, [Active] YesNo, [Code] Text(10))";
+
+TNameValueList Fields(std::initializer_list<std::pair<const char*, const char*>> lines) {
+    TNameValueList list;
+    for (const auto& [name, type] : lines) {
+        list.SetValue(name, type);
+    }
+    return list;
+}
+
+QStringList CellTexts(const QTableWidget& grid, int column) {
+    QStringList texts;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        texts << (grid.item(row, column) ? grid.item(row, column)->text() : QString());
+    }
+    return texts;
+}
+
+QStringList Headings(const QTableWidget& grid) {
+    QStringList texts;
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        texts << grid.horizontalHeaderItem(column)->text();
+    }
+    return texts;
+}
+
+// Calls `then` once, from the first row's message processing of a run.
+class TDuringRun : public TMessagePump {
+public:
+    explicit TDuringRun(std::function<void()> then) : FThen(std::move(then)) {
+        SetMessagePumpService(this);
+    }
+    ~TDuringRun() override { InstallQtServices(); }
+    void ProcessMessages() override {
+        if (FThen) {
+            std::exchange(FThen, nullptr)();
+        }
+    }
+
+private:
+    std::function<void()> FThen;
+};
+
+QString RunCli(const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess process;
+    process.start(QStringLiteral(TAVRIO_CLI), arguments);
+    process.waitForFinished(60000);
+    if (exitCode != nullptr) {
+        *exitCode = process.exitCode();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TWizardTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<uitest::TUiDatabase> FDatabase;
+    std::unique_ptr<TConfig> FDialect;
+    std::unique_ptr<TImportWizard> FWizard;
+
+    // A wizard on page 1 with examples/demo.xls open.
+    TImportWizard& OpenDemo() {
+        FWizard = std::make_unique<TImportWizard>(*FDialect);
+        FWizard->Start();
+        TOpenExcelDlg& page1 = FWizard->Page1();
+        page1.edtFilename->SetFileName(uitest::SourceFile("examples/demo.xls"));
+        page1.edtFilenameChange();
+        return *FWizard;
+    }
+
+    // On to page 3 with the People table mapped by position.
+    TImportWizard& DemoOnPage3() {
+        TImportWizard& wizard = OpenDemo();
+        wizard.Page1().btnNext->click();
+        wizard.Page2().cbbTable->setCurrentText(QStringLiteral("People"));
+        wizard.Page2().btnNext->click();
+        return wizard;
+    }
+
+private slots:
+    void initTestCase() { FDialect = std::make_unique<TConfig>(); }
+
+    void init() {
+        FDatabase = std::make_unique<uitest::TUiDatabase>("wizard.mdb");
+        FDatabase->Exec(kCreatePeople);
+    }
+
+    void cleanup() {
+        FWizard.reset();
+        FDatabase.reset();
+    }
+
+    // The checks the pages make, without widgets.
+    void pageChecks() {
+        QCOMPARE(CheckDataFile(""), std::optional<std::string>("select data file"));
+        QCOMPARE(CheckDataFile("/nowhere/book.xls"),
+                 std::optional<std::string>("Can not open file /nowhere/book.xls"));
+        QCOMPARE(CheckDataFile(ToUtf8(uitest::SourceFile("examples"))),
+                 std::optional<std::string>("Can not open file " +
+                                            ToUtf8(uitest::SourceFile("examples"))));
+        QVERIFY(!CheckDataFile(ToUtf8(uitest::SourceFile("examples/demo.xls"))));
+
+        QCOMPARE(CheckRunOptions("Update", ""), std::optional<std::string>("select update key"));
+        QVERIFY(!CheckRunOptions("Update", "ID"));
+        QVERIFY(!CheckRunOptions("Append", ""));
+
+        const std::vector<TWizardMapRow> rows{{"a", "A", "3", "", "NULL"}, {"b", "", "", "", ""}};
+        QCOMPARE(CheckTableMapping("", rows)->Message, std::string("select table name"));
+        QCOMPARE(CheckTableMapping("T", rows)->Message, std::string("please config field #2"));
+        QCOMPARE(CheckTableMapping("T", rows)->Row, 2);
+        QVERIFY(!CheckTableMapping("T", {rows[0]}));
+    }
+
+    // By position when the counts agree; by trimmed upper-case name with a header; else nothing.
+    void mapping_data() {
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("position, header") << true << QStringList{"ID", "Name", "Price"};
+        QTest::newRow("position, no header") << false << QStringList{"ID", "Name", "Price"};
+    }
+    void mapping() {
+        QFETCH(bool, header);
+        QFETCH(QStringList, fields);
+        const TNameValueList table = Fields({{"ID", "3"}, {"Name", "130"}, {"Price", "6"}});
+        const auto rows = MapWizardColumns({"a", "b", "c"}, header, table);
+        QCOMPARE(rows.size(), std::size_t(3));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(ToQString(rows[i].Field), fields[i]);
+            QCOMPARE(rows[i].NullIf, std::string("NULL"));
+        }
+        QCOMPARE(rows[2].Type, std::string("6"));
+
+        const auto byName = MapWizardColumns({" price ", "Qty", "name", "id"}, true, table);
+        QCOMPARE(byName[0].Field, std::string("PRICE"));
+        QCOMPARE(byName[0].Type, std::string("6"));
+        QCOMPARE(byName[1], (TWizardMapRow{"Qty", "", "", "", ""}));
+        QCOMPARE(byName[2].Field, std::string("NAME"));
+        QCOMPARE(byName[3].Field, std::string("ID"));
+        for (const auto& row : MapWizardColumns({" price ", "Qty", "name", "id"}, false, table)) {
+            QVERIFY(row.Field.empty());
+        }
+    }
+
+    // Page 1 lists the sheets without "All", takes the first, guesses the header.
+    void pageOneOpensTheWorkbook() {
+        TImportWizard& wizard = OpenDemo();
+        TOpenExcelDlg& page1 = wizard.Page1();
+        QStringList sheets;
+        for (int i = 0; i < page1.cbbSheet->count(); ++i) {
+            sheets << page1.cbbSheet->itemText(i);
+        }
+        QCOMPARE(sheets, QStringList({"People", "Notes"}));
+        QCOMPARE(page1.cbbSheet->currentText(), QStringLiteral("People"));
+        QCOMPARE(page1.lblRows->text(), QStringLiteral("6 Rows"));
+        QVERIFY(page1.chkHeader->isChecked());
+        QCOMPARE(Headings(*page1.SheetGrid).first(), QStringLiteral("ID"));
+        QCOMPARE(page1.SheetGrid->rowCount(), 5);
+        QCOMPARE(wizard.Session().Sheet, std::string("People"));
+        QCOMPARE(wizard.Session().Columns.size(), std::size_t(6));
+    }
+
+    void nextOnPageOneChecksTheFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << "select data file";
+        QTest::newRow("no such file") << "/nowhere/book.xls" << "Can not open file /nowhere/book.xls";
+    }
+    void nextOnPageOneChecksTheFile() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        TCapturedMessages messages;
+        TImportWizard& wizard = OpenDemo();  // a workbook was open before
+        wizard.Page1().edtFilename->SetFileName(name);
+        wizard.Page1().btnNext->click();
+        QCOMPARE(messages.Messages, std::vector<std::string>{ToUtf8(message)});
+        QVERIFY(wizard.Page1().isVisible());
+        QVERIFY(!wizard.Page2().isVisible());
+    }
+
+    // Equal counts map by position; page 3's headings are the mapped names.
+    void mapByPositionAndPreview() {
+        TImportWizard& wizard = DemoOnPage3();
+        const QStringList fields{"ID", "Full Name", "Born", "Salary", "Active", "Code"};
+        QCOMPARE(CellTexts(*wizard.Page2().FieldGrid, TSetTableDlg::colField), fields);
+        QCOMPARE(CellTexts(*wizard.Page2().FieldGrid, TSetTableDlg::colNullIf),
+                 QStringList(6, QStringLiteral("NULL")));
+        QVERIFY(wizard.Page3().isVisible());
+        QVERIFY(!wizard.Page2().isVisible());
+        QCOMPARE(Headings(*wizard.Page3().PreviewGrid), fields);
+        QCOMPARE(wizard.Page3().PreviewGrid->rowCount(), 5);
+        QCOMPARE(wizard.Page3().PreviewGrid->item(0, 1)->text(), QStringLiteral("Ann Lee"));
+        QCOMPARE(wizard.Page3().cbbUpdateKey->count(), 6);
+    }
+
+    // Back to page 1, column 2 deselected, Next: one row fewer, the others keep their fields.
+    void deselectingAColumnKeepsTheOtherRows() {
+        TImportWizard& wizard = DemoOnPage3();
+        wizard.Page3().btnBack->click();
+        wizard.Page2().btnBack->click();
+        QVERIFY(wizard.Page1().isVisible());
+        uitest::TModalAnswers answers;
+        answers.Handlers[QStringLiteral("SelectColumnsDlg")] = [](QDialog& dialog) {
+            auto& chooser = static_cast<TSelectColumnsDlg&>(dialog);
+            chooser.SetChecked(1, false);
+            chooser.OKBtnClick();
+            return static_cast<int>(QDialog::Accepted);
+        };
+        wizard.Page1().btnSelectColumn->click();
+        QCOMPARE(wizard.Session().Columns, (std::vector<std::string>{"1", "3", "4", "5", "6"}));
+        QCOMPARE(wizard.Page1().SheetGrid->columnCount(), 5);
+        wizard.Page1().btnNext->click();
+        const QTableWidget& grid = *wizard.Page2().FieldGrid;
+        QCOMPARE(CellTexts(grid, TSetTableDlg::colExcel),
+                 QStringList({"ID", "Born", "Salary", "Active", "Code"}));
+        QCOMPARE(CellTexts(grid, TSetTableDlg::colField),
+                 QStringList({"ID", "Full Name", "Born", "Salary", "Active"}));
+    }
+
+    void pageTwoChecksTheMapping() {
+        TCapturedMessages messages;
+        TImportWizard& wizard = OpenDemo();
+        wizard.Page1().btnNext->click();
+        wizard.Page2().btnNext->click();
+        FDatabase->Exec("create table [Two] ([A] Long, [B] Text(10))");
+        wizard.Page2().cbbTable->clear();
+        wizard.Page2().cbbTable->addItem(QStringLiteral("Two"));
+        wizard.Page2().cbbTable->setCurrentText(QStringLiteral("Two"));
+        wizard.Page2().btnNext->click();
+        // Header names match none of A and B: nothing mapped, row 1 is named.
+        QCOMPARE(messages.Messages,
+                 (std::vector<std::string>{"select table name", "please config field #1"}));
+        QVERIFY(wizard.Page2().isVisible());
+        QCOMPARE(wizard.Page2().FieldGrid->currentRow(), 0);
+    }
+
+    void cancelOnPageThreeClosesEveryPage() {
+        TImportWizard& wizard = DemoOnPage3();
+        QSignalSpy finished(&wizard, &TImportWizard::finished);
+        wizard.Page3().btnCancel->click();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(wizard.Ended());
+        for (QDialog* page : std::initializer_list<QDialog*>{&wizard.Page1(), &wizard.Page2(),
+                                                            &wizard.Page3(), &wizard.Page4()}) {
+            QVERIFY(!page->isVisible());
+        }
+    }
+
+    void updateNeedsAKey() {
+        TCapturedMessages messages;
+        TImportWizard& wizard = DemoOnPage3();
+        wizard.Page3().cbbLoadType->setCurrentText(QStringLiteral("Update"));
+        QVERIFY(wizard.Page3().cbbUpdateKey->isVisible());
+        wizard.Page3().cbbUpdateKey->setCurrentIndex(-1);
+        wizard.Page3().btnImport->click();
+        QCOMPARE(messages.Messages, std::vector<std::string>{"select update key"});
+        QVERIFY(wizard.Page3().isVisible());
+        QVERIFY(!wizard.Page4().isVisible());
+    }
+
+    // During a run only Stop is enabled; Stop ends it before the next row; after it Close is
+    // enabled and Stop disabled.
+    void stopAndCloseDuringAndAfterARun() {
+        TImportWizard& wizard = DemoOnPage3();
+        TOutputDlg& page4 = wizard.Page4();
+        bool checked = false;
+        const TDuringRun during([&] {
+            QVERIFY(page4.isVisible());
+            QVERIFY(page4.btnStop->isEnabled());
+            QVERIFY(!page4.btnClose->isEnabled());
+            QVERIFY(!page4.btnBack->isEnabled());
+            QVERIFY(!page4.btnSaveConfig->isEnabled());
+            QVERIFY(!wizard.Page3().isEnabled());
+            QVERIFY(wizard.IsRunning());
+            page4.close();  // the close box is refused during a run
+            QVERIFY(page4.isVisible());
+            page4.btnStop->click();
+            QVERIFY(page4.btnClose->isEnabled());
+            checked = true;
+        });
+        wizard.Page3().btnImport->click();
+        QVERIFY(checked);
+        QVERIFY(!page4.btnStop->isEnabled());
+        QVERIFY(page4.btnClose->isEnabled());
+        QVERIFY(page4.btnBack->isEnabled());
+        QVERIFY(page4.memOutput->toPlainText().contains(QStringLiteral("Stopped")));
+        QCOMPARE(uitest::TUiDatabase::Rows("select count(*) from [People]"), QStringList("1"));
+        page4.btnClose->click();
+        QVERIFY(wizard.Ended());
+    }
+
+    // An error that ends a run is written into the memo; the buttons return.
+    void anErrorEndingTheRunIsInTheMemo() {
+        TImportWizard& wizard = DemoOnPage3();
+        FDatabase->Exec("drop table [People]");
+        wizard.Page3().btnImport->click();
+        TOutputDlg& page4 = wizard.Page4();
+        QVERIFY(!page4.memOutput->toPlainText().isEmpty());
+        QVERIFY(page4.lblNotify->text().contains(QStringLiteral("Error")) ||
+                page4.memOutput->toPlainText().contains(QStringLiteral("People")));
+        QVERIFY(page4.btnClose->isEnabled());
+        QVERIFY(!page4.btnStop->isEnabled());
+    }
+
+    // Save Session: LoadType 0 and no UpdateKey after Append; LoadType 2 with the key after
+    // Update.
+    void saveSessionWritesTheLoadType() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("saved.xlf"));
+        uitest::TFileAnswers files;
+        TImportWizard& wizard = DemoOnPage3();
+        wizard.Page3().btnImport->click();
+        files.Answers << file;
+        wizard.Page4().btnSaveConfig->click();
+        QCOMPARE(files.Requests.at(0).DefaultExtension, QStringLiteral("xlf"));
+        QCOMPARE(files.Requests.at(0).Filter, QStringLiteral("Xls Load File (*.xlf)|*.xlf"));
+        QByteArray text = uitest::ReadAll(file);
+        QVERIFY(text.contains("LoadType=0"));
+        QVERIFY(!text.contains("UpdateKey"));
+
+        const QString second = folder.filePath(QStringLiteral("update.xlf"));
+        wizard.Page4().btnBack->click();
+        wizard.Page3().cbbLoadType->setCurrentIndex(2);
+        wizard.Page3().cbbUpdateKey->setCurrentText(QStringLiteral("ID"));
+        wizard.Page3().btnImport->click();
+        QCOMPARE(wizard.Page4().memOutput->toPlainText().count(QStringLiteral("row")), 0);
+        files.Answers << second;
+        wizard.Page4().btnSaveConfig->click();
+        text = uitest::ReadAll(second);
+        QVERIFY(text.contains("LoadType=2"));
+        QVERIFY(text.contains("UpdateKey=ID"));
+    }
+
+    // examples/demo.xls through the wizard gives the rows tavrio-cli run gives with the
+    // session the wizard saved.
+    void endToEndEqualsTheCommandLineTool() {
+        QTemporaryDir folder;
+        const QString session = folder.filePath(QStringLiteral("demo.xlf"));
+        uitest::TFileAnswers files;
+        TImportWizard& wizard = OpenDemo();
+        wizard.Page1().btnNext->click();
+        wizard.Page2().cbbTable->setCurrentText(QStringLiteral("People"));
+        // Salary "n/a" stands for NULL, as in examples/demo.xlf.
+        wizard.Page2().FieldGrid->item(3, TSetTableDlg::colNullIf)->setText(QStringLiteral("n/a"));
+        wizard.Page2().btnNext->click();
+        wizard.Page3().btnImport->click();
+        QCOMPARE(wizard.Page4().memOutput->toPlainText(), QString());
+        files.Answers << session;
+        wizard.Page4().btnSaveConfig->click();
+        wizard.Page4().btnClose->click();
+        const QStringList viaWizard =
+            uitest::TUiDatabase::Rows("select * from [People] order by [ID]");
+        QCOMPARE(viaWizard.size(), 5);
+
+        const QString other = folder.filePath(QStringLiteral("cli.mdb"));
+        int status = -1;
+        RunCli({"create", "--database", other}, &status);
+        QCOMPARE(status, 0);
+        RunCli({"query", "--database", other, QString::fromLatin1(kCreatePeople)}, &status);
+        QCOMPARE(status, 0);
+        RunCli({"run", "--database", other, "--session", session}, &status);
+        QCOMPARE(status, 0);
+        const QString viaCli = RunCli(
+            {"query", "--database", other, "select * from [People] order by [ID]"});
+        const QString again = RunCli({"query", "--database", FDatabase->File(),
+                                      "select * from [People] order by [ID]"});
+        QCOMPARE(again, viaCli);
+    }
+};
+
+TAVRIO_UI_TEST_MAIN(TWizardTest)
+#include "WizardTest.moc"

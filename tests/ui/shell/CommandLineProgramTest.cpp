@@ -1,0 +1,300 @@
+// The real program started with name=value arguments as an unattended run: no display, every
+// message in the log file, the exit codes. Each run must end by itself within a minute.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "support/UiTestSupport.h"
+
+using namespace tavrio;
+
+namespace {
+
+struct TProgramRun {
+    int ExitCode = -1;
+    bool Finished = false;
+    QString Out;
+    QString Err;
+};
+
+// Runs a program without a display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are removed
+// from its environment, so the program must choose its platform itself.
+TProgramRun Start(const QString& program, const QStringList& arguments,
+                  const QString& folder = QString(),
+                  const QMap<QString, QString>& extra = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TAVRIO_PASSWORD"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        environment.insert(it.key(), it.value());
+    }
+    process.setProcessEnvironment(environment);
+    if (!folder.isEmpty()) {
+        process.setWorkingDirectory(folder);
+    }
+    process.start(program, arguments);
+    TProgramRun run;
+    run.Finished = process.waitForFinished(60000);
+    if (!run.Finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = QString::fromUtf8(process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TProgramRun Tavrio(const QStringList& arguments, const QString& folder = QString(),
+                   const QMap<QString, QString>& extra = {}) {
+    return Start(QStringLiteral(TAVRIO_PROGRAM), arguments, folder, extra);
+}
+
+TProgramRun Cli(const QStringList& arguments) {
+    return Start(QStringLiteral(TAVRIO_CLI), arguments);
+}
+
+// The log file's entries without their time stamps (an entry may hold line breaks).
+QStringList LogLines(const QString& logFile) {
+    QStringList lines = QString::fromUtf8(uitest::ReadAll(logFile))
+                            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] "));
+    QStringList entries;
+    for (QString& line : lines) {
+        if (stamp.match(line).hasMatch()) {
+            entries << line.remove(stamp);
+        } else if (!entries.isEmpty()) {
+            entries.last() += QLatin1Char('\n') + line;  // a message of several lines
+        } else {
+            return {QStringLiteral("line without time stamp: ") + line};
+        }
+    }
+    return entries;
+}
+
+}  // namespace
+
+class TCommandLineProgramTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FFolder;
+    QString FDatabase;
+    QString FLog;
+
+    QString Path(const QString& name) const { return FFolder.filePath(name); }
+
+    void MakeDatabase(const QString& file, const QString& createTable = QString()) {
+        QCOMPARE(Cli({QStringLiteral("create"), QStringLiteral("--database"), file}).ExitCode, 0);
+        if (!createTable.isEmpty()) {
+            QCOMPARE(Cli({QStringLiteral("query"), QStringLiteral("--database"), file,
+                          createTable})
+                         .ExitCode,
+                     0);
+        }
+    }
+
+    void WriteFile(const QString& file, const QByteArray& text) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+    }
+
+private slots:
+    void initTestCase() {
+        FDatabase = Path(QStringLiteral("shop.mdb"));
+        FLog = Path(QStringLiteral("run.log"));
+        MakeDatabase(FDatabase);
+    }
+
+    void init() { QFile::remove(FLog); }
+
+    void helpPrintsTheUsage() {
+        const TProgramRun run = Tavrio({QStringLiteral("help=1")});
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY(run.Out.contains(QStringLiteral("database=FILE")));
+        QVERIFY(run.Out.contains(QStringLiteral("TAVRIO_PASSWORD")));
+        QVERIFY(run.Out.contains(QStringLiteral("Exit codes")));
+
+        const TProgramRun unknown = Tavrio({QStringLiteral("colour=blue"), QStringLiteral("-x")});
+        QCOMPARE(unknown.ExitCode, 2);
+        QVERIFY(unknown.Err.contains(QStringLiteral("session=FILE.xlf")));
+    }
+
+    void withoutParametersOrDisplayItSaysSo() {
+        const TProgramRun run = Tavrio({});
+        QVERIFY(run.Finished);
+        QCOMPARE(run.ExitCode, 2);
+        QCOMPARE(run.Err.count(QLatin1Char('\n')), 1);
+        QVERIFY(run.Err.contains(QStringLiteral("tavrio-cli")));
+        QVERIFY(run.Err.contains(QStringLiteral("database=FILE")));
+    }
+
+    void upperCaseExtensionIsRefused() {
+        const QString session = Path(QStringLiteral("orders.XLF"));
+        WriteFile(session, "[Load]\r\nTable=Orders\r\n");
+        const TProgramRun run =
+            Tavrio({QStringLiteral("database=") + FDatabase, QStringLiteral("session=") + session,
+                    QStringLiteral("logfile=") + FLog});
+        QCOMPARE(run.ExitCode, 2);
+        QCOMPARE(LogLines(FLog), QStringList(session + QStringLiteral(" is not a valid session file.")));
+    }
+
+    void sessionNameInAnyCase_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("SESSION") << "SESSION";
+        QTest::newRow("Session") << "Session";
+    }
+    void sessionNameInAnyCase() {
+        QFETCH(QString, name);
+        const QString session = Path(QStringLiteral("gone.xlf"));
+        const TProgramRun run = Tavrio({QStringLiteral("Database=") + FDatabase,
+                                        name + QStringLiteral("=") + session,
+                                        QStringLiteral("LOGFILE=") + FLog});
+        QCOMPARE(run.ExitCode, 2);
+        QCOMPARE(LogLines(FLog),
+                 QStringList(QStringLiteral("session file: ") + session +
+                             QStringLiteral(" not exists.")));
+    }
+
+    // Both extensions log on (the provider is chosen by the exact extension); with only a
+    // database and a log file nothing is logged and the run succeeds.
+    void onlyDatabaseAndLogFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("accdb") << "stock.accdb";
+        QTest::newRow("ACCDB") << "STOCK2.ACCDB";
+        QTest::newRow("mdb") << "shop.mdb";
+    }
+    void onlyDatabaseAndLogFile() {
+        QFETCH(QString, name);
+        const QString database = Path(name);
+        if (!QFile::exists(database)) {
+            MakeDatabase(database);
+        }
+        const TProgramRun run = Tavrio(
+            {QStringLiteral("database=") + database, QStringLiteral("logfile=") + FLog});
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY(!QFile::exists(FLog));
+    }
+
+    void failingLogonWithoutLogFileWritesNothing() {
+        QTemporaryDir folder;
+        const TProgramRun run =
+            Tavrio({QStringLiteral("database=") + Path(QStringLiteral("none.mdb")),
+                    QStringLiteral("session=") + Path(QStringLiteral("x.xlf"))},
+                   folder.path());
+        QCOMPARE(run.ExitCode, 2);
+        QVERIFY(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(!QFile::exists(Path(QStringLiteral("none.mdb"))));
+        QVERIFY(run.Err.contains(QStringLiteral("can not logon database.")));
+    }
+
+    // The demo session through the real import form: the rows of tavrio-cli run, "Start Load"
+    // and "End Load" in the log.
+    void demoSessionImports() {
+        const QString create = QStringLiteral(
+            "create table [People] ([ID] Long not null CONSTRAINT pk_People PRIMARY KEY, "
+            "[Full Name] Text(50), [Born] DateTime, [Salary] Currency, [Active] YesNo, "
+            "[Code] Text(10))");
+        const QString viaProgram = Path(QStringLiteral("demo-program.mdb"));
+        const QString viaCli = Path(QStringLiteral("demo-cli.mdb"));
+        MakeDatabase(viaProgram, create);
+        MakeDatabase(viaCli, create);
+        const QString session = uitest::SourceFile("examples/demo.xlf");
+        const TProgramRun run =
+            Tavrio({QStringLiteral("database=") + viaProgram, QStringLiteral("session=") + session,
+                    QStringLiteral("logfile=") + FLog});
+        QCOMPARE(run.ExitCode, 0);
+        const QStringList lines = LogLines(FLog);
+        QCOMPARE(lines.value(0), QStringLiteral("Start Load"));
+        QCOMPARE(lines.value(lines.size() - 1), QStringLiteral("End Load"));
+        QCOMPARE(Cli({QStringLiteral("run"), QStringLiteral("--database"), viaCli,
+                      QStringLiteral("--session"), session})
+                     .ExitCode,
+                 0);
+        const QString select = QStringLiteral("select * from [People] order by [ID]");
+        const QString rows =
+            Cli({QStringLiteral("query"), QStringLiteral("--database"), viaProgram, select}).Out;
+        QCOMPARE(rows.count(QLatin1Char('\n')), 6);
+        QCOMPARE(rows,
+                 Cli({QStringLiteral("query"), QStringLiteral("--database"), viaCli, select}).Out);
+    }
+
+    // The form's own checks and messages decide, and go to the log; nothing waits.
+    void formMessagesGoToTheLog_data() {
+        QTest::addColumn<QByteArray>("session");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<int>("exitCode");
+        const QByteArray workbook = uitest::SourceFile("examples/demo.xls").toUtf8();
+        QTest::newRow("no such table")
+            << QByteArray("[Load]\r\nDataFile=" + workbook +
+                          "\r\nSheet=People\r\nHeader=-1\r\nTable=Nowhere\r\n"
+                          "Columns=1|2\r\nFields=ID*3**NULL|Full Name*130**NULL\r\n"
+                          "LoadType=0\r\n")
+            << "Nowhere" << 2;
+        QTest::newRow("missing workbook")
+            << QByteArray("[Load]\r\nDataFile=/nowhere/gone.xls\r\nSheet=People\r\n"
+                          "Table=People\r\nLoadType=0\r\n")
+            << "Can not open file /nowhere/gone.xls" << 2;
+        QTest::newRow("rows fail")
+            << QByteArray("[Load]\r\nDataFile=" + workbook +
+                          "\r\nSheet=People\r\nHeader=-1\r\nTable=Small\r\n"
+                          "Columns=1|2\r\nFields=ID*3**NULL|NAME*130**NULL\r\n"
+                          "LoadType=0\r\n")
+            << "Start Load" << 1;
+    }
+    void formMessagesGoToTheLog() {
+        QFETCH(QByteArray, session);
+        QFETCH(QString, logged);
+        QFETCH(int, exitCode);
+        const QString database = Path(QStringLiteral("form.mdb"));
+        if (!QFile::exists(database)) {
+            // Names of at most 5 characters: "Bob O'Brien" and the longer ones fail.
+            MakeDatabase(database, QStringLiteral("create table [Small] ([ID] Long, [NAME] Text(5))"));
+        }
+        const QString file = Path(QStringLiteral("form.xlf"));
+        WriteFile(file, session);
+        const TProgramRun run =
+            Tavrio({QStringLiteral("database=") + database, QStringLiteral("session=") + file,
+                    QStringLiteral("logfile=") + FLog});
+        QVERIFY(run.Finished);
+        QCOMPARE(run.ExitCode, exitCode);
+        const QString text = QStringList(LogLines(FLog)).join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(logged), qPrintable(text));
+    }
+
+    void passwordFromTheEnvironmentIsNeverLogged() {
+        const QString database = Path(QStringLiteral("locked.mdb"));
+        QProcess create;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TAVRIO_PASSWORD"), QStringLiteral("Pw-7731"));
+        create.setProcessEnvironment(environment);
+        create.start(QStringLiteral(TAVRIO_CLI), {QStringLiteral("create"), QStringLiteral("--database"),
+                                                  database, QStringLiteral("--user"),
+                                                  QStringLiteral("admin")});
+        QVERIFY(create.waitForFinished(60000));
+        QCOMPARE(create.exitCode(), 0);
+
+        const QStringList arguments{QStringLiteral("database=") + database,
+                                    QStringLiteral("username=admin"),
+                                    QStringLiteral("logfile=") + FLog};
+        QCOMPARE(Tavrio(arguments, {}, {{QStringLiteral("TAVRIO_PASSWORD"),
+                                         QStringLiteral("Pw-7731")}})
+                     .ExitCode,
+                 0);
+        const TProgramRun wrong =
+            Tavrio(arguments, {}, {{QStringLiteral("TAVRIO_PASSWORD"), QStringLiteral("Pw-0000")}});
+        QCOMPARE(wrong.ExitCode, 2);
+        const QStringList lines = LogLines(FLog);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.last(), QStringLiteral("can not logon database."));
+        QVERIFY(!uitest::ReadAll(FLog).contains("Pw-"));
+        QVERIFY(!wrong.Err.contains(QStringLiteral("Pw-")));
+    }
+};
+
+TAVRIO_UI_TEST_MAIN(TCommandLineProgramTest)
+#include "CommandLineProgramTest.moc"

@@ -1,0 +1,199 @@
+#include "ui/import/OpenExcelDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "engine/ExcelLoadConfig.h"
+#include "input/ExcelReader.h"
+#include "platform/TextConvert.h"
+#include "platform/UiServices.h"
+#include "ui/common/FileNameEdit.h"
+#include "ui/common/QtText.h"
+#include "ui/import/ImportWizard.h"
+#include "ui/import/SelectColumnsDlg.h"
+#include "ui/import/SetTableDlg.h"
+#include "ui/import/WizardChecks.h"
+#include "ui/import/WizardGrid.h"
+
+namespace tavrio {
+
+TOpenExcelDlg::TOpenExcelDlg(TImportWizard& wizard)
+    : TWizardPage(wizard, 1, tr("Open an Excel file")) {
+    setObjectName(QStringLiteral("OpenExcelDlg"));
+    auto* grid = new QGridLayout;
+    Body()->addLayout(grid);
+
+    auto* lblFile = new QLabel(tr("Open an Excel file"), this);
+    edtFilename = new TFileNameEdit(this);
+    edtFilename->SetNames(QStringLiteral("edtFilename"), lblFile->text());
+    edtFilename->SetFilter(
+        QStringLiteral("Excel files (*.xls,*.xlsx)|*.xls;*.xlsx|Excel 2007 files (*.xlsx)|*.xlsx"));
+    edtFilename->SetDialogCaption(lblFile->text());
+    lblFile->setBuddy(edtFilename->Edit());
+    grid->addWidget(lblFile, 0, 0);
+    grid->addWidget(edtFilename, 0, 1, 1, 3);
+
+    auto* lblSheet = new QLabel(tr("Sheet"), this);
+    cbbSheet = new QComboBox(this);
+    cbbSheet->setObjectName(QStringLiteral("cbbSheet"));
+    cbbSheet->setEditable(true);
+    cbbSheet->setAccessibleName(lblSheet->text());
+    cbbSheet->setMinimumContentsLength(16);
+    lblSheet->setBuddy(cbbSheet);
+    lblRows = new QLabel(this);
+    lblRows->setObjectName(QStringLiteral("lblRows"));
+    lblRows->setAccessibleName(tr("Rows"));
+    grid->addWidget(lblSheet, 1, 0);
+    grid->addWidget(cbbSheet, 1, 1);
+    grid->addWidget(lblRows, 1, 2);
+    grid->setColumnStretch(3, 1);
+
+    chkHeader = new QCheckBox(tr("Fieldname in Header"), this);
+    chkHeader->setObjectName(QStringLiteral("chkHeader"));
+    chkHeader->setAccessibleName(chkHeader->text());
+    btnSelectColumn = new QPushButton(tr("Select Columns"), this);
+    btnSelectColumn->setObjectName(QStringLiteral("btnSelectColumn"));
+    btnSelectColumn->setAccessibleName(btnSelectColumn->text());
+    btnSelectColumn->setAutoDefault(false);
+    grid->addWidget(chkHeader, 2, 1);
+    grid->addWidget(btnSelectColumn, 2, 2, 1, 2, Qt::AlignRight);
+
+    FColumns = new TSelectColumnsDlg(this);
+    SheetGrid = NewWizardGrid(this, "SheetGrid", tr("Sheet rows"));
+    Body()->addWidget(SheetGrid, 1);
+
+    btnNext = AddButton("btnNext", tr("Next"));
+    btnNext->setDefault(true);
+    btnCancel = AddButton("btnCancel", tr("Cancel"));
+
+    connect(edtFilename, &TFileNameEdit::fileChosen, this, &TOpenExcelDlg::edtFilenameChange);
+    connect(edtFilename, &TFileNameEdit::editingFinished, this,
+            &TOpenExcelDlg::edtFilenameChange);
+    connect(cbbSheet, &QComboBox::currentIndexChanged, this, &TOpenExcelDlg::cbbSheetChange);
+    connect(chkHeader, &QCheckBox::clicked, this, &TOpenExcelDlg::chkHeaderClick);
+    connect(btnSelectColumn, &QPushButton::clicked, this, &TOpenExcelDlg::btnSelectColumnClick);
+    connect(btnNext, &QPushButton::clicked, this, &TOpenExcelDlg::btnNextClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TOpenExcelDlg::close);
+}
+
+TOpenExcelDlg::~TOpenExcelDlg() = default;
+
+void TOpenExcelDlg::edtFilenameChange() {
+    const QString name = edtFilename->FileName();
+    if (name.isEmpty() || name == FOpenedFile || CheckDataFile(ToUtf8(name))) {
+        return;
+    }
+    TExcelReader& reader = FWizard.Reader();
+    TExcelLoadConfig& session = FWizard.Session();
+    FOpenedFile = name;
+    {
+        const QSignalBlocker blocker(cbbSheet);
+        cbbSheet->clear();
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        reader.SetFileName(ToUtf8(name));
+        session.DataFile = ToUtf8(name);
+        reader.SetAllSheets(false);
+        reader.Open();
+        const QSignalBlocker blocker(cbbSheet);
+        cbbSheet->addItems(ToQStringList(reader.GetSheetNames()));
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        ShowMessage(e.what());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (cbbSheet->count() > 0) {
+        {
+            const QSignalBlocker blocker(cbbSheet);
+            cbbSheet->setCurrentIndex(0);
+        }
+        cbbSheetChange();
+    } else {
+        SheetGrid->clear();
+        SheetGrid->setRowCount(0);
+        SheetGrid->setColumnCount(0);
+        lblRows->clear();
+    }
+}
+
+void TOpenExcelDlg::cbbSheetChange() {
+    if (cbbSheet->count() == 0 || cbbSheet->currentIndex() < 0) {
+        return;
+    }
+    TExcelReader& reader = FWizard.Reader();
+    TExcelLoadConfig& session = FWizard.Session();
+    reader.SelectSheet(cbbSheet->currentIndex());
+    session.Sheet = ToUtf8(cbbSheet->currentText());
+    FColumns->ClearColumns();
+    for (std::int32_t column = 1; column <= reader.GetColumnCount(); ++column) {
+        const std::string name = Utf16ToUtf8(reader.GetColumnName(column));
+        FColumns->AddColumn(ToQString(ColumnCaption(column)), ToQString(name));
+    }
+    session.Columns.clear();
+    FColumns->GetSelectedColumns(session.Columns);
+    session.Header = reader.LooksLikeHeader();
+    chkHeader->setChecked(session.Header);
+    FillSheetGrid();
+}
+
+void TOpenExcelDlg::chkHeaderClick() {
+    FWizard.Session().Header = chkHeader->isChecked();
+    FillSheetGrid();
+}
+
+void TOpenExcelDlg::btnSelectColumnClick() {
+    TExcelLoadConfig& session = FWizard.Session();
+    if (FColumns->Execute()) {
+        session.Columns.clear();
+        FColumns->GetSelectedColumns(session.Columns);
+        FillSheetGrid();
+    } else {
+        FColumns->SetSelectedColumns(session.Columns);
+    }
+}
+
+void TOpenExcelDlg::FillSheetGrid() {
+    TExcelReader& reader = FWizard.Reader();
+    if (reader.GetBackend() == nullptr || reader.GetSheetCount() < 1) {
+        return;
+    }
+    const TExcelLoadConfig& session = FWizard.Session();
+    lblRows->setText(tr("%1 Rows").arg(reader.GetRowCount()));
+    const std::int32_t maxRows = session.Header ? 19 : 20;
+    const TPreviewRows preview =
+        ReadPreviewRows(reader, session.Columns, session.Header, maxRows);
+    FillWizardGrid(*SheetGrid, preview, preview.Headings);
+}
+
+void TOpenExcelDlg::btnNextClick() {
+    const QString name = edtFilename->FileName();
+    if (const auto problem = CheckDataFile(ToUtf8(name))) {
+        ShowMessage(*problem);
+        edtFilename->Edit()->setFocus();
+        return;
+    }
+    if (name != FOpenedFile) {
+        edtFilenameChange();
+        if (name != FOpenedFile || cbbSheet->count() == 0) {
+            return;
+        }
+    }
+    if (FWizard.Reader().GetBackend() == nullptr || cbbSheet->count() == 0) {
+        ShowMessage("Can not open file " + ToUtf8(name));
+        edtFilename->Edit()->setFocus();
+        return;
+    }
+    FWizard.Page2().RefreshExcelColumns();
+    FWizard.Page2().ShowInsteadOf(*this);
+}
+
+}  // namespace tavrio

@@ -1,0 +1,184 @@
+#include "ui/import/OutputDlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "engine/ExcelLoadConfig.h"
+#include "engine/ProgressMonitor.h"
+#include "platform/UiServices.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/ExceptionLog.h"
+#include "ui/common/QtText.h"
+#include "ui/import/ImportWizard.h"
+#include "ui/import/OpenExcelDlg.h"
+#include "ui/import/PreviewDlg.h"
+#include "ui/import/SetTableDlg.h"
+
+namespace tavrio {
+
+namespace {
+
+// The memo as the run loop's log view.
+class TMemoLogView : public TLogView {
+public:
+    explicit TMemoLogView(QPlainTextEdit& memo) : FMemo(memo) {}
+    void AppendLine(std::string_view text) override { FMemo.appendPlainText(ToQString(text)); }
+    void Clear() override { FMemo.clear(); }
+
+private:
+    QPlainTextEdit& FMemo;
+};
+
+// The run's progress on the page: bar, message, notice and percent.
+class TPageProgress : public TProgressMonitor {
+public:
+    TPageProgress(QProgressBar& bar, QLabel& message, QLabel& notice, QLabel& percent)
+        : FBar(bar), FMessage(message), FNotice(notice), FPercent(percent) {}
+    void SetMax(std::int32_t count) override {
+        FMax = count;
+        FBar.setMaximum(std::max(count, 1));
+    }
+    void SetProgress(std::int32_t position, const std::string& text) override {
+        FBar.setValue(std::min(position, FBar.maximum()));
+        FMessage.setText(ToQString(text));
+        if (FMax > 0) {
+            FPercent.setText(QStringLiteral("%1 %").arg(
+                static_cast<double>(position) * 100.0 / static_cast<double>(FMax), 0, 'f', 0));
+        }
+    }
+    void SetNotice(const std::string& text) override { FNotice.setText(ToQString(text)); }
+    void Reset() override {
+        FBar.setValue(0);
+        FMessage.clear();
+        FPercent.clear();
+        FNotice.clear();
+    }
+
+private:
+    QProgressBar& FBar;
+    QLabel& FMessage;
+    QLabel& FNotice;
+    QLabel& FPercent;
+    std::int32_t FMax = 0;
+};
+
+}  // namespace
+
+TOutputDlg::TOutputDlg(TImportWizard& wizard) : TWizardPage(wizard, 4, tr("Import Data")) {
+    setObjectName(QStringLiteral("OutputDlg"));
+    lblNotify = new QLabel(this);
+    lblNotify->setObjectName(QStringLiteral("lblNotify"));
+    lblNotify->setAccessibleName(tr("Notice"));
+    QPalette red = lblNotify->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblNotify->setPalette(red);
+    Body()->addWidget(lblNotify);
+
+    auto* progress = new QHBoxLayout;
+    pbImport = new QProgressBar(this);
+    pbImport->setObjectName(QStringLiteral("pbImport"));
+    pbImport->setAccessibleName(tr("Import progress"));
+    pbImport->setTextVisible(false);
+    lblPercent = new QLabel(this);
+    lblPercent->setObjectName(QStringLiteral("lblPercent"));
+    lblPercent->setAccessibleName(tr("Percent done"));
+    lblPercent->setMinimumWidth(lblPercent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    progress->addWidget(pbImport, 1);
+    progress->addWidget(lblPercent);
+    Body()->addLayout(progress);
+
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setAccessibleName(tr("Progress"));
+    lblMessage->setWordWrap(true);
+    lblMessage->setMinimumHeight(lblMessage->fontMetrics().lineSpacing() * 2);
+    lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Body()->addWidget(lblMessage);
+
+    auto* lblOutput = new QLabel(tr("Output"), this);
+    memOutput = new QPlainTextEdit(this);
+    memOutput->setObjectName(QStringLiteral("memOutput"));
+    memOutput->setAccessibleName(lblOutput->text());
+    memOutput->setReadOnly(true);
+    memOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lblOutput->setBuddy(memOutput);
+    Body()->addWidget(lblOutput);
+    Body()->addWidget(memOutput, 1);
+
+    btnBack = AddButton("btnBack", tr("Back"));
+    btnStop = AddButton("btnStop", tr("Stop"));
+    btnStop->setEnabled(false);
+    btnClose = AddButton("btnClose", tr("Close"));
+    btnClose->setToolTip(tr("Close wizard and see import results"));
+    btnSaveConfig = AddButton("btnSaveConfig", tr("Save Session"));
+
+    connect(btnBack, &QPushButton::clicked, this, &TOutputDlg::btnBackClick);
+    connect(btnStop, &QPushButton::clicked, this, &TOutputDlg::btnStopClick);
+    connect(btnClose, &QPushButton::clicked, this, &TOutputDlg::close);
+    connect(btnSaveConfig, &QPushButton::clicked, this, &TOutputDlg::btnSaveConfigClick);
+}
+
+TOutputDlg::~TOutputDlg() = default;
+
+void TOutputDlg::SetRunning(bool running) {
+    btnStop->setEnabled(running);
+    btnClose->setEnabled(!running);
+    btnBack->setEnabled(!running);
+    btnSaveConfig->setEnabled(!running);
+    FWizard.Page1().setEnabled(!running);
+    FWizard.Page2().setEnabled(!running);
+    FWizard.Page3().setEnabled(!running);
+}
+
+void TOutputDlg::Run() {
+    TPageProgress monitor(*pbImport, *lblMessage, *lblNotify, *lblPercent);
+    TMemoLogView memo(*memOutput);
+    memOutput->clear();
+    SetRunning(true);
+    try {
+        FImport.Run(FWizard.Session(), FWizard.Creator(), FWizard.Writer(), FWizard.Reader(),
+                    monitor, &memo);
+    } catch (const std::exception& e) {
+        memo.AppendLine(e.what());
+        SetRunning(false);
+        HandleException(e.what());
+        return;
+    }
+    SetRunning(false);
+}
+
+void TOutputDlg::btnBackClick() {
+    FWizard.Page3().ShowInsteadOf(*this);
+}
+
+void TOutputDlg::btnStopClick() {
+    if (!FImport.IsRunning()) {
+        return;
+    }
+    FImport.Stop();
+    memOutput->appendPlainText(QStringLiteral("Stopped"));
+    btnClose->setEnabled(true);
+}
+
+void TOutputDlg::btnSaveConfigClick() {
+    TFileDialogRequest request;
+    request.Kind = TFileDialogRequest::TKind::Save;
+    request.Caption = tr("Save Session");
+    request.DefaultExtension = QStringLiteral("xlf");
+    request.Filter = QStringLiteral("Xls Load File (*.xlf)|*.xlf");
+    const auto file = AskFileName(this, request);
+    if (!file) {
+        return;
+    }
+    try {
+        FWizard.Session().SaveToFile(ToUtf8(*file));
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+    }
+}
+
+}  // namespace tavrio

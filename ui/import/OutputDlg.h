@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/WizardImport.h"
+#include "ui/import/WizardPage.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace tavrio {
+
+// Wizard page 4: runs the import from the session record into the database, with its progress
+// and messages, and saves the session.
+class TOutputDlg : public TWizardPage {
+    Q_OBJECT
+
+public:
+    explicit TOutputDlg(TImportWizard& wizard);
+    ~TOutputDlg() override;
+
+    QLabel* lblNotify;
+    QProgressBar* pbImport;
+    QLabel* lblPercent;
+    QLabel* lblMessage;
+    QPlainTextEdit* memOutput;
+    QPushButton* btnBack;
+    QPushButton* btnStop;
+    QPushButton* btnClose;
+    QPushButton* btnSaveConfig;
+
+    // Runs the import (page 3's Import). While it runs only Stop is enabled here and the other
+    // pages take no commands. An error that ends the run is written into the memo and handed
+    // to the application's error handler; the buttons return either way.
+    void Run();
+    bool IsRunning() const { return FImport.IsRunning(); }
+
+    void btnBackClick();
+    void btnStopClick();
+    void btnSaveConfigClick();
+
+private:
+    void SetRunning(bool running);
+
+    TWizardImport FImport;
+};
+
+}  // namespace tavrio

@@ -1,0 +1,146 @@
+#include "ui/import/PreviewDlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <cmath>
+
+#include "engine/ExcelLoadConfig.h"
+#include "input/ExcelReader.h"
+#include "platform/UiServices.h"
+#include "ui/common/QtText.h"
+#include "ui/import/ImportWizard.h"
+#include "ui/import/OutputDlg.h"
+#include "ui/import/SetTableDlg.h"
+#include "ui/import/WizardChecks.h"
+#include "ui/import/WizardGrid.h"
+
+namespace tavrio {
+
+TPreviewDlg::TPreviewDlg(TImportWizard& wizard) : TWizardPage(wizard, 3, tr("Preview")) {
+    setObjectName(QStringLiteral("PreviewDlg"));
+    auto* lblPreview = new QLabel(tr("Preview"), this);
+    Body()->addWidget(lblPreview);
+    PreviewGrid = NewWizardGrid(this, "PreviewGrid", lblPreview->text());
+    lblPreview->setBuddy(PreviewGrid);
+    Body()->addWidget(PreviewGrid, 1);
+
+    auto* options = new QGridLayout;
+    Body()->addLayout(options);
+    auto* lblLoadType = new QLabel(tr("Load Type "), this);
+    cbbLoadType = new QComboBox(this);
+    cbbLoadType->setObjectName(QStringLiteral("cbbLoadType"));
+    cbbLoadType->setEditable(true);
+    cbbLoadType->setInsertPolicy(QComboBox::NoInsert);
+    cbbLoadType->addItems({tr("Append"), tr("Replace"), tr("Update")});
+    cbbLoadType->setAccessibleName(tr("Load Type"));
+    lblLoadType->setBuddy(cbbLoadType);
+    lblUpdateKey = new QLabel(tr("Update Key"), this);
+    lblUpdateKey->setObjectName(QStringLiteral("lblUpdateKey"));
+    cbbUpdateKey = new QComboBox(this);
+    cbbUpdateKey->setObjectName(QStringLiteral("cbbUpdateKey"));
+    cbbUpdateKey->setEditable(true);
+    cbbUpdateKey->setInsertPolicy(QComboBox::NoInsert);
+    cbbUpdateKey->setAccessibleName(lblUpdateKey->text());
+    cbbUpdateKey->setMinimumContentsLength(12);
+    lblUpdateKey->setBuddy(cbbUpdateKey);
+    lblUpdateKey->hide();
+    cbbUpdateKey->hide();
+    options->addWidget(lblLoadType, 0, 0);
+    options->addWidget(cbbLoadType, 0, 1);
+    options->addWidget(lblUpdateKey, 0, 2);
+    options->addWidget(cbbUpdateKey, 0, 3);
+
+    auto* lblLoadRows = new QLabel(tr("Load Rows "), this);
+    cbbLoadRows = new QComboBox(this);
+    cbbLoadRows->setObjectName(QStringLiteral("cbbLoadRows"));
+    cbbLoadRows->addItems({tr("All"), tr("Part")});
+    cbbLoadRows->setAccessibleName(tr("Load Rows"));
+    lblLoadRows->setBuddy(cbbLoadRows);
+    edtLoadRows = new QSpinBox(this);
+    edtLoadRows->setObjectName(QStringLiteral("edtLoadRows"));
+    edtLoadRows->setAccessibleName(tr("Rows to load"));
+    edtLoadRows->hide();
+    options->addWidget(lblLoadRows, 1, 0);
+    options->addWidget(cbbLoadRows, 1, 1);
+    options->addWidget(edtLoadRows, 1, 2);
+
+    auto* lblSkipRows = new QLabel(tr("Skip Rows"), this);
+    edtSkipRows = new QSpinBox(this);
+    edtSkipRows->setObjectName(QStringLiteral("edtSkipRows"));
+    edtSkipRows->setAccessibleName(lblSkipRows->text());
+    lblSkipRows->setBuddy(edtSkipRows);
+    options->addWidget(lblSkipRows, 2, 0);
+    options->addWidget(edtSkipRows, 2, 1);
+    options->setColumnStretch(4, 1);
+
+    btnBack = AddButton("btnBack", tr("Back"));
+    btnImport = AddButton("btnImport", tr("Import"));
+    btnImport->setDefault(true);
+    btnCancel = AddButton("btnCancel", tr("Cancel"));
+
+    connect(cbbLoadRows, &QComboBox::currentIndexChanged, this, &TPreviewDlg::cbbLoadRowsChange);
+    connect(cbbLoadType, &QComboBox::currentTextChanged, this, &TPreviewDlg::cbbLoadTypeChange);
+    connect(btnBack, &QPushButton::clicked, this, &TPreviewDlg::btnBackClick);
+    connect(btnImport, &QPushButton::clicked, this, &TPreviewDlg::btnImportClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TPreviewDlg::close);
+}
+
+void TPreviewDlg::FillPreview() {
+    const TExcelLoadConfig& session = FWizard.Session();
+    TExcelReader& reader = FWizard.Reader();
+    {
+        const QString key = cbbUpdateKey->currentText();
+        cbbUpdateKey->clear();
+        cbbUpdateKey->addItems(ToQStringList(session.FieldNames));
+        cbbUpdateKey->setCurrentIndex(cbbUpdateKey->findText(key));
+    }
+    const std::int32_t rows = reader.GetBackend() != nullptr ? reader.GetRowCount() : 0;
+    edtLoadRows->setMaximum(rows);
+    edtSkipRows->setMaximum(rows);
+    std::vector<std::u16string> headings;
+    for (const std::string& field : session.FieldNames) {
+        headings.push_back(ToUtf16(ToQString(field)));
+    }
+    const std::int32_t maxRows = std::min(rows + 1, 21) - 1 - (session.Header ? 1 : 0);
+    TPreviewRows preview;
+    if (rows > 0) {
+        preview = ReadPreviewRows(reader, session.Columns, session.Header, std::max(0, maxRows));
+    }
+    FillWizardGrid(*PreviewGrid, preview, headings);
+}
+
+void TPreviewDlg::cbbLoadRowsChange() {
+    edtLoadRows->setVisible(cbbLoadRows->currentText() == QStringLiteral("Part"));
+}
+
+void TPreviewDlg::cbbLoadTypeChange() {
+    const bool update = cbbLoadType->currentText() == QStringLiteral("Update");
+    lblUpdateKey->setVisible(update);
+    cbbUpdateKey->setVisible(update);
+}
+
+void TPreviewDlg::btnBackClick() {
+    FWizard.Page2().ShowInsteadOf(*this);
+}
+
+void TPreviewDlg::btnImportClick() {
+    const std::string loadType = ToUtf8(cbbLoadType->currentText());
+    const std::string updateKey = ToUtf8(cbbUpdateKey->currentText());
+    if (const auto problem = CheckRunOptions(loadType, updateKey)) {
+        ShowMessage(*problem);
+        cbbUpdateKey->setFocus();
+        return;
+    }
+    StoreRunOptions(FWizard.Session(), ToUtf8(cbbLoadType->itemText(cbbLoadType->currentIndex())),
+                    updateKey, edtSkipRows->value(), ToUtf8(cbbLoadRows->currentText()),
+                    edtLoadRows->value());
+    TOutputDlg& output = FWizard.Page4();
+    output.ShowInsteadOf(*this);
+    output.Run();
+}
+
+}  // namespace tavrio

@@ -1,0 +1,310 @@
+#include "ui/import/SetTableDlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "database/DataOperator.h"
+#include "database/TableCreator.h"
+#include "engine/Config.h"
+#include "engine/ExcelLoadConfig.h"
+#include "input/ExcelReader.h"
+#include "platform/IntegerText.h"
+#include "platform/TextConvert.h"
+#include "platform/TextTrim.h"
+#include "ui/database/CreateTableDlg.h"
+#include "platform/UiServices.h"
+#include "ui/common/QtText.h"
+#include "ui/import/ImportWizard.h"
+#include "ui/import/OpenExcelDlg.h"
+#include "ui/import/PreviewDlg.h"
+
+namespace tavrio {
+
+namespace {
+
+// The Table Field cells: a drop-down list of the chosen table's fields.
+class TFieldComboDelegate : public QStyledItemDelegate {
+public:
+    explicit TFieldComboDelegate(TSetTableDlg& page) : QStyledItemDelegate(&page), FPage(page) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("FieldGridCombo"));
+        combo->setAccessibleName(QStringLiteral("Table Field"));
+        combo->addItem(QString());
+        combo->addItems(ToQStringList(FPage.TableFields()));
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* combo = static_cast<QComboBox*>(editor);
+        combo->setCurrentIndex(std::max(0, combo->findText(index.data().toString())));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    }
+
+private:
+    TSetTableDlg& FPage;
+};
+
+QString CellText(const QTableWidget& grid, int row, int column) {
+    const QTableWidgetItem* item = grid.item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
+}  // namespace
+
+TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
+    : TWizardPage(wizard, 2, tr("Select Table")),
+      FConfig(std::make_unique<TConfig>()),
+      FTableCreator(FConfig->CreateTableCreator()),
+      FDateFormats(FConfig->CreateDateFormatParser()) {
+    setObjectName(QStringLiteral("SetTableDlg"));
+    FCreateTable = new TCreateTableDlg(this);
+    FCreateTable->SetCreator(FTableCreator.get());
+    auto* grid = new QGridLayout;
+    Body()->addLayout(grid);
+
+    lblSchema = new QLabel(tr("Schema"), this);
+    lblSchema->setObjectName(QStringLiteral("lblSchema"));
+    cbbSchema = new QComboBox(this);
+    cbbSchema->setObjectName(QStringLiteral("cbbSchema"));
+    cbbSchema->setEditable(true);
+    cbbSchema->setAccessibleName(lblSchema->text());
+    lblSchema->setBuddy(cbbSchema);
+    grid->addWidget(lblSchema, 0, 0);
+    grid->addWidget(cbbSchema, 0, 1);
+
+    auto* lblTable = new QLabel(tr("Table"), this);
+    cbbTable = new QComboBox(this);
+    cbbTable->setObjectName(QStringLiteral("cbbTable"));
+    cbbTable->setEditable(true);
+    cbbTable->setInsertPolicy(QComboBox::NoInsert);
+    cbbTable->setAccessibleName(lblTable->text());
+    cbbTable->setMinimumContentsLength(20);
+    lblTable->setBuddy(cbbTable);
+    btnNew = new QPushButton(tr("New"), this);
+    btnNew->setObjectName(QStringLiteral("btnNew"));
+    btnNew->setAccessibleName(btnNew->text());
+    btnNew->setAutoDefault(false);
+    grid->addWidget(lblTable, 1, 0);
+    grid->addWidget(cbbTable, 1, 1);
+    grid->addWidget(btnNew, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    auto* lblMap = new QLabel(tr("Columns Map"), this);
+    Body()->addWidget(lblMap);
+    FieldGrid = new QTableWidget(0, 5, this);
+    FieldGrid->setObjectName(QStringLiteral("FieldGrid"));
+    FieldGrid->setAccessibleName(lblMap->text());
+    lblMap->setBuddy(FieldGrid);
+    FieldGrid->setHorizontalHeaderLabels(
+        {tr("Excel Column"), tr("Table Field"), tr("Type"), tr("Date Format"), tr("NULLIF")});
+    FieldGrid->verticalHeader()->setDefaultSectionSize(25);
+    FieldGrid->setColumnWidth(colExcel, 130);
+    FieldGrid->horizontalHeader()->setSectionResizeMode(colField, QHeaderView::Stretch);
+    FieldGrid->setColumnWidth(colType, 60);
+    FieldGrid->setColumnWidth(colDateFormat, 100);
+    FieldGrid->setColumnWidth(colNullIf, 70);
+    FieldGrid->setItemDelegateForColumn(colField, new TFieldComboDelegate(*this));
+    FieldGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    Body()->addWidget(FieldGrid, 1);
+
+    btnBack = AddButton("btnBack", tr("Back"));
+    btnNext = AddButton("btnNext", tr("Next"));
+    btnNext->setDefault(true);
+    btnCancel = AddButton("btnCancel", tr("Cancel"));
+
+    // What the dialect does not support is hidden.
+    FieldGrid->setColumnHidden(colDateFormat, !FConfig->HasDateFormats);
+    FieldGrid->setColumnHidden(colType, !FConfig->HasFieldTypes);
+    lblSchema->setVisible(FConfig->HasSchemas);
+    cbbSchema->setVisible(FConfig->HasSchemas);
+
+    TDataOperator& dataOperator = DataOperator();
+    if (dataOperator.IsConnected()) {
+        cbbSchema->addItems(ToQStringList(dataOperator.GetSchemaList()));
+        const QString defaultSchema = ToQString(dataOperator.GetDefaultSchema());
+        cbbSchema->setCurrentIndex(defaultSchema.isEmpty() ? 0
+                                                           : cbbSchema->findText(defaultSchema));
+        LoadTables();
+    }
+
+    connect(cbbSchema, &QComboBox::currentTextChanged, this, &TSetTableDlg::cbbSchemaChange);
+    connect(cbbTable, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (cbbTable->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0) {
+            cbbTableChange();
+        }
+    });
+    connect(cbbTable->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (!cbbTable->currentText().isEmpty()) {
+            cbbTableChange();
+        }
+    });
+    connect(FieldGrid, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (column == colField) {
+            FieldChosen(row);
+        }
+    });
+    connect(btnNew, &QPushButton::clicked, this, &TSetTableDlg::btnNewClick);
+    connect(btnBack, &QPushButton::clicked, this, &TSetTableDlg::btnBackClick);
+    connect(btnNext, &QPushButton::clicked, this, &TSetTableDlg::btnNextClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TSetTableDlg::close);
+}
+
+TSetTableDlg::~TSetTableDlg() = default;
+
+void TSetTableDlg::LoadTables() {
+    const QSignalBlocker blocker(cbbTable);
+    const QString text = cbbTable->currentText();
+    cbbTable->clear();
+    cbbTable->addItems(ToQStringList(DataOperator().GetTableList(ToUtf8(cbbSchema->currentText()))));
+    cbbTable->setCurrentIndex(-1);
+    cbbTable->setEditText(text);
+}
+
+void TSetTableDlg::cbbSchemaChange() {
+    if (!cbbSchema->currentText().isEmpty()) {
+        LoadTables();
+    }
+}
+
+void TSetTableDlg::RefreshExcelColumns() {
+    const TExcelLoadConfig& session = FWizard.Session();
+    TExcelReader& reader = FWizard.Reader();
+    const QSignalBlocker blocker(FieldGrid);
+    FieldGrid->setRowCount(static_cast<int>(session.Columns.size()));
+    for (std::size_t i = 0; i < session.Columns.size(); ++i) {
+        QString name;
+        const auto column = ParseInteger(session.Columns[i]);
+        if (column && *column >= 1 && *column <= reader.GetColumnCount()) {
+            name = ToQString(reader.GetColumnName(*column));
+        }
+        auto* item = new QTableWidgetItem(name);
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        FieldGrid->setItem(static_cast<int>(i), colExcel, item);
+    }
+}
+
+void TSetTableDlg::SetRow(int row, const TWizardMapRow& values) {
+    FieldGrid->setItem(row, colField, new QTableWidgetItem(ToQString(values.Field)));
+    auto* type = new QTableWidgetItem(ToQString(values.Type));
+    type->setFlags(type->flags() & ~Qt::ItemIsEditable);
+    FieldGrid->setItem(row, colType, type);
+    FieldGrid->setItem(row, colDateFormat, new QTableWidgetItem(ToQString(values.DateFormat)));
+    FieldGrid->setItem(row, colNullIf, new QTableWidgetItem(ToQString(values.NullIf)));
+}
+
+void TSetTableDlg::cbbTableChange() {
+    TDataOperator& dataOperator = DataOperator();
+    const std::string schema = ToUtf8(cbbSchema->currentText());
+    FFieldTypes = dataOperator.GetFieldTypes(schema, ToUtf8(cbbTable->currentText()));
+    FFieldNames = dataOperator.GetFieldNames(FFieldTypes);
+    FDateFields = dataOperator.GetDateFields(FFieldTypes);
+
+    {
+        const QSignalBlocker blocker(FieldGrid);
+        FieldGrid->setRowCount(0);
+    }
+    RefreshExcelColumns();
+    std::vector<std::string> names;
+    for (int row = 0; row < FieldGrid->rowCount(); ++row) {
+        names.push_back(ToUtf8(CellText(*FieldGrid, row, colExcel)));
+    }
+    const std::vector<TWizardMapRow> rows =
+        MapWizardColumns(names, FWizard.Session().Header, FFieldTypes);
+    const QSignalBlocker blocker(FieldGrid);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SetRow(static_cast<int>(i), rows[i]);
+    }
+}
+
+void TSetTableDlg::FieldChosen(int row) {
+    const std::string field = ToUtf8(CellText(*FieldGrid, row, colField));
+    if (field.empty()) {
+        return;
+    }
+    const QSignalBlocker blocker(FieldGrid);
+    auto* type = new QTableWidgetItem(ToQString(FFieldTypes.Value(field)));
+    type->setFlags(type->flags() & ~Qt::ItemIsEditable);
+    FieldGrid->setItem(row, colType, type);
+}
+
+std::vector<TWizardMapRow> TSetTableDlg::MapRows() const {
+    std::vector<TWizardMapRow> rows;
+    for (int row = 0; row < FieldGrid->rowCount(); ++row) {
+        rows.push_back({ToUtf8(CellText(*FieldGrid, row, colExcel)),
+                        ToUtf8(CellText(*FieldGrid, row, colField)),
+                        ToUtf8(CellText(*FieldGrid, row, colType)),
+                        ToUtf8(CellText(*FieldGrid, row, colDateFormat)),
+                        ToUtf8(CellText(*FieldGrid, row, colNullIf))});
+    }
+    return rows;
+}
+
+void TSetTableDlg::btnNewClick() {
+    TExcelReader& reader = FWizard.Reader();
+    const TExcelLoadConfig& session = FWizard.Session();
+    TNameValueList columns;
+    const std::int32_t count = reader.GetBackend() != nullptr ? reader.GetColumnCount() : 0;
+    for (std::int32_t column = 1; column <= count; ++column) {
+        std::string name;
+        if (session.Header) {
+            name = std::string(Trimmed(Utf16ToUtf8(reader.GetColumnName(column))));
+        }
+        if (name.empty()) {
+            name = "Field_" + std::to_string(column);
+        }
+        columns.SetValue(name, FTableCreator->DefaultDataType());
+    }
+    FCreateTable->SetColumns(columns);
+    FCreateTable->SetTableName(ToQString(session.Sheet));
+    FCreateTable->FillGrid();
+    if (!FCreateTable->Execute() || !FCreateTable->Created()) {
+        return;
+    }
+    const QString table = FCreateTable->GetTableName();
+    {
+        const QSignalBlocker blocker(cbbTable);
+        cbbTable->addItem(table);
+        cbbTable->setCurrentText(table);
+    }
+    cbbTableChange();
+}
+
+void TSetTableDlg::btnBackClick() {
+    FWizard.Page1().ShowInsteadOf(*this);
+}
+
+void TSetTableDlg::btnNextClick() {
+    const std::string table = ToUtf8(cbbTable->currentText());
+    const std::vector<TWizardMapRow> rows = MapRows();
+    if (const auto problem = CheckTableMapping(table, rows)) {
+        ShowMessage(problem->Message);
+        if (problem->Row == 0) {
+            cbbTable->setFocus();
+            return;
+        }
+        FieldGrid->setFocus();
+        FieldGrid->scrollToItem(FieldGrid->item(std::max(0, problem->Row - 2), colExcel),
+                                QAbstractItemView::PositionAtTop);
+        FieldGrid->clearSelection();
+        FieldGrid->selectRow(problem->Row - 1);
+        return;
+    }
+    StoreTableMapping(FWizard.Session(), ToUtf8(cbbSchema->currentText()), table, rows,
+                      FConfig->HasDateFormats);
+    FWizard.Page3().ShowInsteadOf(*this);
+    FWizard.Page3().FillPreview();
+}
+
+}  // namespace tavrio
