@@ -12,6 +12,7 @@
 #include "database/provider/Recordset.h"
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
+#include "support/CapturedMessages.h"
 
 namespace tavrio::testing {
 
@@ -35,24 +36,6 @@ public:
 
 private:
     std::filesystem::path FPath;
-};
-
-// Message boxes and provider notices kept for the test to read.
-class TCapturedMessages : public TMessageBox, public TProviderNotice {
-public:
-    TCapturedMessages() {
-        SetMessageBoxService(this);
-        SetProviderNoticeService(this);
-    }
-    ~TCapturedMessages() override {
-        SetMessageBoxService(nullptr);
-        SetProviderNoticeService(nullptr);
-    }
-    void ShowMessage(std::string_view text) override { Messages.emplace_back(text); }
-    void ShowNotice(std::string_view text) override { Notices.emplace_back(text); }
-
-    std::vector<std::string> Messages;
-    std::vector<std::string> Notices;
 };
 
 // Creates a database file and logs a data operator on to it.

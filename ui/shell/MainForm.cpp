@@ -567,12 +567,18 @@ void TMainForm::actQueryExecute() {
     }
 }
 
-void TMainForm::actOpenXlsLoadExecute() {
+std::optional<QString> TMainForm::AskOpenFile(const QString& caption, const QString& extension,
+                                              const QString& filter) {
     TFileDialogRequest request;
-    request.Caption = tr("Open Session");
-    request.DefaultExtension = QStringLiteral("xlf");
-    request.Filter = QStringLiteral("Excel Import Session (*.xlf)|*.xlf");
-    const auto file = AskFileName(this, request);
+    request.Caption = caption;
+    request.DefaultExtension = extension;
+    request.Filter = filter;
+    return AskFileName(this, request);
+}
+
+void TMainForm::actOpenXlsLoadExecute() {
+    const auto file = AskOpenFile(tr("Open Session"), QStringLiteral("xlf"),
+                                  QStringLiteral("Excel Import Session (*.xlf)|*.xlf"));
     if (!file) {
         return;
     }
@@ -583,11 +589,8 @@ void TMainForm::actOpenXlsLoadExecute() {
 }
 
 void TMainForm::actOpenSqlExecute() {
-    TFileDialogRequest request;
-    request.Caption = tr("Open Sql File");
-    request.DefaultExtension = QStringLiteral("sql");
-    request.Filter = QStringLiteral("Sql File (*.sql)|*.sql");
-    const auto file = AskFileName(this, request);
+    const auto file = AskOpenFile(tr("Open Sql File"), QStringLiteral("sql"),
+                                  QStringLiteral("Sql File (*.sql)|*.sql"));
     if (!file) {
         return;
     }

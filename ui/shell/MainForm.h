@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/common/ChildWindow.h"
 
@@ -75,6 +76,9 @@ private:
     QAction* MakeAction(const char* name, const QString& caption, const QString& hint,
                         const QKeySequence& key, void (TMainForm::*command)());
     void ShowStartTask();
+    // The shared open dialog of Open Session and Open Sql File.
+    std::optional<QString> AskOpenFile(const QString& caption, const QString& extension,
+                                       const QString& filter);
     void ActivateTab(int index);
     void ChildClosed(QMdiSubWindow* window);
     void SubWindowActivated(QMdiSubWindow* window);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/UiServices.h"
+#include "support/CapturedMessages.h"
 #include "ui/common/Application.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/QtServices.h"
@@ -21,28 +22,7 @@
 // message boxes and modal dialogs answered without a window waiting, temporary folders.
 namespace tavrio::uitest {
 
-// Message boxes and provider notices kept for the test to read, installed while it lives.
-class TCapturedMessages : public TMessageBox, public TProviderNotice {
-public:
-    TCapturedMessages() {
-        SetMessageBoxService(this);
-        SetProviderNoticeService(this);
-    }
-    ~TCapturedMessages() override {
-        SetMessageBoxService(nullptr);
-        SetProviderNoticeService(nullptr);
-        InstallQtServices();
-    }
-    void ShowMessage(std::string_view text) override { Messages.emplace_back(text); }
-    void ShowError(std::string_view caption, std::string_view text) override {
-        Errors.emplace_back(std::string(caption) + ": " + std::string(text));
-    }
-    void ShowNotice(std::string_view text) override { Notices.emplace_back(text); }
-
-    std::vector<std::string> Messages;
-    std::vector<std::string> Errors;
-    std::vector<std::string> Notices;
-};
+using testing::TCapturedMessages;
 
 // Modal dialogs answered at once: each shown dialog's object name is recorded and, when a
 // handler is set for it, the handler runs with the dialog (to click in it) and its answer is
