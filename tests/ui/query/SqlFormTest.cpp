@@ -179,6 +179,19 @@ private slots:
         Run(form, QStringLiteral("select 2"));
         QCOMPARE(Find<QTableView>(&form, "SqlGrid")->model()->index(0, 0).data().toString(),
                  QStringLiteral("2"));
+
+        // The count that follows a shown first page is cancelled the same way; the result closes.
+        auto* model = static_cast<TResultSetModel*>(Find<QTableView>(&form, "SqlGrid")->model());
+        QTimer::singleShot(100, &form, [&] { Find<QAbstractButton>(&form, "tbBreak")->click(); });
+        Run(form, QStringLiteral("select x from (with recursive c(x) as (select 1 union all select "
+                                 "x + 1 from c where x < 200000000) select x from c)"));
+        QCOMPARE(model->rowCount(), 256);
+        QTRY_VERIFY(!model->IsOpen());
+        QCOMPARE(MemoLines(form).first(), QStringLiteral("The statement was cancelled."));
+        QCOMPARE(MemoColor(form), QColor(Qt::red));
+        QVERIFY(!form.IsRunning());
+        Run(form, QStringLiteral("select 3"));
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("3"));
     }
 
     void gridEditsKeepTheColumnTypes() {
