@@ -1,5 +1,6 @@
 // The query window over a large table: a timed command, not a Google Benchmark. Prints the time
-// to show the first page of "select *" on 1,000,000 rows x 10 columns, to scroll to its last row,
+// to show the first page of "select *" on 1,000,000 rows x 10 columns (the window's first select
+// in the process, and again), until the rows are counted, to scroll to its last row,
 // the window's memory growth, a 10,000-statement insert script, and the sqlite3 shell's time for
 // the same select written to /dev/null.
 //
@@ -16,7 +17,6 @@
 
 #include "database/DataOperator.h"
 #include "database/provider/Catalog.h"
-#include "database/provider/Recordset.h"
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
 #include "ui/query/SqlForm.h"
@@ -71,29 +71,29 @@ int main(int argc, char** argv) {
         "-(x % 2) from c");
     std::printf("table of %ld rows x 10 columns filled in %.1f s\n", rows, fill.elapsed() / 1000.0);
 
-    {
-        QElapsedTimer open;
-        open.start();
-        TRecordset set;
-        set.Open(connection, "select * from [Big]");
-        std::printf("provider open (count + first page): %.1f ms\n", open.nsecsElapsed() / 1e6);
-    }
-
     TSqlForm form;
     form.resize(1000, 700);
     form.show();
     Settle();
     const long before = ResidentKb();
 
-    QElapsedTimer timer;
-    timer.start();
-    form.SetSqlText(QStringLiteral("select * from [Big]"));
-    form.RunSql();
     auto* grid = form.findChild<QTableView*>(QStringLiteral("SqlGrid"));
-    grid->repaint();
-    const double firstPage = timer.nsecsElapsed() / 1e6;
-    std::printf("first page shown:      %8.1f ms   (goal < 200 ms), %d rows in the grid\n",
-                firstPage, grid->model()->rowCount());
+    QElapsedTimer timer;
+    for (const char* run : {"first select of the process", "again"}) {
+        timer.restart();
+        form.SetSqlText(QStringLiteral("select * from [Big]"));
+        form.RunSql();
+        grid->repaint();
+        const double firstPage = timer.nsecsElapsed() / 1e6;
+        std::printf("first page shown (%s): %8.1f ms   (goal < 200 ms), %d rows in the grid\n",
+                    run, firstPage, grid->model()->rowCount());
+        // The count follows through the event loop.
+        while (grid->model()->canFetchMore(QModelIndex())) {
+            QApplication::processEvents();
+        }
+        std::printf("  rows counted:        %8.1f ms after Run, %d rows in the grid\n",
+                    timer.nsecsElapsed() / 1e6, grid->model()->rowCount());
+    }
 
     timer.restart();
     grid->scrollToBottom();

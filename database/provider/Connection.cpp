@@ -19,8 +19,6 @@
 namespace tavrio {
 namespace {
 
-constexpr int BusyTimeoutMs = 10000;
-
 std::string Quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
@@ -202,7 +200,7 @@ void TConnection::Open() {
                          " cannot be opened: " + EngineMessage(db));
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_busy_timeout(db, static_cast<int>(FBusyTimeout.count()));
     // Reading the schema finds a damaged file before anything is written.
     char* error = nullptr;
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, &error) !=
@@ -261,6 +259,13 @@ std::int64_t TConnection::Execute(std::string_view sql) {
     TCommand command(this);
     command.SetCommandText(std::string(sql));
     return command.Execute();
+}
+
+void TConnection::SetBusyTimeout(std::chrono::milliseconds timeout) {
+    FBusyTimeout = timeout;
+    if (FImpl->Db) {
+        sqlite3_busy_timeout(FImpl->Db, static_cast<int>(FBusyTimeout.count()));
+    }
 }
 
 void TConnection::BeginBatch() {

@@ -77,6 +77,9 @@ public:
     bool InBatch() const;
     void SetBatchInterval(std::chrono::milliseconds interval) { FBatchInterval = interval; }
     std::chrono::milliseconds BatchInterval() const { return FBatchInterval; }
+    // How long a statement waits for another connection's write lock before it fails as busy
+    // (10 s unless set; applies at once and to later opens).
+    void SetBusyTimeout(std::chrono::milliseconds timeout);
     // Commits an open batch when it is older than the batch interval; whether it committed.
     bool CommitBatchIfDue();
 
@@ -101,6 +104,7 @@ private:
     TRegionalSettings FRegionalSettings = TRegionalSettings::User();
     std::string FFileName;
     std::chrono::milliseconds FBatchInterval{100};
+    std::chrono::milliseconds FBusyTimeout{10000};
     std::unique_ptr<TImpl> FImpl;
 };
 

@@ -104,7 +104,10 @@ struct TRecordset::TPager {
     int LimitIndex = 0;  // bind indexes of the LIMIT and OFFSET values
     int OffsetIndex = 0;
     bool WithRowId = false;
-    std::int64_t Count = 0;
+    TTranslatedSql CountSql;      // "SELECT count(*) FROM (select)"
+    bool Counted = false;
+    std::int64_t Count = 0;       // the selected records, once Counted
+    std::int64_t Fetched = 0;     // before that, the records up to the last full page read
     struct TPage {
         std::vector<TRow> Rows;
         std::uint64_t Used = 0;
@@ -220,12 +223,8 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
         pager->WithRowId = withRowId;
         pager->LimitIndex = static_cast<int>(translated.Slots.size()) + 1;
         pager->OffsetIndex = pager->LimitIndex + 1;
-        TTranslatedSql count = translated;
-        count.Sql = "SELECT count(*) FROM (\n" + translated.Sql + "\n)";
-        TBoundStatement counter(connection, count);
-        counter.Bind({});
-        pager->Count = counter.Step() ? sqlite3_column_int64(counter.Statement(), 0) : 0;
-        counter.Reset();
+        pager->CountSql = translated;
+        pager->CountSql.Sql = "SELECT count(*) FROM (\n" + translated.Sql + "\n)";
         pager->Statement = std::move(statement);
     } else {
         statement->Bind({});
@@ -251,11 +250,15 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
     FFields = std::move(fields);
     FRows = std::move(rows);
     FPager = std::move(pager);
-    FOpen = true;
-    FRecNo = RecordCount() == 0 ? 0 : 1;
-    if (FPager && FPager->Count > 0) {
-        CurrentRow();  // the first page, which also gives the untyped fields their types
+    try {
+        // The first page, which also gives the untyped fields their types. The set counts as
+        // open once it is read: the user interface may run meanwhile (Break Execute).
+        FRecNo = HasRecord(1) ? 1 : 0;
+    } catch (...) {
+        Close();
+        throw;
     }
+    FOpen = true;
     for (TFieldInfo& field : FFields) {
         if (field.Type == TOleDbType::Empty) {
             field.Type = TOleDbType::WideText;
@@ -284,8 +287,56 @@ void TRecordset::Close() {
     FRecNo = 0;
 }
 
+void TRecordset::RequireRows() const {
+    if (!FConnection || !FConnection->IsOpen() ||
+        FPager->Statement->Generation() != FConnection->Impl().Generation) {
+        throw TException(
+            "The rows of this result can no longer be read: the connection was closed.");
+    }
+    FConnection->CommitBatch();
+}
+
 std::int64_t TRecordset::RecordCount() const {
-    return (FPager ? FPager->Count : 0) + static_cast<std::int64_t>(FRows.size());
+    if (FPager && !FPager->Counted) {
+        RequireRows();
+        TBoundStatement counter(*FConnection, FPager->CountSql);
+        counter.Bind({});
+        std::int64_t count = 0;
+        try {
+            count = counter.Step() ? sqlite3_column_int64(counter.Statement(), 0) : 0;
+        } catch (...) {
+            counter.Reset();
+            throw;
+        }
+        counter.Reset();
+        // Rows shown as read stay records even when others deleted them meanwhile.
+        FPager->Count = std::max(count, FPager->Fetched);
+        FPager->Counted = true;
+    }
+    return KnownRecordCount();
+}
+
+bool TRecordset::IsCounted() const {
+    return !FPager || FPager->Counted;
+}
+
+std::int64_t TRecordset::KnownRecordCount() const {
+    const std::int64_t selected = FPager ? (FPager->Counted ? FPager->Count : FPager->Fetched) : 0;
+    return selected + static_cast<std::int64_t>(FRows.size());
+}
+
+bool TRecordset::HasRecord(std::int64_t recordNumber) const {
+    if (recordNumber < 1) {
+        return false;
+    }
+    if (recordNumber <= KnownRecordCount()) {
+        return true;
+    }
+    if (IsCounted()) {
+        return false;
+    }
+    PageRows((recordNumber - 1) / std::max(1, FPaging.PageRows));
+    return recordNumber <= KnownRecordCount();
 }
 
 std::int64_t TRecordset::CachedRecords() const {
@@ -299,7 +350,7 @@ std::int64_t TRecordset::CachedRecords() const {
 }
 
 void TRecordset::MoveTo(std::int64_t recordNumber) {
-    if (recordNumber < 1 || recordNumber > RecordCount()) {
+    if (!HasRecord(recordNumber)) {
         throw TException("There is no record number " + std::to_string(recordNumber) +
                          " (the set has " + std::to_string(RecordCount()) + " records).");
     }
@@ -307,17 +358,17 @@ void TRecordset::MoveTo(std::int64_t recordNumber) {
 }
 
 void TRecordset::First() {
-    FRecNo = RecordCount() == 0 ? 0 : 1;
+    FRecNo = HasRecord(1) ? 1 : 0;
 }
 
 void TRecordset::Next() {
-    if (FRecNo <= RecordCount() && RecordCount() > 0) {
+    if (HasRecord(std::max<std::int64_t>(FRecNo, 1))) {
         ++FRecNo;
     }
 }
 
 bool TRecordset::Eof() const {
-    return RecordCount() == 0 || FRecNo > RecordCount();
+    return !HasRecord(FRecNo);
 }
 
 int TRecordset::FieldCount() const {
@@ -350,27 +401,31 @@ int TRecordset::FieldIndex(std::string_view name) const {
 }
 
 TRecordset::TRow& TRecordset::CurrentRecord() const {
-    if (FRecNo < 1 || FRecNo > RecordCount()) {
+    if (!HasRecord(FRecNo)) {
         throw TException("There is no current record.");
     }
     if (!FPager) {
         return FRows[static_cast<std::size_t>(FRecNo - 1)];
     }
-    if (FRecNo > FPager->Count) {
+    if (FPager->Counted && FRecNo > FPager->Count) {
         return FRows[static_cast<std::size_t>(FRecNo - FPager->Count - 1)];
     }
     const std::int64_t pageRows = std::max(1, FPaging.PageRows);
-    const std::int64_t index = (FRecNo - 1) / pageRows;
+    std::vector<TRow>& rows = PageRows((FRecNo - 1) / pageRows);
     const auto at = static_cast<std::size_t>((FRecNo - 1) % pageRows);
+    if (at >= rows.size()) {
+        // Rows deleted by others since the set was counted: the record reads as empty.
+        rows.resize(at + 1, TRow{std::vector<TVariant>(FFields.size(), TNull{}), 0});
+    }
+    return rows[at];
+}
+
+std::vector<TRecordset::TRow>& TRecordset::PageRows(std::int64_t index) const {
+    const std::int64_t pageRows = std::max(1, FPaging.PageRows);
     TPager& pager = *FPager;
     auto found = pager.Pages.find(index);
     if (found == pager.Pages.end()) {
-        if (!FConnection || !FConnection->IsOpen() ||
-            pager.Statement->Generation() != FConnection->Impl().Generation) {
-            throw TException(
-                "The rows of this result can no longer be read: the connection was closed.");
-        }
-        FConnection->CommitBatch();
+        RequireRows();
         TPager::TPage page;
         page.Rows.reserve(static_cast<std::size_t>(pageRows));
         TBoundStatement& statement = *pager.Statement;
@@ -390,6 +445,17 @@ TRecordset::TRow& TRecordset::CurrentRecord() const {
             throw;
         }
         statement.Reset();
+        if (!pager.Counted) {
+            const std::int64_t offset = index * pageRows;
+            const auto read = static_cast<std::int64_t>(page.Rows.size());
+            if (read == pageRows) {
+                pager.Fetched = std::max(pager.Fetched, offset + read);
+            } else if (read > 0 || offset <= pager.Fetched) {
+                // A short page ends the select (an empty one only right after the known rows).
+                pager.Count = std::max(pager.Fetched, offset + read);
+                pager.Counted = true;
+            }
+        }
         while (!pager.Pages.empty() &&
                pager.Pages.size() >= static_cast<std::size_t>(std::max(1, FPaging.CachedPages))) {
             auto oldest = pager.Pages.begin();
@@ -403,12 +469,7 @@ TRecordset::TRow& TRecordset::CurrentRecord() const {
         found = pager.Pages.emplace(index, std::move(page)).first;
     }
     found->second.Used = ++pager.Clock;
-    std::vector<TRow>& rows = found->second.Rows;
-    if (at >= rows.size()) {
-        // Rows deleted by others since the set was counted: the record reads as empty.
-        rows.resize(at + 1, TRow{std::vector<TVariant>(FFields.size(), TNull{}), 0});
-    }
-    return rows[at];
+    return found->second.Rows;
 }
 
 const std::vector<TVariant>& TRecordset::CurrentRow() const {
@@ -576,6 +637,7 @@ void TRecordset::UpdateRecord(
 
 void TRecordset::InsertRecord(const std::vector<std::optional<std::u16string>>& values) {
     RequireEditable(CanEdit());
+    RecordCount();  // the inserted record is numbered after the selected ones
     TTranslatedSql insert;
     insert.Kind = TStatementKind::Insert;
     insert.ValuesConverted = true;
@@ -622,6 +684,7 @@ void TRecordset::InsertRecord(const std::vector<std::optional<std::u16string>>& 
 
 void TRecordset::DeleteRecord() {
     RequireEditable(CanEdit());
+    RecordCount();  // the records after it are renumbered
     const std::int64_t rowId = CurrentRecord().RowId;
     TTranslatedSql remove;
     remove.Kind = TStatementKind::Delete;

@@ -24,11 +24,12 @@ struct TRecordsetPaging {
 
 // The rows of a select (or of a schema rowset), with a current record.
 //
-// A select (SELECT, VALUES or WITH) is counted when opened and read in pages as its records are
-// visited, so a result of any size opens at once and holds only the cached pages in memory; any
-// other statement that returns rows, and schema rowsets, are read whole. Between page reads no
-// statement is left running. A page is read again from the database when it was dropped, so rows
-// changed by others meanwhile may shift.
+// A select (SELECT, VALUES or WITH) is read in pages as its records are visited, so a result of
+// any size opens at once and holds only the cached pages in memory; any other statement that
+// returns rows, and schema rowsets, are read whole. Opening reads only the first page: a select
+// is counted when a short page shows where it ends or, failing that, when RecordCount (or an
+// edit) first needs the number. Between page reads no statement is left running. A page is read
+// again from the database when it was dropped, so rows changed by others meanwhile may shift.
 //
 // Records are numbered from 1. On an empty set RecNo is 0 and Eof is true. When the select reads
 // one table (no join, grouping, DISTINCT or compound), the set is editable: EditField,
@@ -54,10 +55,17 @@ public:
     void Close();
     bool IsOpen() const { return FOpen; }
 
+    // The number of records; counts a select not counted yet (which may raise TException).
     std::int64_t RecordCount() const;
+    // Whether the number of records is known without running a count.
+    bool IsCounted() const;
+    // The records known to exist so far without counting: RecordCount() once counted, else the
+    // records up to the last full page read.
+    std::int64_t KnownRecordCount() const;
     // The current record's number; 0 on an empty set, RecordCount() + 1 past the end.
     std::int64_t RecNo() const { return FRecNo; }
-    // Moves to record n (1 to RecordCount()); raises TException outside that range.
+    // Moves to record n (1 to RecordCount()); raises TException outside that range. Eof and Next
+    // read the page ahead rather than count.
     void MoveTo(std::int64_t recordNumber);
     void First();
     void Next();
@@ -114,6 +122,10 @@ private:
 
     const std::vector<TVariant>& CurrentRow() const;
     TRow& CurrentRecord() const;
+    // Whether record n exists, reading its page when the set is not counted yet.
+    bool HasRecord(std::int64_t recordNumber) const;
+    std::vector<TRow>& PageRows(std::int64_t index) const;
+    void RequireRows() const;
     void CheckField(int index) const;
     void ReadBack(TRow& row) const;
 

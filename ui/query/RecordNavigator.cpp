@@ -32,7 +32,10 @@ TRecordNavigator::TRecordNavigator(QTableView* grid, TResultSetModel* model, QWi
     connect(FPrior, &QToolButton::clicked, this,
             [this, current] { MoveTo(std::max(0, current() - 1)); });
     connect(FNext, &QToolButton::clicked, this, [this, current] { MoveTo(current() + 1); });
-    connect(FLast, &QToolButton::clicked, this, [this] { MoveTo(FModel->rowCount() - 1); });
+    connect(FLast, &QToolButton::clicked, this, [this] {
+        FModel->fetchMore(QModelIndex());  // the last row once the result is counted
+        MoveTo(FModel->rowCount() - 1);
+    });
     connect(FInsert, &QToolButton::clicked, this, [this] {
         const int row = FModel->BeginInsert();
         if (row >= 0) {

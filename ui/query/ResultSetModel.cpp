@@ -1,9 +1,20 @@
 #include "ui/query/ResultSetModel.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/Exception.h"
 #include "ui/common/QtText.h"
 
 namespace tavrio {
+namespace {
+
+// A grid holds fewer than 2^31 rows: larger results show their first ones.
+int ShownRows(std::int64_t records) {
+    return static_cast<int>(std::min<std::int64_t>(records, INT32_MAX - 1));
+}
+
+}  // namespace
 
 TResultSetModel::TResultSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -13,9 +24,14 @@ void TResultSetModel::Open(TConnection& connection, const std::string& sql) {
     FPendingRow = -1;
     FInserting = false;
     try {
+        FCounting = true;  // no fetchMore while the first page is read
         FSet.Open(connection, sql);
+        FCounting = false;
+        FRows = ShownRows(FSet.KnownRecordCount());
     } catch (...) {
+        FCounting = false;
         FSet.Close();
+        FRows = 0;
         endResetModel();
         emit stateChanged();
         throw;
@@ -27,6 +43,7 @@ void TResultSetModel::Open(TConnection& connection, const std::string& sql) {
 void TResultSetModel::Close() {
     beginResetModel();
     FSet.Close();
+    FRows = 0;
     FPending.clear();
     FPendingRow = -1;
     FInserting = false;
@@ -35,8 +52,39 @@ void TResultSetModel::Close() {
 }
 
 int TResultSetModel::Selected() const {
-    return FSet.IsOpen() ? static_cast<int>(std::min<std::int64_t>(FSet.RecordCount(), INT32_MAX - 1))
-                         : 0;
+    return FSet.IsOpen() ? FRows : 0;
+}
+
+bool TResultSetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !FCounting && FSet.IsOpen() && !FSet.IsCounted();
+}
+
+void TResultSetModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) {
+        return;
+    }
+    emit countStarted();
+    std::int64_t count = 0;
+    try {
+        FCounting = true;
+        count = FSet.RecordCount();
+        FCounting = false;
+    } catch (const TException& e) {
+        FCounting = false;
+        Close();
+        emit countFinished();
+        Fail(ToQString(std::string_view(e.what())));
+        return;
+    }
+    // An inserted row is only begun on a counted set, so the new rows go before nothing.
+    const int rows = ShownRows(count);
+    if (rows > FRows) {
+        beginInsertRows(QModelIndex(), FRows, rows - 1);
+        FRows = rows;
+        endInsertRows();
+    }
+    emit countFinished();
+    emit stateChanged();
 }
 
 int TResultSetModel::rowCount(const QModelIndex& parent) const {
@@ -109,6 +157,10 @@ int TResultSetModel::BeginInsert() {
     if (!FSet.CanEdit() || FInserting || (FPendingRow >= 0 && !Post())) {
         return -1;
     }
+    fetchMore(QModelIndex());  // the new row goes after all the selected ones
+    if (!FSet.IsOpen() || !FSet.IsCounted()) {
+        return -1;
+    }
     const int row = Selected();
     beginInsertRows(QModelIndex(), row, row);
     FInserting = true;
@@ -133,6 +185,7 @@ bool TResultSetModel::Post() {
             }
             FSet.InsertRecord(values);
             FInserting = false;  // the set now holds the row as its last record
+            FRows = ShownRows(FSet.KnownRecordCount());
         } else {
             std::vector<std::pair<int, std::optional<std::u16string>>> values;
             for (const auto& [column, text] : FPending) {
@@ -181,6 +234,10 @@ bool TResultSetModel::DeleteRow(int row) {
         return false;
     }
     Cancel();
+    fetchMore(QModelIndex());  // the rows after it are renumbered
+    if (!FSet.IsOpen() || !FSet.IsCounted()) {
+        return false;
+    }
     try {
         FSet.MoveTo(row + 1);
         FSet.DeleteRecord();
@@ -189,6 +246,7 @@ bool TResultSetModel::DeleteRow(int row) {
         return false;
     }
     beginRemoveRows(QModelIndex(), row, row);
+    FRows = ShownRows(FSet.KnownRecordCount());
     endRemoveRows();
     emit stateChanged();
     return true;

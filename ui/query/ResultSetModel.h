@@ -13,7 +13,10 @@ class TConnection;
 
 // The grid's view of the query window's result set. Rows are read from the result set as they
 // are shown, a page at a time, so a result of any size opens at once and memory stays bounded
-// by the result set's page cache.
+// by the result set's page cache. A large result opens with the rows of its first page; counting
+// the rest is the model's one fetchMore step (canFetchMore until then), which the window runs
+// once the first page is shown. A count that fails (cancelled) closes the result and reports
+// the message through errorRaised.
 //
 // Editing follows the record navigator's states: changed cells of one row are kept as the row's
 // pending values until Post writes them in one statement (through the provider, with its type
@@ -31,6 +34,8 @@ public:
     void Close();
     bool IsOpen() const { return FSet.IsOpen(); }
     bool CanEdit() const { return FSet.CanEdit(); }
+    // Whether every row of the result is in the model (the result set was counted).
+    bool IsCounted() const { return !FSet.IsOpen() || FSet.IsCounted(); }
     TRecordset& Recordset() { return FSet; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -40,6 +45,9 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    // Counts the result set and adds its remaining rows.
+    void fetchMore(const QModelIndex& parent) override;
 
     // Whether a row has values not yet written (or is being inserted).
     bool IsModified() const { return FPendingRow >= 0; }
@@ -56,12 +64,17 @@ public:
 signals:
     void errorRaised(const QString& message);
     void stateChanged();
+    // Around fetchMore's count, which runs a statement over the whole result.
+    void countStarted();
+    void countFinished();
 
 private:
     int Selected() const;
     void Fail(const QString& message);
 
     TRecordset FSet;
+    int FRows = 0;
+    bool FCounting = false;  // in Open or fetchMore, which let the user interface run
     int FPendingRow = -1;
     bool FInserting = false;
     std::map<int, QString> FPending;  // by column

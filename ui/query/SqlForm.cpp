@@ -196,8 +196,22 @@ TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
     connect(SqlEditor, &QsciScintilla::SCN_CHARADDED, this, &TSqlForm::OnCharAdded);
     connect(SqlEditor, &QsciScintilla::userListActivated, this, &TSqlForm::OnListChosen);
     connect(DataSetSql, &TResultSetModel::errorRaised, this, &TSqlForm::ShowError);
+    // Counting a large result runs like a statement: Break Execute cancels it.
+    connect(DataSetSql, &TResultSetModel::countStarted, this, [this] {
+        if (!FRunning) {
+            SetRunning(true);
+            FCounting = true;
+        }
+    });
+    connect(DataSetSql, &TResultSetModel::countFinished, this, [this] {
+        if (FCounting) {
+            FCounting = false;
+            SetRunning(false);
+        }
+        ShowRecordCount();
+    });
     connect(dbnvgr1, &TRecordNavigator::refreshRequested, this, [this] {
-        if (!FLastSelect.empty()) {
+        if (!FLastSelect.empty() && !FRunning) {
             OpenResultSet(ToQString(FLastSelect));
         }
     });
@@ -365,22 +379,35 @@ void TSqlForm::OpenResultSet(const QString& text) {
     SetRunning(true);
     try {
         DataSetSql->Open(DataOperator().Connection(), FLastSelect);
-        SqlStatusBar->showMessage(tr("%n record(s)", nullptr,
-                                     static_cast<int>(DataSetSql->Recordset().RecordCount())));
     } catch (const TException& e) {
         SetRunning(false);
         ShowError(ToQString(std::string_view(e.what())));
     }
     if (FRunning) {
         SetRunning(false);
-        SqlStatusBar->showMessage(tr("%n record(s)", nullptr,
-                                     static_cast<int>(DataSetSql->Recordset().RecordCount())));
+        ShowRecordCount();
+        if (!DataSetSql->IsCounted()) {
+            // The first page is shown first; the rest is counted once the grid has painted.
+            QTimer::singleShot(0, this, [this] { DataSetSql->fetchMore(QModelIndex()); });
+        }
     }
     QString firstLine = SqlEditor->text(0);
     while (firstLine.endsWith(QLatin1Char('\n')) || firstLine.endsWith(QLatin1Char('\r'))) {
         firstLine.chop(1);
     }
     setWindowTitle(tr("Query - ") + firstLine);
+}
+
+void TSqlForm::ShowRecordCount() {
+    if (!DataSetSql->IsOpen()) {
+        SqlStatusBar->clearMessage();
+    } else if (DataSetSql->IsCounted()) {
+        SqlStatusBar->showMessage(tr("%n record(s)", nullptr,
+                                     static_cast<int>(DataSetSql->Recordset().RecordCount())));
+    } else {
+        SqlStatusBar->showMessage(tr("%n record(s) so far, counting...", nullptr,
+                                     static_cast<int>(DataSetSql->rowCount())));
+    }
 }
 
 void TSqlForm::CapColumns() {

@@ -76,6 +76,7 @@ private:
     void ShowError(const QString& message);
     void SetRunning(bool running);
     void CapColumns();
+    void ShowRecordCount();
     void ShowList(int id, const QStringList& items);
     void OnCharAdded(int character);
     void OnListChosen(int id, const QString& text);
@@ -106,6 +107,7 @@ private:
     QStringList FShownItems;
     std::unique_ptr<TSqlCompletion> FCompletion;
     bool FRunning = false;
+    bool FCounting = false;
     bool FShown = false;
     bool FArranged = false;
     std::int64_t FLastRunMs = 0;

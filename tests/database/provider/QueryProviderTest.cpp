@@ -196,6 +196,60 @@ TEST_F(QueryProviderTest, ReadsALargeSelectInBoundedPages) {
     EXPECT_THROW(set.FieldValue(0), TException);
 }
 
+TEST_F(QueryProviderTest, OpensASelectWithItsFirstPageAndCountsWhenAsked) {
+    connection.Execute("create table [N] ([V] Long)");
+    connection.Execute(
+        "insert into [N] with recursive c(x) as (select 1 union all select x + 1 from c "
+        "where x < 450) select x from c");
+    struct TCase {
+        int Rows;
+        bool CountedOnOpen;  // the first page is short: its end is the set's end
+    } cases[] = {{0, true}, {1, true}, {99, true}, {100, false}, {200, false}, {450, false}};
+    for (const TCase& c : cases) {
+        const std::string sql = "select * from [N] where [V] <= " + std::to_string(c.Rows);
+        TRecordset set;
+        set.SetPaging({100, 2});
+        set.Open(connection, sql);
+        EXPECT_EQ(set.IsCounted(), c.CountedOnOpen) << c.Rows;
+        EXPECT_EQ(set.KnownRecordCount(), std::min(c.Rows, 100)) << c.Rows;
+        EXPECT_EQ(set.RecNo(), c.Rows == 0 ? 0 : 1);
+        // Walking to the end reads ahead instead of counting, and learns the count on the way.
+        int walked = 0;
+        for (set.First(); !set.Eof(); set.Next()) {
+            EXPECT_EQ(set.FieldInteger(0), ++walked);
+        }
+        EXPECT_EQ(walked, c.Rows);
+        EXPECT_TRUE(set.IsCounted()) << c.Rows;
+        EXPECT_EQ(set.RecordCount(), c.Rows);
+
+        // Counting when asked; moving far ahead reads that page without a count.
+        set.Open(connection, sql);
+        EXPECT_EQ(set.RecordCount(), c.Rows);
+        EXPECT_TRUE(set.IsCounted());
+        set.Open(connection, sql);
+        if (c.Rows > 0) {
+            set.MoveTo(c.Rows);
+            EXPECT_EQ(set.FieldInteger(0), c.Rows);
+        }
+        EXPECT_THROW(set.MoveTo(c.Rows + 1), TException);
+        EXPECT_EQ(set.RecordCount(), c.Rows);
+    }
+    // An insert into a set not counted yet numbers the new record after all the selected ones.
+    connection.Execute("create table [E] ([ID] Counter primary key, [V] Long)");
+    connection.Execute("insert into [E] ([V]) select [V] from [N]");
+    TRecordset set;
+    set.SetPaging({100, 2});
+    set.Open(connection, "select * from [E]");
+    ASSERT_FALSE(set.IsCounted());
+    set.InsertRecord({std::nullopt, u"999"});
+    EXPECT_EQ(set.RecNo(), 451);
+    EXPECT_EQ(set.RecordCount(), 451);
+    set.Open(connection, "select * from [E]");
+    set.DeleteRecord();
+    EXPECT_EQ(set.RecordCount(), 450);
+    EXPECT_EQ(set.FieldInteger(1), 2);
+}
+
 // A message pump that presses Break once it has been called, and tries to use the connection.
 class TBreakingPump : public TMessagePump {
 public:

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <sys/stat.h>
@@ -178,6 +179,19 @@ private slots:
         Run(form, QStringLiteral("select 2"));
         QCOMPARE(Find<QTableView>(&form, "SqlGrid")->model()->index(0, 0).data().toString(),
                  QStringLiteral("2"));
+
+        // The count that follows a shown first page is cancelled the same way; the result closes.
+        auto* model = static_cast<TResultSetModel*>(Find<QTableView>(&form, "SqlGrid")->model());
+        QTimer::singleShot(100, &form, [&] { Find<QAbstractButton>(&form, "tbBreak")->click(); });
+        Run(form, QStringLiteral("select x from (with recursive c(x) as (select 1 union all select "
+                                 "x + 1 from c where x < 200000000) select x from c)"));
+        QCOMPARE(model->rowCount(), 256);
+        QTRY_VERIFY(!model->IsOpen());
+        QCOMPARE(MemoLines(form).first(), QStringLiteral("The statement was cancelled."));
+        QCOMPARE(MemoColor(form), QColor(Qt::red));
+        QVERIFY(!form.IsRunning());
+        Run(form, QStringLiteral("select 3"));
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("3"));
     }
 
     void gridEditsKeepTheColumnTypes() {
@@ -231,12 +245,26 @@ private slots:
         Run(form, QStringLiteral("select * from [Big]"));
         auto* grid = Find<QTableView>(&form, "SqlGrid");
         auto* model = static_cast<TResultSetModel*>(grid->model());
-        QCOMPARE(model->rowCount(), 30000);
+        auto* status = Find<QStatusBar>(&form, "SqlStatusBar");
+        // The first page shows before the rows are counted; the count follows through the event
+        // loop, and then every row is in the grid.
+        QCOMPARE(model->rowCount(), 256);
+        QCOMPARE(status->currentMessage(), QStringLiteral("256 record(s) so far, counting..."));
+        QTRY_COMPARE(model->rowCount(), 30000);
+        QCOMPARE(status->currentMessage(), QStringLiteral("30000 record(s)"));
+        QVERIFY(!form.IsRunning());
         grid->scrollToBottom();
         QApplication::processEvents();
         QCOMPARE(model->index(29999, 1).data().toString(), QStringLiteral("row 30000"));
         QVERIFY(model->Recordset().CachedRecords() <= 256 * 32);
         QVERIFY(model->Recordset().CachedRecords() < 30000);
+        // The navigator's Last goes to the last row also before the count.
+        Run(form, QStringLiteral("select * from [Big] where [N] > 5"));
+        QCOMPARE(model->rowCount(), 256);
+        Find<QAbstractButton>(&form, "nbLast")->click();
+        QCOMPARE(grid->currentIndex().row(), 29994);
+        QCOMPARE(model->index(29994, 1).data().toString(), QStringLiteral("row 30000"));
+        QCOMPARE(status->currentMessage(), QStringLiteral("29995 record(s)"));
         connection.Execute("drop table [Big]");
     }
 
@@ -321,21 +349,83 @@ private slots:
         }
     }
 
-    void aReadOnlyDatabaseRefusesWritesInTheMemo() {
-        if (::geteuid() == 0) {
-            QSKIP("file permissions do not bind the super-user");
-        }
+    void aLockedDatabaseRefusesWritesInTheMemo() {
         TConnection& connection = DataOperator().Connection();
-        connection.Close();
-        ::chmod(FDatabase.toLocal8Bit().constData(), 0444);
-        connection.Open();
+        connection.Execute("insert into [T] values ('a')");
+        // Another connection holds the write lock; this one gives up after a short wait.
+        TConnection other;
+        other.SetConnectionString(OpenString(FDatabase));
+        other.Open();
+        other.BeginBatch();  // a transaction that holds the write lock
+        connection.SetBusyTimeout(std::chrono::milliseconds(50));
         TSqlForm form;
-        Run(form, QStringLiteral("insert into [T] values ('z')"));
-        ::chmod(FDatabase.toLocal8Bit().constData(), 0644);
-        QVERIFY2(MemoLines(form).first().contains(QStringLiteral("cannot be written")),
+        Run(form, QStringLiteral("insert into [T] values ('b'); insert into [T] values ('c')"));
+        QVERIFY2(MemoLines(form).first().contains(QStringLiteral("is busy")),
                  qPrintable(MemoLines(form).first()));
+        // The second statement did not run: the error, an empty line, the seconds.
+        QCOMPARE(MemoLines(form).size(), 3);
         QCOMPARE(MemoColor(form), QColor(Qt::red));
+        // Reading goes on; a grid edit is refused and the row stays as it was.
+        Run(form, QStringLiteral("select * from [T]"));
+        auto* model = static_cast<TResultSetModel*>(Find<QTableView>(&form, "SqlGrid")->model());
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("a"));
+        model->setData(model->index(0, 0), QStringLiteral("x"));
+        QVERIFY(!model->Post());
+        QVERIFY(MemoLines(form).first().contains(QStringLiteral("is busy")));
+        QCOMPARE(MemoColor(form), QColor(Qt::red));
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("a"));
+        other.RollbackBatch();
+        other.Close();
+        QCOMPARE(Scalar("select count(*) from [T]"), std::string("1"));
+        // Once the lock is gone the window writes again.
+        Run(form, QStringLiteral("insert into [T] values ('b')"));
+        QCOMPARE(MemoLines(form).first(), QStringLiteral("1 Affected"));
+        QCOMPARE(MemoColor(form), QColor(Qt::black));
+        connection.SetBusyTimeout(std::chrono::milliseconds(10000));
+    }
+
+    void aReadOnlyDatabaseRefusesWritesInTheMemo() {
+        // A file whose header asks for read-only access binds every user, the super-user too;
+        // a file without write permission only the others.
+        TConnection& connection = DataOperator().Connection();
+        connection.Execute("insert into [T] values ('a')");
         connection.Close();
+        const QString marked = FFolder.filePath(QStringLiteral("marked.accdb"));
+        QVERIFY(QFile::copy(FDatabase, marked));
+        {
+            QFile file(marked);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(18));
+            QCOMPARE(file.write("\x03\x01", 2), qint64(2));  // write version 3, no write-ahead log
+        }
+        const QString locked = FFolder.filePath(QStringLiteral("locked.accdb"));
+        QVERIFY(QFile::copy(FDatabase, locked));
+        ::chmod(locked.toLocal8Bit().constData(), 0444);
+        QStringList files = {marked};
+        if (::geteuid() != 0) {
+            files.append(locked);  // file permissions do not bind the super-user
+        }
+        for (const QString& file : files) {
+            connection.SetConnectionString(OpenString(file));
+            connection.Open();
+            TSqlForm form;
+            Run(form, QStringLiteral("insert into [T] values ('z'); insert into [T] values ('y')"));
+            QVERIFY2(MemoLines(form).first().contains(QStringLiteral("cannot be written")),
+                     qPrintable(MemoLines(form).first()));
+            QCOMPARE(MemoLines(form).size(), 3);
+            QCOMPARE(MemoColor(form), QColor(Qt::red));
+            Run(form, QStringLiteral("select * from [T]"));
+            auto* model =
+                static_cast<TResultSetModel*>(Find<QTableView>(&form, "SqlGrid")->model());
+            QCOMPARE(model->rowCount(), 1);
+            QVERIFY(model->DeleteRow(0) == false);
+            QVERIFY(MemoLines(form).first().contains(QStringLiteral("cannot be written")));
+            QCOMPARE(Scalar("select count(*) from [T]"), std::string("1"));
+            connection.Close();
+        }
+        ::chmod(locked.toLocal8Bit().constData(), 0644);
+        connection.SetConnectionString(OpenString(FDatabase));
+        connection.Open();
     }
 };
 
