@@ -116,6 +116,10 @@ TMainForm::~TMainForm() {
     if (ChildWindowHost() == this) {
         SetChildWindowHost(nullptr);
     }
+    // The MDI area and tab bar outlive this part of the object while QObject deletes them: their
+    // signals must not reach a main window that is half gone.
+    disconnect(FMdi, nullptr, this, nullptr);
+    disconnect(FTabs, nullptr, this, nullptr);
 }
 
 QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& hint,
