@@ -1,22 +1,30 @@
-// The import form against tavrio-cli, side by side in one run (offscreen platform): a workbook of
-// 100,000 rows x 10 columns imported through the form (session loaded, Import pressed) and
-// through `tavrio-cli run` with the same session; the largest gap between two event-processing
-// passes during the form's run; how long Stop takes to end a run; how long choosing the
-// workbook takes to show the sheet list and preview.
+// The import form against tavrio-cli, side by side in one run (offscreen platform): the
+// benchmark workbook imported through the form (session loaded, Import pressed) and through
+// `tavrio-cli run` with the same session, alternately, three times each; the largest gap between
+// two event-processing passes during the form's run (from the press to the run's return); how
+// long Stop takes to end a run; how long choosing a workbook in the file name box takes to show
+// the sheet list and preview (for each workbook named).
 //
-//   bench_ui_import_form [TAVRIO_CLI]
+//   bench_ui_import_form BENCH.xls [OTHER.xlsx ...]
+//
+// BENCH.xls is the workbook of bench/ui_import_form.sh: 100,000 data rows x 10 columns on two
+// sheets under the header ID, NAME, CODE, BORN, AMOUNT, QTY, CITY, UPDATED, SHARE, NOTE, imported
+// with Sheet=All. The other workbooks are only chosen, not imported.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/resource.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "database/DataOperator.h"
-#include "support/PackageBuilder.h"
 #include "ui/common/Application.h"
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
@@ -26,48 +34,63 @@ using namespace tavrio;
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kColumns = 10;
+constexpr char kCreate[] =
+    "create table [Bench] ([ID] Long, [NAME] Text(50), [CODE] Text(10), [BORN] DateTime, "
+    "[AMOUNT] Currency, [QTY] Long, [CITY] Text(30), [UPDATED] DateTime, [SHARE] Double, "
+    "[NOTE] Text(30))";
 
-void WriteWorkbook(const QString& fileName) {
-    std::string xml;
-    xml.reserve(static_cast<std::size_t>(kRows) * 400);
-    for (int r = 0; r <= kRows; ++r) {
-        xml += "<row r=\"" + std::to_string(r + 1) + "\">";
-        for (int c = 0; c < kColumns; ++c) {
-            const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
-            if (r == 0) {
-                xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>F" + std::to_string(c) +
-                       "</t></is></c>";
-            } else if (c % 2 == 0) {
-                xml += "<c r=\"" + ref + "\"><v>" + std::to_string(r * 10 + c) + "</v></c>";
-            } else {
-                xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>text " + std::to_string(r) +
-                       "</t></is></c>";
-            }
-        }
-        xml += "</row>";
-    }
-    const auto bytes = testing::TPackageBuilder::Workbook(testing::TPackageBuilder::Sheet(xml),
-                                                          {}, {}, "Data")
-                           .Bytes();
-    QFile file(fileName);
-    file.open(QIODevice::WriteOnly);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+void WriteSession(const QString& session, const QString& book) {
+    QFile out(session);
+    out.open(QIODevice::WriteOnly);
+    out.write(QStringLiteral(
+                  "[Load]\r\nDataFile=%1\r\nSheet=All\r\nHeader=-1\r\nTable=Bench\r\n"
+                  "Columns=1|2|3|4|5|6|7|8|9|10\r\nFields=ID*3**NULL|NAME*130**NULL|CODE*130**"
+                  "NULL|BORN*7**NULL|AMOUNT*6**NULL|QTY*3**NULL|CITY*130**NULL|UPDATED*7**NULL|"
+                  "SHARE*5**NULL|NOTE*130**NULL\r\nLoadRowsType=All\r\nLoadType=0\r\n")
+                  .arg(book)
+                  .toUtf8());
 }
 
+// A new database with the empty benchmark table; the data operator is logged on to it.
 void Logon(const QString& database) {
     TDataOperator& data = DataOperator();
     data.Logoff();
+    QFile::remove(database);
     data.CreateMdbFile(ToUtf8(database), "", "");
     TNameValueList params;
     params.SetValue("database", ToUtf8(database));
     data.LogonWithParams(params);
-    std::string create = "create table T (";
-    for (int c = 0; c < kColumns; ++c) {
-        create += (c ? ", F" : "F") + std::to_string(c) + (c % 2 == 0 ? " Long" : " Text(40)");
-    }
-    data.ExecuteSql(create + ")");
+    data.ExecuteSql(kCreate);
+}
+
+double Ms(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// CPU time (user and system) of this process or of its finished children, in milliseconds: the
+// machine may be shared, and CPU time is what the other programs running beside do not change.
+double CpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// From typing the name to the sheet list and preview painted.
+double ChooseMs(const QString& book) {
+    TXlsLoadForm form;
+    form.show();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    form.findChild<QLineEdit*>(QStringLiteral("edtFilenameEdit"))->setText(book);
+    QApplication::processEvents();
+    return Ms(timer);
 }
 
 }  // namespace
@@ -76,73 +99,95 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
     InstallQtServices();
-    const QString cli = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(TAVRIO_CLI);
+    const QStringList books = QCoreApplication::arguments().mid(1);
+    if (books.isEmpty() || !QFileInfo(books.first()).isFile()) {
+        std::fprintf(stderr, "usage: bench_ui_import_form BENCH.xls [OTHER.xlsx ...]\n");
+        return 2;
+    }
+    const QString cli = QStringLiteral(TAVRIO_CLI);
     QTemporaryDir folder;
-    const QString book = folder.filePath(QStringLiteral("bench.xlsx"));
+    const QString book = books.first();
     const QString session = folder.filePath(QStringLiteral("bench.xlf"));
-    WriteWorkbook(book);
-    QFile out(session);
-    out.open(QIODevice::WriteOnly);
-    out.write(QStringLiteral("[Load]\r\nDataFile=%1\r\nSheet=Data$\r\nHeader=-1\r\nTable=T\r\n"
-                             "LoadRowsType=All\r\nLoadType=1\r\n")
-                  .arg(book)
-                  .toUtf8());
-    out.close();
+    WriteSession(session, book);
 
-    // Choosing the workbook: sheet list and preview.
-    double chooseMs = 0;
-    {
-        TXlsLoadForm form;
-        QElapsedTimer timer;
-        timer.start();
-        form.findChild<QLineEdit*>(QStringLiteral("edtFilenameEdit"))->setText(book);
-        chooseMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    std::vector<std::pair<QString, double>> choose;
+    for (const QString& each : books) {
+        std::vector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            times.push_back(ChooseMs(each));
+        }
+        choose.emplace_back(QFileInfo(each).fileName(), Median(times));
     }
 
-    const QString cliDatabase = folder.filePath(QStringLiteral("cli.mdb"));
-    Logon(cliDatabase);
-    DataOperator().Logoff();
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(cli, {"run", "--database", cliDatabase, "--session", session});
-    process.waitForFinished(-1);
-    const double cliMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-
-    const QString formDatabase = folder.filePath(QStringLiteral("form.mdb"));
-    Logon(formDatabase);
-    double formMs = 0;
+    const QString database = folder.filePath(QStringLiteral("bench.mdb"));
+    std::vector<double> cliTimes;
+    std::vector<double> formTimes;
+    std::vector<double> cliCpu;
+    std::vector<double> formCpu;
     std::int64_t gap = 0;
-    {
+    int exitCode = 0;
+    QString rows;
+    for (int i = 0; i < 3; ++i) {
+        Logon(database);
+        DataOperator().Logoff();
+        QElapsedTimer timer;
+        double cpu = CpuMs(RUSAGE_CHILDREN);
+        timer.start();
+        QProcess process;
+        process.start(cli, {"run", "--database", database, "--session", session});
+        process.waitForFinished(-1);
+        cliTimes.push_back(Ms(timer));
+        cliCpu.push_back(CpuMs(RUSAGE_CHILDREN) - cpu);
+        exitCode = std::max(exitCode, process.exitCode());
+
+        Logon(database);
         TXlsLoadForm form;
         form.show();
         form.LoadSession(session);
+        QApplication::processEvents();
+        cpu = CpuMs(RUSAGE_SELF);
         timer.restart();
         form.PressImport();
-        formMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        gap = form.LastRunLongestGapMs();
+        formTimes.push_back(Ms(timer));
+        formCpu.push_back(CpuMs(RUSAGE_SELF) - cpu);
+        gap = std::max(gap, form.LastRunLongestGapMs());
+        // The rows the form wrote (the database is made anew for the next run).
+        rows = QString::number(DataOperator().ExecuteSql("delete from [Bench]"));
     }
 
     // Stop: from the click to the end of the run.
-    double stopMs = 0;
-    {
+    std::vector<double> stopTimes;
+    for (int delay : {300, 700, 1100}) {
+        Logon(database);
         TXlsLoadForm form;
         form.show();
         form.LoadSession(session);
         QElapsedTimer stopTimer;
-        QTimer::singleShot(500, &form, [&] {
+        QTimer::singleShot(delay, &form, [&] {
             stopTimer.start();
             form.findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
         });
         form.PressImport();
-        stopMs = static_cast<double>(stopTimer.nsecsElapsed()) / 1e6;
+        stopTimes.push_back(Ms(stopTimer));
     }
-    std::printf("rows                     %d x %d\n", kRows, kColumns);
-    std::printf("tavrio-cli run           %8.0f ms (exit %d)\n", cliMs, process.exitCode());
-    std::printf("form Import              %8.0f ms  ratio %.2f (goal <= 1.20)\n", formMs,
-                formMs / cliMs);
-    std::printf("largest event-loop gap   %8lld ms (goal <= 50)\n", static_cast<long long>(gap));
-    std::printf("Stop to end of run       %8.1f ms (goal <= 50)\n", stopMs);
-    std::printf("choose workbook          %8.1f ms (goal <= 500)\n", chooseMs);
+    DataOperator().Logoff();
+
+    const double cliMs = Median(cliTimes);
+    const double formMs = Median(formTimes);
+    std::printf("workbook                 %s, Sheet=All, %s rows imported\n",
+                qPrintable(QFileInfo(book).fileName()), qPrintable(rows));
+    std::printf("tavrio-cli run           %8.0f ms median of 3, CPU %.0f ms (exit %d)\n", cliMs,
+                Median(cliCpu), exitCode);
+    std::printf("form Import              %8.0f ms median of 3, CPU %.0f ms\n", formMs,
+                Median(formCpu));
+    std::printf("form / tavrio-cli        %8.2f elapsed, %.2f CPU (goal <= 1.20)\n", formMs / cliMs,
+                Median(formCpu) / Median(cliCpu));
+    std::printf("largest event-loop gap   %8lld ms over 3 runs (goal <= 50)\n",
+                static_cast<long long>(gap));
+    std::printf("Stop to end of run       %8.1f ms worst of 3 (goal <= 50)\n",
+                *std::max_element(stopTimes.begin(), stopTimes.end()));
+    for (const auto& [name, ms] : choose) {
+        std::printf("choose %-17s %8.1f ms median of 3 (goal <= 500)\n", qPrintable(name), ms);
+    }
     return 0;
 }

@@ -30,24 +30,29 @@ void TQtMessageBox::ShowError(std::string_view caption, std::string_view text) {
 
 void TQtMessagePump::ProcessMessages() {
     const std::int64_t now = SystemClock().TickCount();
-    if (FLast >= 0 && now - FLast < FIntervalMs) {
+    if (!FFirst && FLast >= 0 && now - FLast < FIntervalMs) {
         return;
     }
+    Handle(now);
+}
+
+void TQtMessagePump::ProcessNow() {
+    Handle(SystemClock().TickCount());
+}
+
+void TQtMessagePump::Handle(std::int64_t now) {
     if (FLast >= 0 && now - FLast > FLongestGap) {
         FLongestGap = now - FLast;
     }
     FLast = now;
-    QCoreApplication::processEvents();
-}
-
-void TQtMessagePump::ProcessNow() {
-    FLast = SystemClock().TickCount();
+    FFirst = false;
     QCoreApplication::processEvents();
 }
 
 void TQtMessagePump::Reset() {
-    FLast = -1;
+    FLast = SystemClock().TickCount();
     FLongestGap = 0;
+    FFirst = true;
 }
 
 void InstallQtServices() {

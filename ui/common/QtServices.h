@@ -26,15 +26,20 @@ public:
     void ProcessMessages() override;
     // Handles pending events now, whatever the interval.
     void ProcessNow();
-    // The longest time between two calls that handled events, since the last Reset (for
-    // measuring how responsive a run stays).
+    // The longest time between two passes that handled events, since the last Reset (for
+    // measuring how responsive a run stays). Reset counts as a pass for the measure (a run calls
+    // it where the event loop last ran, and ProcessNow where the event loop takes over again),
+    // and the first call after it handles events whatever the interval.
     std::int64_t LongestGapMs() const { return FLongestGap; }
     void Reset();
 
 private:
+    void Handle(std::int64_t now);
+
     std::int64_t FIntervalMs;
     std::int64_t FLast = -1;
     std::int64_t FLongestGap = 0;
+    bool FFirst = true;
 };
 
 // Installs the window versions of the core's message box and message pump (the provider notice

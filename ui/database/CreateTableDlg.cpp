@@ -70,8 +70,8 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     FGrid->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
     FGrid->setColumnWidth(colDataType, 110);
     FGrid->setColumnWidth(colNotNull, 70);
-    FGrid->setColumnWidth(colIndex, 100);
-    FGrid->setColumnWidth(colPrimaryKey, 85);
+    FGrid->setColumnWidth(colIndex, 90);
+    FGrid->setColumnWidth(colPrimaryKey, 90);
     FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 8);
     FGrid->setItemDelegateForColumn(
         colDataType, new TComboDelegate(
@@ -133,7 +133,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame, 1);
     layout->addLayout(buttons);
-    resize(560, 360);
+    resize(680, 380);
 }
 
 TCreateTableDlg::~TCreateTableDlg() = default;

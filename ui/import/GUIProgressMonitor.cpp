@@ -14,7 +14,7 @@ void TGUIProgressMonitor::SetMax(std::int32_t count) {
     FMax = count;
     if (FBar) {
         FBar->setMaximum(std::max(count, 0));
-        FBar->repaint();
+        FBar->update();
     }
 }
 
@@ -41,25 +41,25 @@ void TGUIProgressMonitor::Paint() {
     ++FPaints;
     if (FBar) {
         FBar->setValue(std::clamp(FPosition, FBar->minimum(), FBar->maximum()));
-        FBar->repaint();
+        FBar->update();
     }
     if (FMessage) {
         FMessage->setText(ToQString(FText));
-        FMessage->repaint();
+        FMessage->update();
     }
     if (FMax > 0 && FPercent) {
         char percent[32];
         std::snprintf(percent, sizeof(percent), "%.0f %%",
                       static_cast<double>(std::int64_t{FPosition} * 100) / FMax);
         FPercent->setText(QString::fromLatin1(percent));
-        FPercent->repaint();
+        FPercent->update();
     }
 }
 
 void TGUIProgressMonitor::SetNotice(const std::string& text) {
     if (FNotice) {
         FNotice->setText(ToQString(text));
-        FNotice->repaint();
+        FNotice->update();
     }
 }
 
@@ -70,12 +70,12 @@ void TGUIProgressMonitor::Reset() {
     FPosition = 0;
     if (FBar) {
         FBar->setValue(0);
-        FBar->repaint();
+        FBar->update();
     }
     for (QLabel* label : {FMessage.data(), FPercent.data(), FNotice.data()}) {
         if (label) {
             label->clear();
-            label->repaint();
+            label->update();
         }
     }
 }

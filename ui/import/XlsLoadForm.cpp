@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -308,7 +309,6 @@ QWidget* TXlsLoadForm::BuildImportSection() {
     btnStop = Button(tr("Stop"), "btnStop", box);
     btnHelp = Button(tr("&Help"), "btnHelp", box);
     btnHelp->setAccessibleName(tr("Help"));
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
 
     auto* heading = SectionHeading(tr("3. Import data"), box);
     heading->setObjectName(QStringLiteral("lblStep3"));
@@ -533,14 +533,42 @@ std::vector<std::string> TXlsLoadForm::ColumnNamesOf(const std::vector<std::stri
     return names;
 }
 
-void TXlsLoadForm::FitColumn(int column, const QString& text) {
-    const int needed = FFontPoints * static_cast<int>(text.size());
+int TXlsLoadForm::FittedWidth(const QTableWidget* grid, const QString& text) const {
+    // The grid font's size in points per character, or what the text needs on screen with the
+    // cell's margins when that is more (a screen font wider than the points suggest).
+    const int byPoints = FFontPoints * static_cast<int>(text.size());
+    const int onScreen = text.isEmpty() ? 0 : grid->fontMetrics().horizontalAdvance(text) + 12;
+    return std::max(byPoints, onScreen);
+}
+
+void TXlsLoadForm::FitColumn(QTableWidget* grid, int column, const QString& text) {
+    const int width = grid->columnWidth(column);
+    const int needed = FittedWidth(grid, text);
+    if (width <= kMaxFittedWidth && needed > width) {
+        grid->setColumnWidth(column, needed);
+    } else if (width > kMaxFittedWidth) {
+        grid->setColumnWidth(column, kMaxFittedWidth);
+    }
+}
+
+void TXlsLoadForm::FitColumns() {
     for (QTableWidget* grid : {SheetGrid, PreviewGrid}) {
-        const int width = grid->columnWidth(column);
-        if (width <= kMaxFittedWidth && needed > width) {
-            grid->setColumnWidth(column, needed);
-        } else if (width > kMaxFittedWidth) {
-            grid->setColumnWidth(column, kMaxFittedWidth);
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            grid->setColumnWidth(column, grid->horizontalHeader()->defaultSectionSize());
+        }
+    }
+    // The sheet grid's headings are the sheet's first row: a heading sets its column's width.
+    for (int column = 0; column < SheetGrid->columnCount(); ++column) {
+        const QTableWidgetItem* heading = SheetGrid->horizontalHeaderItem(column);
+        if (heading != nullptr && !heading->text().isEmpty()) {
+            SheetGrid->setColumnWidth(column, FittedWidth(SheetGrid, heading->text()));
+        }
+    }
+    for (QTableWidget* grid : {SheetGrid, PreviewGrid}) {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                FitColumn(grid, column, CellText(grid, row, column));
+            }
         }
     }
 }
@@ -568,18 +596,12 @@ void TXlsLoadForm::FillPreview() {
             grid->clear();
             grid->setColumnCount(count);
             grid->setRowCount(rows);
-            for (int i = 0; i < count; ++i) {
-                grid->setColumnWidth(i, grid->horizontalHeader()->defaultSectionSize());
-            }
         }
         QStringList headings;
         for (int i = 0; i < count; ++i) {
             const QString heading = header ? ToQString(preview.Headings[static_cast<std::size_t>(i)])
                                            : QString();
             headings.append(heading);
-            if (!heading.isEmpty()) {
-                SheetGrid->setColumnWidth(i, FFontPoints * static_cast<int>(heading.size()));
-            }
         }
         SheetGrid->setHorizontalHeaderLabels(headings);
         QStringList blank;
@@ -593,9 +615,9 @@ void TXlsLoadForm::FillPreview() {
                 const QString text = ToQString(cells[static_cast<std::size_t>(i)]);
                 SheetGrid->setItem(row, i, new QTableWidgetItem(text));
                 PreviewGrid->setItem(row, i, new QTableWidgetItem(text));
-                FitColumn(i, text);
             }
         }
+        FitColumns();
     } catch (const std::exception& e) {
         HandleException(e.what());
     }
@@ -632,6 +654,10 @@ void TXlsLoadForm::mniFont1Click() {
     FFontPoints = font.pointSize() > 0 ? font.pointSize() : 8;
     SheetGrid->setFont(font);
     PreviewGrid->setFont(font);
+    for (QTableWidget* grid : {SheetGrid, PreviewGrid}) {
+        grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
+    }
+    FitColumns();
 }
 
 // ---- Target side ----

@@ -110,7 +110,11 @@ private:
     void SetFieldRowCount(int rows);
     void SetMappedRow(int row, const TMappedField& field);
     void SetPreviewHeading(int column, const QString& text);
-    void FitColumn(int column, const QString& text);
+    // Column widths fitted to the preview's texts (both grids); FitColumns fits them anew from
+    // the texts the grids hold (after a fill, and after a font is chosen).
+    int FittedWidth(const QTableWidget* grid, const QString& text) const;
+    void FitColumn(QTableWidget* grid, int column, const QString& text);
+    void FitColumns();
     void FieldGridRowChanged(int row);
     void SheetGridSelectCell(int column);
     void FieldCellChanged(int row, int column);

@@ -187,7 +187,14 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
     if (run->Closing) {
         return;  // the form is closing or gone: touch none of it
     }
-    FLongestGap = pump != nullptr ? pump->LongestGapMs() : 0;
+    if (pump != nullptr) {
+        // Where the event loop takes over again: the end of the run counts in the gaps.
+        pump->ProcessNow();
+        if (run->Closing) {
+            return;
+        }
+        FLongestGap = pump->LongestGapMs();
+    }
     FOutcome = outcome;
     SetRunning(false);
 }

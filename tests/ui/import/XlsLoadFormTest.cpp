@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QFontDialog>
+#include <Qsci/qsciscintilla.h>
 
 #include "database/DataOperator.h"
 #include "support/UiTestSupport.h"
@@ -28,6 +30,9 @@
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/XlsLoadForm.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/WindowClasses.h"
+#include "engine/Config.h"
 
 using namespace tavrio;
 using namespace tavrio::uitest;
@@ -583,6 +588,95 @@ private slots:
         QVERIFY(Find<QPlainTextEdit>(&form, "memOutput")->toPlainText().contains("'x'"));
         QVERIFY(ReadAll(logFile).contains("'x'"));
         QVERIFY(Find<QPushButton>(&form, "btnImport")->isEnabled());
+    }
+
+    void showDataAndCountOpenQueryWindows() {
+        TUiDatabase database;
+        database.Exec(kPeopleTable);
+        database.Exec("insert into People (ID, [Full Name]) values (1, 'Ann'), (2, 'Bob')");
+        TCapturedMessages messages;
+        RegisterWindowClasses();
+        TMainForm mainForm(false);
+        mainForm.show();
+        auto* form = static_cast<TXlsLoadForm*>(mainForm.NewImportForm());
+        QVERIFY(form != nullptr);
+        Find<QComboBox>(form, "cbbTable")->setCurrentText(QStringLiteral("People"));
+        const TConfig config;
+        const struct {
+            const char* Button;
+            QString Sql;
+        } cases[] = {
+            {"btnShowData", ToQString(config.GetSelectAllSql("", "People"))},
+            {"btnShowCount", ToQString(config.GetCountSql("", "People"))},
+        };
+        for (const auto& each : cases) {
+            const int before = mainForm.ChildWindows().size();
+            Find<QPushButton>(form, each.Button)->click();
+            QCOMPARE(mainForm.ChildWindows().size(), before + 1);
+            TChildWindow* query = mainForm.ChildWindows().last();
+            QVERIFY2(query->inherits("tavrio::TSqlForm"), query->metaObject()->className());
+            QCOMPARE(mainForm.TabBar()->tabText(mainForm.TabBar()->count() - 1), each.Sql);
+            QCOMPARE(Find<QsciScintilla>(query, "SqlEditor")->text(), each.Sql);
+        }
+        QVERIFY(messages.Messages.empty());
+        // No table chosen: nothing opens.
+        const int before = mainForm.ChildWindows().size();
+        Find<QComboBox>(form, "cbbTable")->setCurrentText(QString());
+        Find<QPushButton>(form, "btnShowData")->click();
+        Find<QPushButton>(form, "btnShowCount")->click();
+        QCOMPARE(mainForm.ChildWindows().size(), before);
+    }
+
+    void fontChoiceRefitsColumns() {
+        QTemporaryDir folder;
+        const QString book = folder.filePath(QStringLiteral("fit.xlsx"));
+        WriteWorkbook(book, {{"Code", "Name"}, {"0420", "Christina Berglund"}, {"7", "Eve"}});
+        TCapturedMessages messages;
+        TXlsLoadForm form;
+        ChooseFile(form, book);
+        auto* preview = Find<QTableWidget>(&form, "PreviewGrid");
+        auto* sheet = Find<QTableWidget>(&form, "SheetGrid");
+        QCOMPARE(preview->columnCount(), 2);
+        // Every text fits its column, whatever the screen font.
+        const auto fitsTexts = [](QTableWidget* grid) {
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                for (int column = 0; column < grid->columnCount(); ++column) {
+                    const QString text = grid->item(row, column)->text();
+                    if (grid->fontMetrics().horizontalAdvance(text) > grid->columnWidth(column)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        QVERIFY(fitsTexts(preview));
+        QVERIFY(fitsTexts(sheet));
+
+        int points = 8;
+        TModalAnswers answers;
+        answers.Handlers[QStringLiteral("FontDialog1")] = [&points](QDialog& dialog) {
+            auto& fonts = static_cast<QFontDialog&>(dialog);
+            QFont font = fonts.currentFont();
+            font.setPointSize(points);
+            fonts.setCurrentFont(font);
+            fonts.accept();
+            return fonts.result();
+        };
+        auto* action = form.findChild<QAction*>(QStringLiteral("mniFont1"));
+        action->trigger();
+        const int smallWidth = preview->columnWidth(1);
+        points = 16;
+        action->trigger();
+        QCOMPARE(preview->font().pointSize(), 16);
+        QVERIFY2(preview->columnWidth(1) > smallWidth,
+                 qPrintable(QString::number(preview->columnWidth(1))));
+        QVERIFY(fitsTexts(preview));
+        QVERIFY(fitsTexts(sheet));
+        // A smaller font narrows them again: the widths are fitted anew, not only widened.
+        points = 8;
+        action->trigger();
+        QCOMPARE(preview->columnWidth(1), smallWidth);
+        QVERIFY(fitsTexts(preview));
     }
 
     void everyControlIsNamed() {

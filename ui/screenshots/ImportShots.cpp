@@ -1,0 +1,123 @@
+// The import form: a workbook with its table and mapping, a run in progress, the create-table
+// dialog and the column chooser.
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+
+#include "database/DataOperator.h"
+#include "platform/UiServices.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/QtText.h"
+#include "ui/import/XlsLoadForm.h"
+#include "ui/screenshots/Screenshots.h"
+
+using namespace tavrio;
+
+namespace {
+
+// Shows a modal dialog without waiting on it: `then` runs while it is on screen, then the
+// dialog is closed as cancelled.
+void WhileShown(const std::function<void(QDialog&)>& then) {
+    SetModalRunner([then](QDialog& dialog) {
+        dialog.show();
+        then(dialog);
+        dialog.hide();
+        return static_cast<int>(QDialog::Rejected);
+    });
+}
+
+// A session over examples/demo.xls into the demo table People.
+QString WriteDemoSession(const tavrio::shots::TShotContext& context) {
+    const QString file = context.WorkFolder + QStringLiteral("/demo.xlf");
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(QStringLiteral("[Load]\r\nDataFile=%1\r\nSheet=People\r\nHeader=-1\r\nSchema=\r\n"
+                             "Table=People\r\nColumns=1|2|3|4|5|6\r\nFields=ID*3**NULL|Full Name*"
+                             "130**NULL|Born*7**NULL|Salary*6**n/a|Active*11**NULL|Code*130**NULL"
+                             "\r\nLoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\nLoadType=1\r\n")
+                  .arg(tavrio::shots::TShotContext::Source(QStringLiteral("examples/demo.xls")))
+                  .toUtf8());
+    return file;
+}
+
+// The form as a user leaves it before Import: demo.xls, table People, every column mapped.
+void ShowDemoForm(TXlsLoadForm& form, const tavrio::shots::TShotContext& context) {
+    form.resize(1000, 640);
+    form.show();
+    form.LoadTableList();
+    form.LoadSession(WriteDemoSession(context));
+}
+
+// Pauses a run between rows: at `row` the shot is taken, after the progress of that row has
+// been painted.
+class TShotPump : public TMessagePump {
+public:
+    TShotPump(int row, std::function<void()> settle, std::function<void()> shoot)
+        : FRow(row), FSettle(std::move(settle)), FShoot(std::move(shoot)) {}
+    void ProcessMessages() override {
+        ++FCalls;
+        if (FCalls == FRow - 1) {
+            // Long enough for the next row's progress to be painted at once.
+            FSettle();
+        } else if (FCalls == FRow) {
+            FShoot();
+        }
+    }
+
+private:
+    int FRow;
+    int FCalls = 0;
+    std::function<void()> FSettle;
+    std::function<void()> FShoot;
+};
+
+}  // namespace
+
+TAVRIO_SCREENSHOT(ImportForm) {
+    TXlsLoadForm form;
+    ShowDemoForm(form, context);
+    context.Save(&form, QStringLiteral("import-form.png"));
+}
+
+TAVRIO_SCREENSHOT(ImportFormRunning) {
+    TXlsLoadForm form;
+    ShowDemoForm(form, context);
+    context.Settle(200);
+    TShotPump pump(
+        3, [&] { context.Settle(80); },
+        [&] { context.Save(&form, QStringLiteral("import-form-running.png")); });
+    TMessagePump& previous = MessagePumpService();
+    SetMessagePumpService(&pump);
+    try {
+        form.PressImport();
+    } catch (...) {
+        SetMessagePumpService(&previous);
+        throw;
+    }
+    SetMessagePumpService(&previous);
+    DataOperator().ExecuteSql("delete from [People]");
+}
+
+TAVRIO_SCREENSHOT(CreateTableDialog) {
+    TXlsLoadForm form;
+    ShowDemoForm(form, context);
+    context.Settle(200);
+    WhileShown([&](QDialog& dialog) {
+        if (dialog.objectName() == QStringLiteral("CreateTableDlg")) {
+            context.Save(&dialog, QStringLiteral("create-table-dialog.png"));
+        }
+    });
+    form.findChild<QPushButton*>(QStringLiteral("btnNew"))->click();
+}
+
+TAVRIO_SCREENSHOT(ColumnChooser) {
+    TXlsLoadForm form;
+    ShowDemoForm(form, context);
+    context.Settle(200);
+    WhileShown([&](QDialog& dialog) {
+        if (dialog.objectName() == QStringLiteral("SelectColumnsDlg")) {
+            context.Save(&dialog, QStringLiteral("column-chooser.png"));
+        }
+    });
+    form.findChild<QPushButton*>(QStringLiteral("btnSelectColumn"))->click();
+}
