@@ -60,9 +60,7 @@ void TCellValues::StoreSlow(std::uint32_t row, const TCell& cell) {
                 }
             }
             if (lo < count_ && At(lo).Column == cell.Column) {
-                const std::uint16_t xf = At(lo).XF;
                 At(lo) = cell;
-                At(lo).XF = xf;
                 return;
             }
         }
@@ -80,8 +78,7 @@ void TCellValues::Finish() {
     if (ordered_) {
         return;
     }
-    // Sort (row, column, order of storing); of equal places the last stored wins, with the XF
-    // of the first.
+    // Sort (row, column, order of storing); of equal places the last stored wins.
     struct Key {
         std::uint64_t Place;
         std::uint32_t Index;
@@ -104,9 +101,7 @@ void TCellValues::Finish() {
         while (j + 1 < keys.size() && keys[j + 1].Place == keys[i].Place) {
             ++j;
         }
-        TCell cell = At(keys[j].Index);
-        cell.XF = At(keys[i].Index).XF;
-        sorted.Store(static_cast<std::uint32_t>(keys[i].Place >> 16), cell);
+        sorted.Store(static_cast<std::uint32_t>(keys[i].Place >> 16), At(keys[j].Index));
         i = j + 1;
     }
     keys.clear();

@@ -52,8 +52,9 @@ public:
     TCellValues& operator=(TCellValues&&) = default;
 
     void Clear();
-    // Stores a cell at `row`; a cell already stored at that place is replaced and the new cell
-    // takes over its XF.
+    // Stores a cell at `row`; a cell already stored at that place is replaced, XF included:
+    // writers that store a BLANK and later the value of the same cell give the value its own
+    // format.
     void Store(std::uint32_t row, const TCell& cell) {
         // Row order with room in the last block: the common case, kept inline.
         if (count_ != 0 && (count_ & (kBlockSize - 1)) != 0 && row == rows_.back().Number &&
