@@ -5,6 +5,7 @@
 #include "input/xls/XLSStream.h"
 #include "input/xls/XlsRecordReader.h"
 #include "platform/Exception.h"
+#include "platform/StringFormat.h"
 
 namespace tavrio {
 
@@ -163,6 +164,30 @@ std::u16string TSheet::CellAsDisplayText(std::int32_t column, std::int32_t row) 
     }
 }
 
+void TSheet::AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::string& out) const {
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return;
+    }
+    switch (cell->Kind) {
+        case TCellKind::Blank:
+            return;
+        case TCellKind::String:
+        case TCellKind::StringFormula:
+        case TCellKind::StringArrayFormula:
+            workbook_->SharedStrings.AppendUtf8(cell->StringIndex, out);
+            return;
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            AppendUtf16AsUtf8(out, workbook_->RenderNumber(cell->XF, cell->Number));
+            return;
+        default:
+            AppendUtf16AsUtf8(out, TextOf(*cell));
+            return;
+    }
+}
+
 TXlsWorkbook::TXlsWorkbook(const TRegionalSettings& settings)
     : formatter_(std::make_unique<TNumberFormatter>(settings)) {}
 
@@ -198,14 +223,24 @@ void TXlsWorkbook::OpenWorkbookFromBytes(std::vector<std::uint8_t> bytes,
 void TXlsWorkbook::ReadStream(TXLSStream& stream) {
     Sheets.clear();
     Version = stream.Version();
+    const auto changed = [this] {
+        return TException(Format("The file \"%s\" changed while it was being read",
+                                 Utf16ToUtf8(Filename).c_str()));
+    };
     try {
         TXlsRecordReader reader(*this, stream);
         reader.Read();
     } catch (...) {
         Finish();
+        if (!stream.SourceIntact()) {
+            throw changed();
+        }
         throw;
     }
     Finish();
+    if (!stream.SourceIntact()) {
+        throw changed();
+    }
 }
 
 void TXlsWorkbook::Finish() {

@@ -58,6 +58,8 @@ public:
     TVariant CellAsVariant(std::int32_t column, std::int32_t row) const;
     // The text as displayed: numbers rendered with the cell's number format.
     std::u16string CellAsDisplayText(std::int32_t column, std::int32_t row) const;
+    // Appends CellAsDisplayText as UTF-8; shared strings are converted once per workbook.
+    void AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::string& out) const;
 
     // Called once the sheet's records are read: orders the cells and sets the used range.
     void Finish();

@@ -10,7 +10,21 @@ bool NeedsCsvQuotes(std::string_view text, bool first) {
     if (first && !text.empty() && text.front() == '#') {
         return true;
     }
-    return text.find_first_of(",\"\r\n") != std::string_view::npos;
+    for (const char c : text) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NeedsTsvEscapes(std::string_view text) {
+    for (const char c : text) {
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\\') {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -20,7 +34,10 @@ std::string_view TDelimitedWriter::LineEnd() const {
 }
 
 void TDelimitedWriter::WriteField(std::u16string_view field, bool first, std::string& out) const {
-    const std::string text = Utf16ToUtf8(field);
+    WriteUtf8Field(Utf16ToUtf8(field), first, out);
+}
+
+void TDelimitedWriter::WriteUtf8Field(std::string_view text, bool first, std::string& out) const {
     if (FStyle == TDelimitedStyle::Csv) {
         if (!NeedsCsvQuotes(text, first)) {
             out += text;
@@ -34,6 +51,10 @@ void TDelimitedWriter::WriteField(std::u16string_view field, bool first, std::st
             out += c;
         }
         out += '"';
+        return;
+    }
+    if (!NeedsTsvEscapes(text)) {
+        out += text;
         return;
     }
     for (char c : text) {
