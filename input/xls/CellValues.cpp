@@ -1,14 +1,56 @@
 #include "input/xls/CellValues.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <limits>
 
 #include "platform/Exception.h"
 
 namespace tavrio {
 
+void TCellValues::TUnmap::operator()(TCell* chunk) const {
+    ::munmap(chunk, Size);
+}
+
+TCell* TCellValues::NewBlock() {
+    if (blocks_.size() < kSmallBlocks) {
+        smallBlocks_.push_back(std::make_unique_for_overwrite<TCell[]>(kBlockSize));
+        return smallBlocks_.back().get();
+    }
+    if (chunkBlocksLeft_ == 0) {
+        // A chunk aligned to its own size, so that the system can back it with huge pages.
+        constexpr std::size_t kChunkBytes = kChunkBlocks * kBlockSize * sizeof(TCell);
+        void* room = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (room == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        const auto at = reinterpret_cast<std::uintptr_t>(room);
+        const std::uintptr_t aligned = (at + kChunkBytes - 1) & ~(kChunkBytes - 1);
+        if (aligned > at) {
+            ::munmap(room, aligned - at);
+        }
+        if (aligned + kChunkBytes < at + 2 * kChunkBytes) {
+            ::munmap(reinterpret_cast<void*>(aligned + kChunkBytes),
+                     at + 2 * kChunkBytes - aligned - kChunkBytes);
+        }
+        ::madvise(reinterpret_cast<void*>(aligned), kChunkBytes, MADV_HUGEPAGE);
+        chunks_.emplace_back(reinterpret_cast<TCell*>(aligned), TUnmap{kChunkBytes});
+        chunkBlocksLeft_ = kChunkBlocks;
+    }
+    TCell* block = chunks_.back().get() + (kChunkBlocks - chunkBlocksLeft_) * kBlockSize;
+    --chunkBlocksLeft_;
+    return block;
+}
+
 void TCellValues::Clear() {
     blocks_.clear();
+    smallBlocks_.clear();
+    chunks_.clear();
+    chunkBlocksLeft_ = 0;
     rows_.clear();
     count_ = 0;
     ordered_ = true;
@@ -20,7 +62,7 @@ void TCellValues::Append(const TCell& cell) {
         if (count_ >= std::numeric_limits<std::uint32_t>::max() - kBlockSize) {
             throw TException("The sheet holds more cells than can be read");
         }
-        blocks_.push_back(std::make_unique_for_overwrite<TCell[]>(kBlockSize));
+        blocks_.push_back(NewBlock());
     }
     At(count_) = cell;
     ++count_;

@@ -180,7 +180,8 @@ void TSheet::AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::strin
         case TCellKind::Float:
         case TCellKind::NumberFormula:
         case TCellKind::NumberArrayFormula:
-            AppendUtf16AsUtf8(out, workbook_->RenderNumber(cell->XF, cell->Number));
+            workbook_->RenderNumberInto(cell->XF, cell->Number, workbook_->rendered_);
+            AppendUtf16AsUtf8(out, workbook_->rendered_);
             return;
         default:
             AppendUtf16AsUtf8(out, TextOf(*cell));
@@ -270,18 +271,22 @@ void TXlsWorkbook::Finish() {
 }
 
 std::u16string TXlsWorkbook::RenderNumber(std::uint16_t xf, double value) const {
-    if (xf == 0 || xf >= xfFormats_.size()) {
-        return formatter_->General(value);
+    std::u16string out;
+    RenderNumberInto(xf, value, out);
+    return out;
+}
+
+void TXlsWorkbook::RenderNumberInto(std::uint16_t xf, double value, std::u16string& out) const {
+    if (xf == 0 || xf >= xfFormats_.size() || xfFormats_[xf].FormatString == nullptr) {
+        out = formatter_->General(value);
+        return;
     }
     TXfFormat& format = xfFormats_[xf];
-    if (format.FormatString == nullptr) {
-        return formatter_->General(value);
-    }
     if (!format.Ready) {
         format.Prepared = formatter_->Prepare(format.FormatIndex, *format.FormatString);
         format.Ready = true;
     }
-    return formatter_->Render(format.Prepared, *format.FormatString, value);
+    formatter_->RenderInto(format.Prepared, *format.FormatString, value, out);
 }
 
 }  // namespace tavrio

@@ -111,6 +111,8 @@ public:
 
     // Rendering of numbers for CellAsDisplayText and CellAsText.
     std::u16string RenderNumber(std::uint16_t xf, double value) const;
+    // The same text into `out`, which is emptied first.
+    void RenderNumberInto(std::uint16_t xf, double value, std::u16string& out) const;
     std::u16string GeneralNumber(double value) const { return formatter_->General(value); }
     TNumberFormatter& Formatter() const { return *formatter_; }
 
@@ -126,6 +128,9 @@ private:
 
     std::unique_ptr<TNumberFormatter> formatter_;
     mutable std::vector<TXfFormat> xfFormats_;
+    // Where AppendDisplayUtf8 renders numbers before they become UTF-8.
+    mutable std::u16string rendered_;
+    friend class TSheet;
 };
 
 }  // namespace tavrio

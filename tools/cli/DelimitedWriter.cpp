@@ -1,30 +1,45 @@
 #include "tools/cli/DelimitedWriter.h"
 
+#include <array>
+#include <cstdint>
+
 #include "platform/TextConvert.h"
 
 namespace tavrio::cli {
 
 namespace {
 
-bool NeedsCsvQuotes(std::string_view text, bool first) {
-    if (first && !text.empty() && text.front() == '#') {
-        return true;
+// The bytes that make a field special, by style: bit 0 for CSV (quoted), bit 1 for TSV
+// (escaped).
+constexpr std::array<std::uint8_t, 256> kSpecial = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (const unsigned char c : {',', '"', '\r', '\n'}) {
+        table[c] |= 1;
     }
+    for (const unsigned char c : {'\t', '\n', '\r', '\\'}) {
+        table[c] |= 2;
+    }
+    return table;
+}();
+
+bool HasSpecial(std::string_view text, std::uint8_t bit) {
     for (const char c : text) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+        if ((kSpecial[static_cast<unsigned char>(c)] & bit) != 0) {
             return true;
         }
     }
     return false;
 }
 
-bool NeedsTsvEscapes(std::string_view text) {
-    for (const char c : text) {
-        if (c == '\t' || c == '\n' || c == '\r' || c == '\\') {
-            return true;
-        }
+bool NeedsCsvQuotes(std::string_view text, bool first) {
+    if (first && !text.empty() && text.front() == '#') {
+        return true;
     }
-    return false;
+    return HasSpecial(text, 1);
+}
+
+bool NeedsTsvEscapes(std::string_view text) {
+    return HasSpecial(text, 2);
 }
 
 }  // namespace
