@@ -46,6 +46,10 @@ public:
         (void)row, (void)column;
         return {};
     }
+    // GetCellDisplayText into `out`, replacing what it held.
+    virtual void GetCellDisplayTextInto(std::int32_t row, std::int32_t column, std::u16string& out) {
+        out = GetCellDisplayText(row, column);
+    }
     // Appends GetCellDisplayText as UTF-8 to `out`; back ends that hold text in other forms
     // answer it without the UTF-16 step. Fails as GetCellDisplayText does, leaving `out` as
     // it was or with part of the text.

@@ -155,6 +155,10 @@ std::u16string TExcelReader::GetValue(std::int32_t column) {
     return Backend().GetCellDisplayText(RowInSheet(), column);
 }
 
+void TExcelReader::GetValueInto(std::int32_t column, std::u16string& out) {
+    Backend().GetCellDisplayTextInto(RowInSheet(), column, out);
+}
+
 void TExcelReader::AppendValueUtf8(std::int32_t column, std::string& out) {
     Backend().AppendCellDisplayUtf8(RowInSheet(), column, out);
 }

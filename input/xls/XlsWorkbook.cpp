@@ -164,6 +164,32 @@ std::u16string TSheet::CellAsDisplayText(std::int32_t column, std::int32_t row) 
     }
 }
 
+void TSheet::CellAsDisplayTextInto(std::int32_t column, std::int32_t row,
+                                   std::u16string& out) const {
+    out.clear();
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return;
+    }
+    switch (cell->Kind) {
+        case TCellKind::Blank:
+            return;
+        case TCellKind::String:
+        case TCellKind::StringFormula:
+        case TCellKind::StringArrayFormula:
+            workbook_->SharedStrings.AppendText(cell->StringIndex, out);
+            return;
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            workbook_->RenderNumberInto(cell->XF, cell->Number, out);
+            return;
+        default:
+            out = TextOf(*cell);
+            return;
+    }
+}
+
 void TSheet::AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::string& out) const {
     const TCell* cell = Find(column, row);
     if (cell == nullptr) {

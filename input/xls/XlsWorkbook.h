@@ -58,6 +58,8 @@ public:
     TVariant CellAsVariant(std::int32_t column, std::int32_t row) const;
     // The text as displayed: numbers rendered with the cell's number format.
     std::u16string CellAsDisplayText(std::int32_t column, std::int32_t row) const;
+    // CellAsDisplayText into `out`, replacing what it held and keeping its room.
+    void CellAsDisplayTextInto(std::int32_t column, std::int32_t row, std::u16string& out) const;
     // Appends CellAsDisplayText as UTF-8; shared strings are converted once per workbook.
     void AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::string& out) const;
 
