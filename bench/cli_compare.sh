@@ -9,11 +9,12 @@
 #   run .xls     tavrio-cli run of the .xls into a new database (all sheets, 100,000 rows),
 #                beside pandas read_excel + to_sql into a new SQLite file
 #
-# Every figure is the best of RUNS (default 3) whole-process runs, wall clock from start to exit,
-# the interpreter's start and imports included for the Python ones. For pandas' import the time
-# inside the process (read_excel + to_sql, imports left out) is printed too, and the ratio is
-# taken against that smaller figure. The workbooks come from bench/data's generators (python3-
-# xlwt, python3-xlsxwriter); the yard sticks are skipped when /usr/bin/python3 lacks them
+# Every figure is the best of RUNS (default 3) whole-process runs: wall clock from start to exit
+# (the interpreter's start and imports included for the Python ones) and, beside it, CPU time
+# (user + system), which says what the work costs when other programs share the machine. For
+# pandas' import the time inside the process (read_excel + to_sql, imports left out) is printed
+# too, and the ratios are taken against it. The workbooks come from bench/data's generators
+# (python3-xlwt, python3-xlsxwriter); the yard sticks are skipped when /usr/bin/python3 lacks them
 # (apt-get install python3-pandas python3-xlrd python3-openpyxl).
 #
 # Usage: bench/cli_compare.sh            (CLI=path/to/tavrio-cli to time another build)
@@ -43,25 +44,30 @@ xlsx="$work/bench.xlsx"
 [ -f "$xlsx" ] || "$python" bench/data/make_xlsx_bench.py "$xlsx"
 has() { "$python" -c "import $1" 2>/dev/null; }
 
-now() { date +%s%N; }
-# best "setup command" "command": the best wall time of `runs` runs in ms; setup is not timed.
+# best "setup command" "command": "WALL CPU", the best wall-clock and the best CPU time (user +
+# system, the process and its children) of `runs` runs in ms; the setup is not timed. CPU time
+# says what the work costs when the machine is busy with other things.
 best() {
-    b=""
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        sh -c "$1"
-        s=$(now)
-        sh -c "$2"
-        e=$(now)
-        t=$(( (e - s) / 1000 ))
-        if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
-        i=$((i + 1))
-    done
-    awk -v us="$b" 'BEGIN { printf "%.1f", us / 1000 }'
+    "$python" - "$runs" "$1" "$2" <<'PY'
+import resource, subprocess, sys, time
+runs, setup, command = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+wall = cpu = float("inf")
+for _ in range(runs):
+    subprocess.run(setup, shell=True, check=True)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(command, shell=True, check=True)
+    wall = min(wall, time.perf_counter() - start)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = min(cpu, after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+print("%.1f %.1f" % (wall * 1000, cpu * 1000))
+PY
 }
-line() { # label ms count unit
-    awk -v l="$1" -v ms="$2" -v n="$3" -v u="$4" 'BEGIN {
-        printf "%-40s %9.1f ms  %12.0f %s/s\n", l, ms, n * 1000 / ms, u }'
+line() { # label "wall cpu" count unit
+    awk -v l="$1" -v t="$2" -v n="$3" -v u="$4" 'BEGIN {
+        split(t, f, " ")
+        printf "%-38s %8.1f ms %11.0f %s/s   CPU %8.1f ms %11.0f %s/s\n", l, f[1],
+               n * 1000 / f[1], u, f[2], n * 1000 / f[2], u }'
 }
 
 # Cells of a dump: every row of every sheet, header rows included, times the 10 columns.
@@ -103,12 +109,14 @@ import pandas
 import pandas.compat._optional as optional
 optional.VERSIONS["xlrd"] = "1.2.0"
 imported = time.perf_counter()
+imported_cpu = time.process_time()
 frame = pandas.concat(pandas.read_excel(sys.argv[1], sheet_name=None).values(),
                       ignore_index=True)
 with sqlite3.connect(sys.argv[2]) as db:
     frame.to_sql("Bench", db, index=False)
 end = time.perf_counter()
-open(sys.argv[3], "a").write("%.1f\n" % ((end - imported) * 1000))
+open(sys.argv[3], "a").write("%.1f %.1f\n" % ((end - imported) * 1000,
+                                              (time.process_time() - imported_cpu) * 1000))
 PY
 
 echo "tavrio-cli: $CLI; best of $runs runs; $(nproc) CPUs"
@@ -164,9 +172,12 @@ if has pandas && has xlrd; then
     rm -f "$work/pandas_inside"
     ms=$(best "rm -f '$work/p.db'" "'$python' '$work/pandas_sql.py' '$xls' '$work/p.db' \
 '$work/pandas_inside'")
-    inside=$(sort -n "$work/pandas_inside" | head -1)
+    inside="$(cut -d' ' -f1 "$work/pandas_inside" | sort -n | head -1) \
+$(cut -d' ' -f2 "$work/pandas_inside" | sort -n | head -1)"
     line "  pandas read_excel + to_sql (process)" "$ms" "$rows" rows
     line "  pandas read_excel + to_sql (inside)" "$inside" "$rows" rows
     awk -v t="$run_ms" -v p="$inside" -v w="$ms" 'BEGIN {
-        printf "  tavrio-cli run is %.1fx pandas (inside), %.1fx (whole process)\n", p / t, w / t }'
+        split(t, r, " "); split(p, i, " "); split(w, q, " ")
+        printf "  tavrio-cli run / pandas inside: %.1fx wall, %.1fx CPU", i[1] / r[1], i[2] / r[2]
+        printf "; whole process: %.1fx wall, %.1fx CPU\n", q[1] / r[1], q[2] / r[2] }'
 fi
