@@ -11,6 +11,29 @@ std::string_view FileExtension(std::string_view fileName) {
     return fileName.substr(dot);
 }
 
+std::string ConnectionStringValue(std::string_view value) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool needsQuotes =
+        value.find_first_of(";=\"'") != std::string_view::npos ||
+        (!value.empty() && (blank(value.front()) || blank(value.back())));
+    if (!needsQuotes) {
+        return std::string(value);
+    }
+    const char quote =
+        value.find('"') != std::string_view::npos && value.find('\'') == std::string_view::npos
+            ? '\''
+            : '"';
+    std::string text(1, quote);
+    for (char c : value) {
+        text += c;
+        if (c == quote) {
+            text += quote;
+        }
+    }
+    text += quote;
+    return text;
+}
+
 const char* ProviderForFile(std::string_view fileName) {
     return FileExtension(fileName) == ".accdb" ? kAceProvider : kJetProvider;
 }
@@ -20,11 +43,11 @@ std::string OpenConnectionString(std::string_view fileName, std::string_view use
     std::string text = "Provider=";
     text += ProviderForFile(fileName);
     text += ";Data Source=";
-    text += fileName;
+    text += ConnectionStringValue(fileName);
     text += ";User ID=";
-    text += user;
+    text += ConnectionStringValue(user);
     text += ";Jet OLEDB:Database Password=";
-    text += password;
+    text += ConnectionStringValue(password);
     text += ";Persist Security Info=False";
     return text;
 }
@@ -34,12 +57,12 @@ std::string CreateConnectionString(const char* provider, std::string_view fileNa
     std::string text = "Provider=";
     text += provider;
     text += ";Data Source=";
-    text += fileName;
+    text += ConnectionStringValue(fileName);
     if (!user.empty()) {
         text += ";User ID=";
-        text += user;
+        text += ConnectionStringValue(user);
         text += ";Jet OLEDB:Database Password=";
-        text += password;
+        text += ConnectionStringValue(password);
     }
     return text;
 }

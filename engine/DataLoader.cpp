@@ -141,6 +141,7 @@ void TDataLoader::Run() {
     }
     reader.MoveTo(FSkipRows + 1);
     bool columnsParsed = false;
+    std::u16string value;  // each cell's text in turn, in one reused string
 
     while (reader.HasRow()) {
         if (FStopped) {
@@ -152,10 +153,10 @@ void TDataLoader::Run() {
         }
         for (std::size_t i = 0; i < FColumnNumbers.size(); ++i) {
             // A cell that cannot be read is logged and handed on as an empty text.
-            std::u16string value;
             try {
-                value = reader.GetValue(FColumnNumbers[i]);
+                reader.GetValueInto(FColumnNumbers[i], value);
             } catch (const std::exception& e) {
+                value.clear();
                 LogRowError(reader.CurrentRow(), e.what());
             }
             writer.SetValue(static_cast<int>(i), value);

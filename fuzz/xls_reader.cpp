@@ -3,6 +3,7 @@
 // text, as an import would.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "input/xls/NativeExcelObject.h"
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     backend.CountAllRows();
     std::int64_t budget = kCellBudget;
+    std::u16string text;
+    std::string utf8;
     for (std::size_t s = 0; s < backend.SheetNames.size(); ++s) {
         backend.SelectSheet(static_cast<std::int32_t>(s));
         const auto columns = static_cast<std::int32_t>(backend.ColumnNames.size());
@@ -27,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::int32_t column = 1; column <= columns && budget > 0; ++column, --budget) {
                 try {
                     backend.GetCellDisplayText(row, column);
+                    backend.GetCellDisplayTextInto(row, column, text);
+                    utf8.clear();
+                    backend.AppendCellDisplayUtf8(row, column, utf8);
                     backend.GetCellText(row, column);
                     backend.GetCellValue(row, column);
                 } catch (const tavrio::TException&) {

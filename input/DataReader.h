@@ -25,6 +25,9 @@ public:
         (void)column;
         return {};
     }
+    // The same text into `out`, replacing what it held; row sources that can keep its room do,
+    // so a run reads its cells without making a new text for each.
+    virtual void GetValueInto(std::int32_t column, std::u16string& out) { out = GetValue(column); }
     // The text of row 1 of the current sheet in that column; raises TException outside
     // 1 to GetColumnCount().
     virtual std::u16string GetColumnName(std::int32_t column) {

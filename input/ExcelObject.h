@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextConvert.h"
 #include "platform/Variant.h"
 
 namespace tavrio {
@@ -44,6 +45,16 @@ public:
     virtual std::u16string GetCellDisplayText(std::int32_t row, std::int32_t column) {
         (void)row, (void)column;
         return {};
+    }
+    // GetCellDisplayText into `out`, replacing what it held.
+    virtual void GetCellDisplayTextInto(std::int32_t row, std::int32_t column, std::u16string& out) {
+        out = GetCellDisplayText(row, column);
+    }
+    // Appends GetCellDisplayText as UTF-8 to `out`; back ends that hold text in other forms
+    // answer it without the UTF-16 step. Fails as GetCellDisplayText does, leaving `out` as
+    // it was or with part of the text.
+    virtual void AppendCellDisplayUtf8(std::int32_t row, std::int32_t column, std::string& out) {
+        AppendUtf16AsUtf8(out, GetCellDisplayText(row, column));
     }
 
     // True when any column name ends with "ID", "NAME" or "DATE" (letter case significant).

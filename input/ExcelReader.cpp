@@ -155,6 +155,14 @@ std::u16string TExcelReader::GetValue(std::int32_t column) {
     return Backend().GetCellDisplayText(RowInSheet(), column);
 }
 
+void TExcelReader::GetValueInto(std::int32_t column, std::u16string& out) {
+    Backend().GetCellDisplayTextInto(RowInSheet(), column, out);
+}
+
+void TExcelReader::AppendValueUtf8(std::int32_t column, std::string& out) {
+    Backend().AppendCellDisplayUtf8(RowInSheet(), column, out);
+}
+
 std::u16string TExcelReader::GetColumnName(std::int32_t column) {
     const std::vector<std::string>& names = Backend().ColumnNames;
     if (column < 1 || static_cast<std::size_t>(column) > names.size()) {

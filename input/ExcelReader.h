@@ -35,6 +35,9 @@ public:
     bool HasRow() override;
     void Next() override;
     std::u16string GetValue(std::int32_t column) override;
+    void GetValueInto(std::int32_t column, std::u16string& out) override;
+    // Appends GetValue's text as UTF-8 to `out`.
+    void AppendValueUtf8(std::int32_t column, std::string& out);
     std::u16string GetColumnName(std::int32_t column) override;
     std::int32_t GetRowCount() override;
     std::int32_t GetColumnCount() override;

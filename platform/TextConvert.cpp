@@ -161,8 +161,22 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 
 std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    AppendUtf16AsUtf8(out, text);
+    return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text) {
+    // ASCII, the common case, one unit per byte with no further test.
+    std::size_t i = 0;
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    char* dest = out.data() + at;
+    while (i < text.size() && text[i] < 0x80) {
+        dest[i] = static_cast<char>(text[i]);
+        ++i;
+    }
+    out.resize(at + i);
+    for (; i < text.size(); ++i) {
         char32_t cp = text[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
@@ -173,7 +187,17 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         }
         AppendUtf8(out, cp);
     }
-    return out;
+}
+
+void AppendLatin1AsUtf8(std::string& out, std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) {
+        if (byte < 0x80) {
+            out.push_back(static_cast<char>(byte));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -14,6 +14,11 @@ namespace tavrio {
 
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+// Appends the UTF-8 form of `text` to `out` (what Utf16ToUtf8 answers, without a new string).
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view text);
+// Appends the UTF-8 form of 8-bit characters, each byte the code unit of the same value
+// (U+0000 to U+00FF).
+void AppendLatin1AsUtf8(std::string& out, std::span<const std::uint8_t> bytes);
 bool IsValidUtf8(std::string_view text);
 
 // Windows code page numbers as they appear in CODEPAGE records (1252, 1251, 932, ...).

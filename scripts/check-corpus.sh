@@ -134,7 +134,7 @@ for folder in xls xlsx; do
             key=${message//"$file"/FILE}
             key=${key//"$(basename "$file")"/FILE}
             key=$(printf '%s' "$key" |
-                sed -E 's/, [0-9A-F]{4} Offs: [0-9A-F]{8}/, X Offs: X /; s/[0-9]+/N/g' |
+                sed -E 's/, [0-9A-F]{4} Offs: [0-9A-F]{8}/, X Offs: X/; s/[0-9]+/N/g' |
                 cut -c1-160)
             messages["$outcome: $key"]=$((${messages["$outcome: $key"]:-0} + 1))
         fi

@@ -435,8 +435,15 @@ void TBoundStatement::BindSlot(int index, TSlotPlan& plan,
     }
     plan.HasValue = true;
     plan.ShownValue.assign(*value);
+    // Texts are converted into the slot's own buffer, whose room is kept from row to row.
     if (!plan.Column) {
-        plan.Buffer = Utf16ToUtf8(*value);
+        plan.Buffer.clear();
+        AppendUtf16AsUtf8(plan.Buffer, *value);
+        sqlite3_bind_text64(statement, index + 1, plan.Buffer.data(), plan.Buffer.size(),
+                            SQLITE_STATIC, SQLITE_UTF8);
+        return;
+    }
+    if (ConvertTextInto(*value, plan.Column->Type, plan.FieldName, plan.Buffer)) {
         sqlite3_bind_text64(statement, index + 1, plan.Buffer.data(), plan.Buffer.size(),
                             SQLITE_STATIC, SQLITE_UTF8);
         return;

@@ -100,19 +100,36 @@ bool ParseYesNo(std::string_view text, const TRegionalSettings& settings, std::i
 
 }  // namespace
 
-TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
-                         const TRegionalSettings& settings, std::string_view fieldName) {
+bool ConvertTextInto(std::u16string_view text, const TColumnType& type,
+                     std::string_view fieldName, std::string& out) {
     switch (type.Type) {
-        case TAccessType::Text: {
+        case TAccessType::Text:
             if (type.Size > 0 && text.size() > static_cast<std::size_t>(type.Size)) {
                 Refuse(fieldName, type, Utf16ToUtf8(text),
                        "it is longer than " + std::to_string(type.Size) + " characters");
             }
-            return Utf16ToUtf8(text);
-        }
+            break;
         case TAccessType::Memo:
         case TAccessType::Any:
-            return Utf16ToUtf8(text);
+            break;
+        default:
+            return false;
+    }
+    out.clear();
+    AppendUtf16AsUtf8(out, text);
+    return true;
+}
+
+TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
+                         const TRegionalSettings& settings, std::string_view fieldName) {
+    switch (type.Type) {
+        case TAccessType::Text:
+        case TAccessType::Memo:
+        case TAccessType::Any: {
+            std::string converted;
+            ConvertTextInto(text, type, fieldName, converted);
+            return converted;
+        }
         case TAccessType::Binary: {
             std::string bytes = Utf16ToUtf8(text);
             if (type.Size > 0 && bytes.size() > static_cast<std::size_t>(type.Size)) {

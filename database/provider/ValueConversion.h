@@ -30,6 +30,12 @@ using TStoredValue = std::variant<TStoredNull, std::int64_t, double, std::string
 TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
                          const TRegionalSettings& settings, std::string_view fieldName);
 
+// For the text types (Text, Memo, Any): the UTF-8 form of `text` into `out`, replacing what it
+// held and keeping its room, after the same check as ConvertText. False, with `out` unchanged,
+// for every other type.
+bool ConvertTextInto(std::u16string_view text, const TColumnType& type,
+                     std::string_view fieldName, std::string& out);
+
 // Reads a stored date text "YYYY-MM-DD[ HH:MM:SS]" as days since 30 December 1899; false when it
 // is not one.
 bool ParseStoredDate(std::string_view text, double& days);

@@ -1,14 +1,56 @@
 #include "input/xls/CellValues.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <limits>
 
 #include "platform/Exception.h"
 
 namespace tavrio {
 
+void TCellValues::TUnmap::operator()(TCell* chunk) const {
+    ::munmap(chunk, Size);
+}
+
+TCell* TCellValues::NewBlock() {
+    if (blocks_.size() < kSmallBlocks) {
+        smallBlocks_.push_back(std::make_unique_for_overwrite<TCell[]>(kBlockSize));
+        return smallBlocks_.back().get();
+    }
+    if (chunkBlocksLeft_ == 0) {
+        // A chunk aligned to its own size, so that the system can back it with huge pages.
+        constexpr std::size_t kChunkBytes = kChunkBlocks * kBlockSize * sizeof(TCell);
+        void* room = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (room == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        const auto at = reinterpret_cast<std::uintptr_t>(room);
+        const std::uintptr_t aligned = (at + kChunkBytes - 1) & ~(kChunkBytes - 1);
+        if (aligned > at) {
+            ::munmap(room, aligned - at);
+        }
+        if (aligned + kChunkBytes < at + 2 * kChunkBytes) {
+            ::munmap(reinterpret_cast<void*>(aligned + kChunkBytes),
+                     at + 2 * kChunkBytes - aligned - kChunkBytes);
+        }
+        ::madvise(reinterpret_cast<void*>(aligned), kChunkBytes, MADV_HUGEPAGE);
+        chunks_.emplace_back(reinterpret_cast<TCell*>(aligned), TUnmap{kChunkBytes});
+        chunkBlocksLeft_ = kChunkBlocks;
+    }
+    TCell* block = chunks_.back().get() + (kChunkBlocks - chunkBlocksLeft_) * kBlockSize;
+    --chunkBlocksLeft_;
+    return block;
+}
+
 void TCellValues::Clear() {
     blocks_.clear();
+    smallBlocks_.clear();
+    chunks_.clear();
+    chunkBlocksLeft_ = 0;
     rows_.clear();
     count_ = 0;
     ordered_ = true;
@@ -20,7 +62,7 @@ void TCellValues::Append(const TCell& cell) {
         if (count_ >= std::numeric_limits<std::uint32_t>::max() - kBlockSize) {
             throw TException("The sheet holds more cells than can be read");
         }
-        blocks_.push_back(std::make_unique_for_overwrite<TCell[]>(kBlockSize));
+        blocks_.push_back(NewBlock());
     }
     At(count_) = cell;
     ++count_;
@@ -60,9 +102,7 @@ void TCellValues::StoreSlow(std::uint32_t row, const TCell& cell) {
                 }
             }
             if (lo < count_ && At(lo).Column == cell.Column) {
-                const std::uint16_t xf = At(lo).XF;
                 At(lo) = cell;
-                At(lo).XF = xf;
                 return;
             }
         }
@@ -80,8 +120,7 @@ void TCellValues::Finish() {
     if (ordered_) {
         return;
     }
-    // Sort (row, column, order of storing); of equal places the last stored wins, with the XF
-    // of the first.
+    // Sort (row, column, order of storing); of equal places the last stored wins.
     struct Key {
         std::uint64_t Place;
         std::uint32_t Index;
@@ -104,9 +143,7 @@ void TCellValues::Finish() {
         while (j + 1 < keys.size() && keys[j + 1].Place == keys[i].Place) {
             ++j;
         }
-        TCell cell = At(keys[j].Index);
-        cell.XF = At(keys[i].Index).XF;
-        sorted.Store(static_cast<std::uint32_t>(keys[i].Place >> 16), cell);
+        sorted.Store(static_cast<std::uint32_t>(keys[i].Place >> 16), At(keys[j].Index));
         i = j + 1;
     }
     keys.clear();

@@ -52,8 +52,9 @@ public:
     TCellValues& operator=(TCellValues&&) = default;
 
     void Clear();
-    // Stores a cell at `row`; a cell already stored at that place is replaced and the new cell
-    // takes over its XF.
+    // Stores a cell at `row`; a cell already stored at that place is replaced, XF included:
+    // writers that store a BLANK and later the value of the same cell give the value its own
+    // format.
     void Store(std::uint32_t row, const TCell& cell) {
         // Row order with room in the last block: the common case, kept inline.
         if (count_ != 0 && (count_ & (kBlockSize - 1)) != 0 && row == rows_.back().Number &&
@@ -101,6 +102,15 @@ private:
         std::uint32_t First;  // index of its first cell; the row runs to the next row's First
     };
 
+    // Tables of more than this many blocks take further blocks from large chunks that the
+    // system may back with huge pages: a large sheet costs a few page faults, not thousands.
+    static constexpr std::size_t kSmallBlocks = 32;
+    static constexpr std::size_t kChunkBlocks = 32;  // 2 MB of cells
+    struct TUnmap {
+        std::size_t Size = 0;
+        void operator()(TCell* chunk) const;
+    };
+
     TCell& At(std::size_t index) { return blocks_[index >> kBlockBits][index & (kBlockSize - 1)]; }
     const TCell& At(std::size_t index) const {
         return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
@@ -113,7 +123,12 @@ private:
     }
     std::size_t FindRow(std::uint32_t row) const;
 
-    std::vector<std::unique_ptr<TCell[]>> blocks_;
+    TCell* NewBlock();
+
+    std::vector<TCell*> blocks_;
+    std::vector<std::unique_ptr<TCell[]>> smallBlocks_;
+    std::vector<std::unique_ptr<TCell, TUnmap>> chunks_;
+    std::size_t chunkBlocksLeft_ = 0;
     std::vector<Row> rows_;
     std::size_t count_ = 0;
     bool ordered_ = true;

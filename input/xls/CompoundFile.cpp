@@ -114,7 +114,16 @@ bool TCompoundFile::IsCompoundFile(const std::uint8_t* data, std::size_t size) {
 }
 
 TCompoundFile::TCompoundFile(std::string fileName, std::vector<std::uint8_t> bytes)
-    : fileName_(std::move(fileName)), bytes_(std::move(bytes)) {
+    : fileName_(std::move(fileName)), owned_(std::move(bytes)), bytes_(owned_) {
+    Parse();
+}
+
+TCompoundFile::TCompoundFile(std::string fileName, std::span<const std::uint8_t> bytes)
+    : fileName_(std::move(fileName)), bytes_(bytes) {
+    Parse();
+}
+
+void TCompoundFile::Parse() {
     if (!IsCompoundFile(bytes_.data(), bytes_.size())) {
         throw TException(Format("The file \"%s\" is not a compound file", fileName_.c_str()));
     }
@@ -400,6 +409,16 @@ bool TCompoundFile::FindStream(std::string_view name, std::uint64_t* size) const
 }
 
 std::vector<std::uint8_t> TCompoundFile::ReadStream(std::string_view name) const {
+    std::vector<std::uint8_t> copy;
+    const std::span<const std::uint8_t> bytes = StreamBytes(name, copy);
+    if (bytes.data() != copy.data()) {
+        copy.assign(bytes.begin(), bytes.end());
+    }
+    return copy;
+}
+
+std::span<const std::uint8_t> TCompoundFile::StreamBytes(std::string_view name,
+                                                         std::vector<std::uint8_t>& copy) const {
     const TEntry* entry = FindEntry(name);
     if (entry == nullptr) {
         throw TException(Format("The file \"%s\" holds no stream \"%.*s\"", fileName_.c_str(),
@@ -407,10 +426,10 @@ std::vector<std::uint8_t> TCompoundFile::ReadStream(std::string_view name) const
     }
     const std::string what = "stream \"" + entry->Name + "\"";
     const std::uint64_t size = EntrySize(*entry);
+    copy.clear();
     if (size == 0) {
         return {};
     }
-    std::vector<std::uint8_t> data;
     if (size < kMiniStreamCutoff) {
         const std::uint64_t miniSectors = CeilDiv(miniStreamSize_, kMiniSectorSize);
         const auto limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(
@@ -423,7 +442,7 @@ std::vector<std::uint8_t> TCompoundFile::ReadStream(std::string_view name) const
                            what.c_str(), static_cast<unsigned long long>(size),
                            static_cast<unsigned long long>(chain.size()) * kMiniSectorSize));
         }
-        data.resize(static_cast<std::size_t>(size));
+        copy.reserve(static_cast<std::size_t>(size));
         for (std::size_t i = 0; i < chain.size(); ++i) {
             const std::uint64_t at = static_cast<std::uint64_t>(chain[i]) << kMiniSectorShift;
             const std::uint64_t count =
@@ -438,10 +457,9 @@ std::vector<std::uint8_t> TCompoundFile::ReadStream(std::string_view name) const
             if (offset + count > bytes_.size()) {
                 Damaged(Format("the file ends inside %s (sector %u)", what.c_str(), sector));
             }
-            std::memcpy(data.data() + i * kMiniSectorSize, bytes_.data() + offset,
-                        static_cast<std::size_t>(count));
+            copy.insert(copy.end(), bytes_.data() + offset, bytes_.data() + offset + count);
         }
-        return data;
+        return copy;
     }
 
     const std::uint64_t wanted = CeilDiv(size, sectorSize_);
@@ -456,7 +474,16 @@ std::vector<std::uint8_t> TCompoundFile::ReadStream(std::string_view name) const
                        static_cast<unsigned long long>(size),
                        static_cast<unsigned long long>(chain.size()) * sectorSize_));
     }
-    data.resize(static_cast<std::size_t>(size));
+    // Sectors that lie one after another in the file are the stream as it is: no copy.
+    bool adjacent = true;
+    for (std::size_t i = 1; i < chain.size() && adjacent; ++i) {
+        adjacent = chain[i] == chain[0] + i;
+    }
+    const std::uint64_t first = SectorOffset(chain[0]);
+    if (adjacent && first + size <= bytes_.size()) {
+        return bytes_.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(size));
+    }
+    copy.reserve(static_cast<std::size_t>(size));
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const std::uint64_t offset = SectorOffset(chain[i]);
         const std::uint64_t count = std::min<std::uint64_t>(
@@ -464,10 +491,9 @@ std::vector<std::uint8_t> TCompoundFile::ReadStream(std::string_view name) const
         if (offset + count > bytes_.size()) {
             Damaged(Format("the file ends inside %s (sector %u)", what.c_str(), chain[i]));
         }
-        std::memcpy(data.data() + i * sectorSize_, bytes_.data() + offset,
-                    static_cast<std::size_t>(count));
+        copy.insert(copy.end(), bytes_.data() + offset, bytes_.data() + offset + count);
     }
-    return data;
+    return copy;
 }
 
 }  // namespace tavrio

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,11 @@ public:
 
     // Parses header, DIFAT, FAT, mini FAT and directory. fileName is for messages only.
     TCompoundFile(std::string fileName, std::vector<std::uint8_t> bytes);
+    // The same over bytes that the caller keeps alive and unchanged while this object lives.
+    TCompoundFile(std::string fileName, std::span<const std::uint8_t> bytes);
+    TCompoundFile(TCompoundFile&&) = default;
+    TCompoundFile(const TCompoundFile&) = delete;
+    TCompoundFile& operator=(const TCompoundFile&) = delete;
 
     // Reads the file (read-only, no locking) and parses it; a missing file raises
     // "Cannot open file \"%s\". %s" with the system's reason.
@@ -42,6 +48,11 @@ public:
     // stream that claims more bytes than its chain or the file holds raises TException. An
     // absent stream raises TException too.
     std::vector<std::uint8_t> ReadStream(std::string_view name) const;
+    // The same checks and bytes as ReadStream, as a view: into the file's bytes when the
+    // stream's sectors lie one after another there, else into `copy`, which then holds the
+    // stream. The view lasts as long as both.
+    std::span<const std::uint8_t> StreamBytes(std::string_view name,
+                                              std::vector<std::uint8_t>& copy) const;
 
     const std::string& FileName() const { return fileName_; }
 
@@ -56,6 +67,7 @@ private:
         std::uint64_t Size = 0;
     };
 
+    void Parse();
     [[noreturn]] void Damaged(const std::string& what) const;
     std::uint64_t SectorOffset(std::uint32_t sector) const;
     // The bytes of a sector that must lie whole inside the file (FAT, DIFAT, mini FAT).
@@ -76,7 +88,8 @@ private:
     std::uint64_t EntrySize(const TEntry& entry) const;
 
     std::string fileName_;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> owned_;  // the bytes when this object holds them itself
+    std::span<const std::uint8_t> bytes_;
     std::uint32_t sectorShift_ = 9;
     std::uint32_t sectorSize_ = 512;
     std::uint32_t sectorCount_ = 0;  // sectors after the header, the last one possibly cut short

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "input/xls/ByteReader.h"
 #include "input/xls/SharedStrings.h"
@@ -64,6 +65,32 @@ public:
             count -= take;
         }
     }
+    // The next `count` bytes, taken across record ends without any option byte (the 8-bit text
+    // of BIFF2 to BIFF7 records). With `partial`, a text that ends where the records do
+    // yields what they hold; otherwise that fails with `missing`. The view lasts until the
+    // next read.
+    std::span<const std::uint8_t> Bytes(std::size_t count, bool partial = false) {
+        if (count <= Left()) {
+            std::span<const std::uint8_t> bytes = body_.subspan(pos_, count);
+            pos_ += count;
+            return bytes;
+        }
+        gathered_.clear();
+        while (count > 0) {
+            if (Left() == 0 && !TryNext()) {
+                if (partial) {
+                    break;
+                }
+                throw TException(missing_);
+            }
+            const std::size_t take = count < Left() ? count : Left();
+            gathered_.insert(gathered_.end(), body_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                             body_.begin() + static_cast<std::ptrdiff_t>(pos_ + take));
+            pos_ += take;
+            count -= take;
+        }
+        return gathered_;
+    }
     // Reads `count` characters, 16-bit when `wide`, into a new entry of `strings`; each
     // continuation brings its own option byte whose bit 0 gives its encoding.
     std::uint32_t ReadChars(std::size_t count, bool wide, TSST2& strings) {
@@ -99,6 +126,7 @@ private:
     std::size_t pos_ = 0;
     TXLSStream& stream_;
     const char* missing_;
+    std::vector<std::uint8_t> gathered_;
 };
 
 }  // namespace tavrio

@@ -83,4 +83,14 @@ std::u16string TNativeExcelObject::GetCellDisplayText(std::int32_t row, std::int
     return CurrentSheet().CellAsDisplayText(column - 1, row - 1);
 }
 
+void TNativeExcelObject::GetCellDisplayTextInto(std::int32_t row, std::int32_t column,
+                                                std::u16string& out) {
+    CurrentSheet().CellAsDisplayTextInto(column - 1, row - 1, out);
+}
+
+void TNativeExcelObject::AppendCellDisplayUtf8(std::int32_t row, std::int32_t column,
+                                               std::string& out) {
+    CurrentSheet().AppendDisplayUtf8(column - 1, row - 1, out);
+}
+
 }  // namespace tavrio

@@ -31,6 +31,9 @@ public:
     TVariant GetCellValue(std::int32_t row, std::int32_t column) override;
     std::u16string GetCellText(std::int32_t row, std::int32_t column) override;
     std::u16string GetCellDisplayText(std::int32_t row, std::int32_t column) override;
+    void GetCellDisplayTextInto(std::int32_t row, std::int32_t column,
+                                std::u16string& out) override;
+    void AppendCellDisplayUtf8(std::int32_t row, std::int32_t column, std::string& out) override;
 
     const TXlsWorkbook& Workbook() const { return *workbook_; }
 

@@ -154,17 +154,24 @@ TNumberFormatter::TPrepared TNumberFormatter::Prepare(int formatIndex,
 
 std::u16string TNumberFormatter::Render(const TPrepared& prepared, std::u16string_view formatString,
                                         double value) {
-    if (!std::isfinite(value) || (!prepared.General && prepared.Mask == nullptr)) {
-        return Render(prepared.FormatIndex, formatString, value);
-    }
     std::u16string out;
+    RenderInto(prepared, formatString, value, out);
+    return out;
+}
+
+void TNumberFormatter::RenderInto(const TPrepared& prepared, std::u16string_view formatString,
+                                  double value, std::u16string& out) {
+    if (!std::isfinite(value) || (!prepared.General && prepared.Mask == nullptr)) {
+        out = Render(prepared.FormatIndex, formatString, value);
+        return;
+    }
+    out.clear();
     if (prepared.General) {
         AppendGeneralNumber(out, value, cache_->Locale.DecimalSeparator);
     } else {
         out.reserve(24);
         prepared.Mask->Render(value, cache_->Locale, date1904_, out);
     }
-    return out;
 }
 
 std::u16string TNumberFormatter::General(double value) const {

@@ -41,6 +41,10 @@ public:
     // was prepared from exactly these.
     std::u16string Render(const TPrepared& prepared, std::u16string_view formatString,
                           double value);
+    // The same text into `out`, which is emptied first; its room is kept, so rendering many
+    // values into one string makes no new text each time.
+    void RenderInto(const TPrepared& prepared, std::u16string_view formatString, double value,
+                    std::u16string& out);
 
     // The general form: up to 15 significant digits, the user's decimal separator.
     std::u16string General(double value) const;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/Exception.h"
+#include "platform/TextConvert.h"
 
 namespace tavrio {
 
@@ -13,6 +14,10 @@ void TSST2::Clear() {
     entries_.clear();
     entries_.shrink_to_fit();
     byText_.clear();
+    utf8Entries_.clear();
+    utf8Entries_.shrink_to_fit();
+    utf8_.clear();
+    utf8_.shrink_to_fit();
     start_ = count_ = 0;
     wide_ = false;
 }
@@ -122,6 +127,48 @@ void TSST2::AppendText(std::uint32_t index, std::u16string& out) const {
         for (std::size_t i = 0; i < length; ++i) {
             dest[i] = p[i];
         }
+    }
+}
+
+void TSST2::AppendUtf8(std::uint32_t index, std::string& out) const {
+    const Entry& entry = entries_[index];
+    const std::size_t length = entry.Length & kLengthMask;
+    const std::uint8_t* p = chars_.data() + entry.Offset;
+    if (utf8Entries_.size() <= index) {
+        utf8Entries_.resize(entries_.size());
+    }
+    Utf8Entry& cached = utf8Entries_[index];
+    if (cached.Offset == kUnknown) {
+        bool ascii = (entry.Length & kWide) == 0;
+        for (std::size_t i = 0; ascii && i < length; ++i) {
+            ascii = p[i] < 0x80;
+        }
+        if (ascii) {
+            cached.Offset = kAscii;
+        } else {
+            const std::size_t at = utf8_.size();
+            if ((entry.Length & kWide) != 0) {
+                std::u16string text;
+                AppendText(index, text);
+                AppendUtf16AsUtf8(utf8_, text);
+            } else {
+                AppendLatin1AsUtf8(utf8_, std::span<const std::uint8_t>(p, length));
+            }
+            if (utf8_.size() >= kAscii) {
+                // Beyond what an offset can hold: this entry is converted every time.
+                const std::string converted = utf8_.substr(at);
+                utf8_.resize(at);
+                out += converted;
+                return;
+            }
+            cached.Offset = static_cast<std::uint32_t>(at);
+            cached.Length = static_cast<std::uint32_t>(utf8_.size() - at);
+        }
+    }
+    if (cached.Offset == kAscii) {
+        out.append(reinterpret_cast<const char*>(p), length);
+    } else {
+        out.append(utf8_, cached.Offset, cached.Length);
     }
 }
 

@@ -33,6 +33,9 @@ public:
 
     std::u16string Text(std::uint32_t index) const;
     void AppendText(std::uint32_t index, std::u16string& out) const;
+    // Appends the entry's text as UTF-8. Each entry is converted once, when first asked for;
+    // an entry of ASCII characters alone needs no conversion and is appended as it is stored.
+    void AppendUtf8(std::uint32_t index, std::string& out) const;
     std::size_t Length(std::uint32_t index) const { return entries_[index].Length & kLengthMask; }
 
     void Reserve(std::size_t entries, std::size_t bytes);
@@ -54,6 +57,16 @@ private:
     bool wide_ = false;
     // Index of the texts added with AddText, made on first use.
     std::unordered_map<std::u16string, std::uint32_t> byText_;
+    // UTF-8 forms by entry, made as they are asked for: where each lies in utf8_, kAscii when
+    // the entry's own bytes are its UTF-8 form, kUnknown before the first request.
+    static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kAscii = 0xFFFFFFFEu;
+    struct Utf8Entry {
+        std::uint32_t Offset = kUnknown;
+        std::uint32_t Length = 0;
+    };
+    mutable std::vector<Utf8Entry> utf8Entries_;
+    mutable std::string utf8_;
 };
 
 }  // namespace tavrio

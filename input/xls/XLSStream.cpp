@@ -1,17 +1,20 @@
 #include "input/xls/XLSStream.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <utility>
 
 #include "input/xls/CompoundFile.h"
 #include "platform/Exception.h"
+#include "platform/FileBytes.h"
 #include "platform/StringFormat.h"
 
 namespace tavrio {
 
 TXLSStream::TXLSStream(std::vector<std::uint8_t> stream, TExcelVersion version)
-    : data_(std::move(stream)), version_(version) {}
+    : version_(version) {
+    auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(stream));
+    data_ = *owned;
+    owner_ = std::move(owned);
+}
 
 TExcelVersion TXLSStream::BareFileVersion(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 4 || bytes[0] != 0x09) {
@@ -30,29 +33,26 @@ TExcelVersion TXLSStream::BareFileVersion(std::span<const std::uint8_t> bytes) {
 }
 
 TXLSStream TXLSStream::FromFile(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        const int error = errno;
-        throw TException(Format("Cannot open file \"%s\". %s", fileName.c_str(),
-                                error != 0 ? std::strerror(error) : "The file cannot be read."));
-    }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes;
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        file.read(reinterpret_cast<char*>(bytes.data()), size);
-        bytes.resize(static_cast<std::size_t>(file.gcount()));
-    }
-    if (file.bad() || size < 0) {
-        throw TException(
-            Format("Cannot open file \"%s\". The file cannot be read.", fileName.c_str()));
-    }
-    return FromBytes(std::move(bytes), fileName);
+    auto file = std::make_shared<const TFileBytes>(fileName);
+    const std::span<const std::uint8_t> bytes = file->Bytes();
+    TXLSStream stream = FromFileBytes(file, bytes, fileName);
+    stream.file_ = std::move(file);
+    return stream;
+}
+
+bool TXLSStream::SourceIntact() const {
+    return !file_ || file_->Intact();
 }
 
 TXLSStream TXLSStream::FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName) {
+    auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    const std::span<const std::uint8_t> view = *owned;
+    return FromFileBytes(std::move(owned), view, fileName);
+}
+
+TXLSStream TXLSStream::FromFileBytes(std::shared_ptr<const void> owner,
+                                     std::span<const std::uint8_t> bytes,
+                                     const std::string& fileName) {
     if (!TCompoundFile::IsCompoundFile(bytes.data(), bytes.size())) {
         TExcelVersion version = BareFileVersion(bytes);
         if (version == xvNone && bytes.size() >= 6 && bytes[0] == 0x09 && bytes[1] == 0x08) {
@@ -64,15 +64,20 @@ TXLSStream TXLSStream::FromBytes(std::vector<std::uint8_t> bytes, const std::str
             // Text, a package or anything else that does not begin with a BOF record.
             throw TException(Format("The file \"%s\" is not an Excel workbook", fileName.c_str()));
         }
-        return TXLSStream(std::move(bytes), version);
+        return TXLSStream(std::move(owner), bytes, version);
     }
-    TCompoundFile container(fileName, std::move(bytes));
+    const TCompoundFile container(fileName, bytes);
     // "Workbook" wins over "Book" when a file holds both; the version comes from the name.
-    if (container.FindStream("Workbook")) {
-        return TXLSStream(container.ReadStream("Workbook"), xvExcel97);
-    }
-    if (container.FindStream("Book")) {
-        return TXLSStream(container.ReadStream("Book"), xvExcel50);
+    for (const auto& [name, version] : {std::pair{"Workbook", xvExcel97}, {"Book", xvExcel50}}) {
+        if (!container.FindStream(name)) {
+            continue;
+        }
+        auto copy = std::make_shared<std::vector<std::uint8_t>>();
+        const std::span<const std::uint8_t> stream = container.StreamBytes(name, *copy);
+        if (stream.data() == copy->data() && !copy->empty()) {
+            return TXLSStream(std::move(copy), stream, version);
+        }
+        return TXLSStream(std::move(owner), stream, version);
     }
     throw TException("The file is not an Excel workbook");
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "input/xls/ExcelVersion.h"
 
 namespace tavrio {
+
+class TFileBytes;
 
 // The header of one BIFF record: identifier and body length, little-endian.
 struct TRecordHeader {
@@ -18,7 +21,9 @@ struct TRecordHeader {
 
 // The workbook stream of one .xls file, held in memory: the "Workbook" (BIFF8) or "Book"
 // (BIFF5/7) stream of a compound file, or a whole bare BIFF2 to BIFF4 file. It knows the
-// version that the container gives and offers the record primitives of the record loop.
+// version that the container gives and offers the record primitives of the record loop. The
+// file is read once; a stream whose sectors lie one after another is used where it lies, any
+// other is copied once.
 class TXLSStream {
 public:
     // Reads a file. A missing or unreadable file fails with "Cannot open file "%s". %s"; a
@@ -26,10 +31,13 @@ public:
     static TXLSStream FromFile(const std::string& fileName);
     // The same over bytes already in memory; `fileName` only names the source in messages.
     static TXLSStream FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName);
-    // A bare record stream of a known version (tests, and the compound-file path).
+    // A bare record stream of a known version (tests).
     TXLSStream(std::vector<std::uint8_t> stream, TExcelVersion version);
 
     TExcelVersion Version() const { return version_; }
+    // False when the file was cut short by another program while it was being read: the bytes
+    // read meanwhile are not the file's.
+    bool SourceIntact() const;
     std::size_t Size() const { return data_.size(); }
     std::size_t Position() const { return pos_; }
     void Seek(std::size_t position) { pos_ = position <= data_.size() ? position : data_.size(); }
@@ -85,7 +93,18 @@ public:
     static TExcelVersion BareFileVersion(std::span<const std::uint8_t> bytes);
 
 private:
-    std::vector<std::uint8_t> data_;
+    // `data` lies in memory that `owner` keeps alive.
+    TXLSStream(std::shared_ptr<const void> owner, std::span<const std::uint8_t> data,
+               TExcelVersion version)
+        : owner_(std::move(owner)), data_(data), version_(version) {}
+    // The stream of a whole file's bytes, which `owner` keeps alive.
+    static TXLSStream FromFileBytes(std::shared_ptr<const void> owner,
+                                    std::span<const std::uint8_t> bytes,
+                                    const std::string& fileName);
+
+    std::shared_ptr<const void> owner_;
+    std::shared_ptr<const TFileBytes> file_;
+    std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
     TExcelVersion version_ = xvNone;
 };

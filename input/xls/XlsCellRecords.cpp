@@ -162,20 +162,18 @@ void TXlsRecordReader::HandleLabel(bool biff2) {
         xf = reader.U16();
         const std::size_t count = reader.U16();
         const std::uint8_t options = reader.Remaining() > 0 ? body_[8] : 0xFF;
+        // A text longer than its record goes on in CONTINUE records: in BIFF8 each one begins
+        // with its own option byte, before BIFF8 the bytes simply go on.
+        TContinuedRecord rest(body_.subspan(reader.Position()), stream_,
+                              "The text of the cell runs past its record and no CONTINUE "
+                              "record follows");
         if (workbook_.Version >= xvExcel97 && (options == 0 || options == 1)) {
-            reader.Skip(1);
-            if (options == 1) {
-                std::span<const std::uint8_t> chars = reader.Bytes(2 * count);
-                text.resize(count);
-                for (std::size_t i = 0; i < count; ++i) {
-                    text[i] = static_cast<char16_t>(LoadU16(&chars[2 * i]));
-                }
-            } else {
-                std::span<const std::uint8_t> chars = reader.Bytes(count);
-                text.assign(chars.begin(), chars.end());
-            }
+            rest.U8();
+            TSST2 scratch;
+            rest.ReadChars(count, options == 1, scratch);
+            text = scratch.Text(0);
         } else {
-            text = Decode8(reader.Bytes(count));
+            text = Decode8(rest.Bytes(count));
         }
     }
     TCell cell;
@@ -230,9 +228,11 @@ bool TXlsRecordReader::ReadFollowingString(std::u16string& text) {
         text = scratch.Text(0);
         return true;
     }
-    TByteReader reader(body);
+    // Before BIFF8 the characters of a long text go on in CONTINUE records without an option
+    // byte; a text cut short where the records end keeps what they hold.
+    TContinuedRecord reader(body, stream_, "CONTINUE record is missing in STRING");
     const std::size_t count = reader.U16();
-    text = Decode8(reader.Bytes(std::min(count, reader.Remaining())));
+    text = Decode8(reader.Bytes(count, true));
     return true;
 }
 

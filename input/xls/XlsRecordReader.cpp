@@ -60,9 +60,11 @@ void TXlsRecordReader::Read() {
             }
             Dispatch();
         } catch (const std::exception& error) {
-            throw TException(Format("Error on reading record # %d, %.4X Offs: %.8X", recordCount_,
+            // ": " joins the two halves, so the message stays one readable line on a terminal,
+            // in a log file and in a message box alike.
+            throw TException(Format("Error on reading record # %d, %.4X Offs: %.8X: ", recordCount_,
                                     header_.Id, static_cast<unsigned>(stream_.Position())) +
-                             "\r" + error.what());
+                             error.what());
         }
         ++recordCount_;
     }
@@ -497,12 +499,10 @@ void TXlsRecordReader::HandleXf() {
     } else {
         return;
     }
-    // Before BIFF5 an XF may name a format that neither a FORMAT record nor the built-in
-    // table has: its cells show in the general form.
-    if (xf.FormatIndex >= 59 && !workbook_.NumberFormats.Use(xf.FormatIndex) &&
-        version >= xvExcel50) {
-        throw TException(Format("Can not find number format# %d", xf.FormatIndex));
-    }
+    // An XF may name a format that neither a FORMAT record nor the built-in table has (some
+    // writers leave the record out): only the look of its numbers is at stake, so its cells
+    // show in the general form and the workbook still reads.
+    workbook_.NumberFormats.Use(xf.FormatIndex);
     workbook_.CellFormats.push_back(xf);
 }
 

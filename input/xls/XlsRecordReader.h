@@ -71,8 +71,8 @@ constexpr std::uint16_t kShrFmla4 = 0x04BC;
 // The record loop: reads a workbook stream record by record into a workbook object. It follows
 // the substreams (workbook globals, then one per sheet, chart sheets and embedded charts
 // passed over), dispatches each record to its handler and wraps every error raised while a
-// record is handled into "Error on reading record # %d, %.4X Offs: %.8X", a carriage return
-// and the error's own message.
+// record is handled into "Error on reading record # %d, %.4X Offs: %.8X: " followed by the
+// error's own message.
 class TXlsRecordReader {
 public:
     TXlsRecordReader(TXlsWorkbook& workbook, TXLSStream& stream);

@@ -5,6 +5,7 @@
 #include "input/xls/XLSStream.h"
 #include "input/xls/XlsRecordReader.h"
 #include "platform/Exception.h"
+#include "platform/StringFormat.h"
 
 namespace tavrio {
 
@@ -163,6 +164,57 @@ std::u16string TSheet::CellAsDisplayText(std::int32_t column, std::int32_t row) 
     }
 }
 
+void TSheet::CellAsDisplayTextInto(std::int32_t column, std::int32_t row,
+                                   std::u16string& out) const {
+    out.clear();
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return;
+    }
+    switch (cell->Kind) {
+        case TCellKind::Blank:
+            return;
+        case TCellKind::String:
+        case TCellKind::StringFormula:
+        case TCellKind::StringArrayFormula:
+            workbook_->SharedStrings.AppendText(cell->StringIndex, out);
+            return;
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            workbook_->RenderNumberInto(cell->XF, cell->Number, out);
+            return;
+        default:
+            out = TextOf(*cell);
+            return;
+    }
+}
+
+void TSheet::AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::string& out) const {
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return;
+    }
+    switch (cell->Kind) {
+        case TCellKind::Blank:
+            return;
+        case TCellKind::String:
+        case TCellKind::StringFormula:
+        case TCellKind::StringArrayFormula:
+            workbook_->SharedStrings.AppendUtf8(cell->StringIndex, out);
+            return;
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            workbook_->RenderNumberInto(cell->XF, cell->Number, workbook_->rendered_);
+            AppendUtf16AsUtf8(out, workbook_->rendered_);
+            return;
+        default:
+            AppendUtf16AsUtf8(out, TextOf(*cell));
+            return;
+    }
+}
+
 TXlsWorkbook::TXlsWorkbook(const TRegionalSettings& settings)
     : formatter_(std::make_unique<TNumberFormatter>(settings)) {}
 
@@ -198,14 +250,24 @@ void TXlsWorkbook::OpenWorkbookFromBytes(std::vector<std::uint8_t> bytes,
 void TXlsWorkbook::ReadStream(TXLSStream& stream) {
     Sheets.clear();
     Version = stream.Version();
+    const auto changed = [this] {
+        return TException(Format("The file \"%s\" changed while it was being read",
+                                 Utf16ToUtf8(Filename).c_str()));
+    };
     try {
         TXlsRecordReader reader(*this, stream);
         reader.Read();
     } catch (...) {
         Finish();
+        if (!stream.SourceIntact()) {
+            throw changed();
+        }
         throw;
     }
     Finish();
+    if (!stream.SourceIntact()) {
+        throw changed();
+    }
 }
 
 void TXlsWorkbook::Finish() {
@@ -235,18 +297,22 @@ void TXlsWorkbook::Finish() {
 }
 
 std::u16string TXlsWorkbook::RenderNumber(std::uint16_t xf, double value) const {
-    if (xf == 0 || xf >= xfFormats_.size()) {
-        return formatter_->General(value);
+    std::u16string out;
+    RenderNumberInto(xf, value, out);
+    return out;
+}
+
+void TXlsWorkbook::RenderNumberInto(std::uint16_t xf, double value, std::u16string& out) const {
+    if (xf == 0 || xf >= xfFormats_.size() || xfFormats_[xf].FormatString == nullptr) {
+        out = formatter_->General(value);
+        return;
     }
     TXfFormat& format = xfFormats_[xf];
-    if (format.FormatString == nullptr) {
-        return formatter_->General(value);
-    }
     if (!format.Ready) {
         format.Prepared = formatter_->Prepare(format.FormatIndex, *format.FormatString);
         format.Ready = true;
     }
-    return formatter_->Render(format.Prepared, *format.FormatString, value);
+    formatter_->RenderInto(format.Prepared, *format.FormatString, value, out);
 }
 
 }  // namespace tavrio

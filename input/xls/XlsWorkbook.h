@@ -58,6 +58,10 @@ public:
     TVariant CellAsVariant(std::int32_t column, std::int32_t row) const;
     // The text as displayed: numbers rendered with the cell's number format.
     std::u16string CellAsDisplayText(std::int32_t column, std::int32_t row) const;
+    // CellAsDisplayText into `out`, replacing what it held and keeping its room.
+    void CellAsDisplayTextInto(std::int32_t column, std::int32_t row, std::u16string& out) const;
+    // Appends CellAsDisplayText as UTF-8; shared strings are converted once per workbook.
+    void AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::string& out) const;
 
     // Called once the sheet's records are read: orders the cells and sets the used range.
     void Finish();
@@ -109,6 +113,8 @@ public:
 
     // Rendering of numbers for CellAsDisplayText and CellAsText.
     std::u16string RenderNumber(std::uint16_t xf, double value) const;
+    // The same text into `out`, which is emptied first.
+    void RenderNumberInto(std::uint16_t xf, double value, std::u16string& out) const;
     std::u16string GeneralNumber(double value) const { return formatter_->General(value); }
     TNumberFormatter& Formatter() const { return *formatter_; }
 
@@ -124,6 +130,9 @@ private:
 
     std::unique_ptr<TNumberFormatter> formatter_;
     mutable std::vector<TXfFormat> xfFormats_;
+    // Where AppendDisplayUtf8 renders numbers before they become UTF-8.
+    mutable std::u16string rendered_;
+    friend class TSheet;
 };
 
 }  // namespace tavrio

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/xlsx/SharedStrings.h"
+#include "platform/HugePages.h"
 
 namespace tavrio {
 
@@ -68,6 +69,7 @@ public:
     void Reserve(std::size_t cells) {
         if (!FCountOnly) {
             FCells.reserve(cells);
+            AdviseHugePages(FCells.data(), FCells.capacity() * sizeof(TStoredCell));
         }
     }
     // Texts of Text and Error cells.

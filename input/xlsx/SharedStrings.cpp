@@ -78,8 +78,8 @@ void TSharedStrings::Read(const TPackageArchive& archive, std::string_view partN
     Clear();
     TSharedStringsHandler handler(archive, partName, *this);
     ParseXmlPart(archive, partName, handler);
-    FPool.shrink_to_fit();
-    FEnds.shrink_to_fit();
+    // The room left by growing is kept: trimming it would copy the whole table once more and,
+    // while copying, hold it twice.
 }
 
 }  // namespace tavrio

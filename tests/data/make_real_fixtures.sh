@@ -11,8 +11,8 @@
 # then 1.
 #
 # The cells are in real_writers/content.py. Writers and what each writes:
-#   gnumeric (ssconvert)   .xls BIFF5/7 (code page 1252, and 1251 for the Cyrillic book), BIFF8;
-#                          .xlsx
+#   gnumeric (ssconvert)   .xls BIFF5/7 (code page 1252, and 1251 for the Cyrillic book; and the
+#                          long texts of real_writers/write_long_text.py), BIFF8; .xlsx
 #   LibreOffice            .xls BIFF8, .xlsx (this version exports no BIFF5: its "MS Excel 95"
 #                          filter only imports)
 #   python3-xlwt           .xls BIFF8 (it always stores CODEPAGE 1200, whatever its encoding)
@@ -59,6 +59,9 @@ if have ssconvert && [ -f "$work/src-unicode.xlsx" ]; then
     gnumeric en "$work/src-western.xlsx" "$xls_out/gnumeric-biff7.xls" excel_biff7
     gnumeric ru "$work/src-cyrillic.xlsx" "$xls_out/gnumeric-biff7-cp1251.xls" excel_biff7
     gnumeric en "$work/src-unicode.xlsx" "$xls_out/gnumeric-biff8.xls" excel_biff8
+    # Texts longer than one BIFF5/7 record: LABEL records carried on in CONTINUE records.
+    "$python" "$writers/write_long_text.py" "$work/src-long.xlsx"
+    gnumeric en "$work/src-long.xlsx" "$xls_out/gnumeric-biff7-long-text.xls" excel_biff7
     gnumeric en "$work/src-unicode.xlsx" "$xlsx_out/gnumeric.xlsx" xlsx2
 else
     note_missing gnumeric

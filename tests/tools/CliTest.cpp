@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BiffBuilder.h"
 #include "support/TestDatabase.h"
 
 namespace tavrio {
@@ -160,6 +161,46 @@ TEST_F(CliTest, PasswordsComeOnlyFromTheEnvironmentAndAreNeverShown) {
     EXPECT_NE(logText.find("Not a valid account name or password."), std::string::npos);
     EXPECT_EQ(logText.find(secret), std::string::npos) << logText;
     EXPECT_EQ(r.Err.find(secret), std::string::npos) << r.Err;
+}
+
+// Credentials and a file name holding ";", "=" and quotes reach the database whole: create,
+// log on, import and read back, while a password cut at its ";" is refused.
+TEST_F(CliTest, APasswordWithConnectionStringCharactersWorksEndToEnd) {
+    const std::string db = dir.File("shop;a=b.accdb");
+    const std::string user = "ad;min";
+    const std::string password = "pa;ss=w'o\"rd";
+    const std::string environment = "TAVRIO_PASSWORD=" + Quote(password);
+    TResult r = Cli({"create", "--database", db, "--user", user}, environment);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    r = Cli({"query", "--database", db, "--user", user,
+             "create table [People] ([ID] Long, [Name] Text(20))"},
+            environment);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    for (const std::string& cut : {std::string("pa"), std::string("pa;ss")}) {
+        r = Cli({"query", "--database", db, "--user", user, "select 1"},
+                "TAVRIO_PASSWORD=" + Quote(cut));
+        EXPECT_EQ(r.Status, 2) << cut;
+        EXPECT_NE(r.Err.find("Not a valid account name or password."), std::string::npos) << r.Err;
+    }
+
+    testing::TBiffBuilder book;
+    book.Globals8Start().BoundSheet8(u"S").Sst({"ID", "Name", "Ann"}).Eof();
+    book.Bof8(0x10).Dimensions8(0, 2, 0, 2).LabelSst(0, 0, 0).LabelSst(0, 1, 1);
+    book.Number(1, 0, 1).LabelSst(1, 1, 2).Eof();
+    std::ofstream(dir.File("book.xls"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(book.Bytes().data()),
+               static_cast<std::streamsize>(book.Bytes().size()));
+    std::ofstream(dir.File("s.xlf"), std::ios::binary)
+        << "[Load]\r\nDataFile=book.xls\r\nSheet=S\r\nHeader=-1\r\nTable=People\r\n"
+           "Columns=1|2\r\nFields=ID*3**NULL|Name*130**NULL\r\nLoadType=0\r\n";
+    r = Cli({"run", "--database", db, "--user", user, "--session", dir.File("s.xlf")},
+            environment);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    r = Cli({"query", "--database", db, "--user", user, "select [ID], [Name] from [People]"},
+            environment);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "ID,Name\n1,Ann\n");
+    EXPECT_EQ(r.Err.find(password), std::string::npos) << r.Err;
 }
 
 TEST_F(CliTest, RunRefusesBadSessionFiles) {

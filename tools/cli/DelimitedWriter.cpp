@@ -1,16 +1,45 @@
 #include "tools/cli/DelimitedWriter.h"
 
+#include <array>
+#include <cstdint>
+
 #include "platform/TextConvert.h"
 
 namespace tavrio::cli {
 
 namespace {
 
+// The bytes that make a field special, by style: bit 0 for CSV (quoted), bit 1 for TSV
+// (escaped).
+constexpr std::array<std::uint8_t, 256> kSpecial = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (const unsigned char c : {',', '"', '\r', '\n'}) {
+        table[c] |= 1;
+    }
+    for (const unsigned char c : {'\t', '\n', '\r', '\\'}) {
+        table[c] |= 2;
+    }
+    return table;
+}();
+
+bool HasSpecial(std::string_view text, std::uint8_t bit) {
+    for (const char c : text) {
+        if ((kSpecial[static_cast<unsigned char>(c)] & bit) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool NeedsCsvQuotes(std::string_view text, bool first) {
     if (first && !text.empty() && text.front() == '#') {
         return true;
     }
-    return text.find_first_of(",\"\r\n") != std::string_view::npos;
+    return HasSpecial(text, 1);
+}
+
+bool NeedsTsvEscapes(std::string_view text) {
+    return HasSpecial(text, 2);
 }
 
 }  // namespace
@@ -20,7 +49,10 @@ std::string_view TDelimitedWriter::LineEnd() const {
 }
 
 void TDelimitedWriter::WriteField(std::u16string_view field, bool first, std::string& out) const {
-    const std::string text = Utf16ToUtf8(field);
+    WriteUtf8Field(Utf16ToUtf8(field), first, out);
+}
+
+void TDelimitedWriter::WriteUtf8Field(std::string_view text, bool first, std::string& out) const {
     if (FStyle == TDelimitedStyle::Csv) {
         if (!NeedsCsvQuotes(text, first)) {
             out += text;
@@ -34,6 +66,10 @@ void TDelimitedWriter::WriteField(std::u16string_view field, bool first, std::st
             out += c;
         }
         out += '"';
+        return;
+    }
+    if (!NeedsTsvEscapes(text)) {
+        out += text;
         return;
     }
     for (char c : text) {

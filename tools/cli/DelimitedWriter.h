@@ -30,6 +30,11 @@ public:
     void WriteRow(const std::vector<std::u16string>& fields, std::string& out) const;
     // Appends one field as it appears inside a record; `first` says whether it opens the record.
     void WriteField(std::u16string_view field, bool first, std::string& out) const;
+    // The same for a field already in UTF-8.
+    void WriteUtf8Field(std::string_view text, bool first, std::string& out) const;
+    // Appends the field separator (before every field but the first) and the record separator.
+    void WriteSeparator(std::string& out) const { out += FStyle == TDelimitedStyle::Csv ? ',' : '\t'; }
+    void EndRow(std::string& out) const { out += LineEnd(); }
     // Appends a comment line: '#', a space and the text, with control characters replaced by
     // spaces so the line stays one line.
     void WriteComment(std::string_view text, std::string& out) const;

@@ -33,12 +33,13 @@ void DumpOneSheet(TExcelReader& reader, std::int32_t index, const TDumpOptions& 
                         out);
     if (rows >= 1) {
         reader.SetHeader(options.Header);
-        std::vector<std::u16string> fields(static_cast<std::size_t>(columns > 0 ? columns : 0));
+        // Each cell's text arrives in UTF-8 in one reused buffer: no text is made per cell.
+        std::string field;
         for (reader.MoveTo(1); reader.HasRow(); reader.Next()) {
             for (std::int32_t c = 1; c <= columns; ++c) {
-                std::u16string& field = fields[static_cast<std::size_t>(c) - 1];
+                field.clear();
                 try {
-                    field = reader.GetValue(c);
+                    reader.AppendValueUtf8(c, field);
                 } catch (const std::exception& e) {
                     field.clear();
                     ++failures;
@@ -46,8 +47,12 @@ void DumpOneSheet(TExcelReader& reader, std::int32_t index, const TDumpOptions& 
                                     std::to_string(reader.CurrentRow()) + ", column " +
                                     std::to_string(c) + ": " + e.what());
                 }
+                if (c > 1) {
+                    writer.WriteSeparator(out);
+                }
+                writer.WriteUtf8Field(field, c == 1, out);
             }
-            writer.WriteRow(fields, out);
+            writer.EndRow(out);
             if (out.size() >= kFlushSize) {
                 sink.Write(out);
                 out.clear();

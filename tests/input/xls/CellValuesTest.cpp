@@ -53,14 +53,14 @@ TEST(CellValues, StoringInAnyOrderAnswersLikeRowOrder) {
     }
 }
 
-TEST(CellValues, AReplacedCellKeepsTheFirstXfInOrderAndOutOfOrder) {
+TEST(CellValues, AReplacedCellTakesTheLaterXfInOrderAndOutOfOrder) {
     TCellValues inOrder;
     inOrder.Store(0, NumberCell(1, 1, 20));
     inOrder.Store(0, NumberCell(2, 2, 21));
     inOrder.Store(0, NumberCell(1, 3, 22));
     inOrder.Finish();
     EXPECT_EQ(inOrder.Find(1, 0)->Number, 3);
-    EXPECT_EQ(inOrder.Find(1, 0)->XF, 20);
+    EXPECT_EQ(inOrder.Find(1, 0)->XF, 22);
 
     TCellValues outOfOrder;
     outOfOrder.Store(5, NumberCell(0, 1, 30));
@@ -69,7 +69,7 @@ TEST(CellValues, AReplacedCellKeepsTheFirstXfInOrderAndOutOfOrder) {
     outOfOrder.Finish();
     EXPECT_EQ(outOfOrder.Count(), 2u);
     EXPECT_EQ(outOfOrder.Find(0, 5)->Number, 3);
-    EXPECT_EQ(outOfOrder.Find(0, 5)->XF, 30);
+    EXPECT_EQ(outOfOrder.Find(0, 5)->XF, 32);
     EXPECT_EQ(outOfOrder.Find(0, 2)->Number, 2);
 }
 

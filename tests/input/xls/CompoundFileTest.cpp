@@ -60,7 +60,7 @@ TEST(CompoundFileTest, RecognisesTheSignature) {
     const std::uint8_t biff2[] = {0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00};
     EXPECT_FALSE(TCompoundFile::IsCompoundFile(biff2, sizeof(biff2)));
     EXPECT_EQ(MessageOf([&] {
-                  TCompoundFile(kFile, {biff2, biff2 + sizeof(biff2)});
+                  TCompoundFile(kFile, std::vector<std::uint8_t>(biff2, biff2 + sizeof(biff2)));
               }),
               "The file \"book.xls\" is not a compound file");
 }
@@ -162,6 +162,34 @@ TEST(CompoundFileTest, FollowsTheDifatChain) {
         EXPECT_EQ(MessageOf([&] { ReadAll(built.Bytes); }),
                   kDamaged + "the DIFAT chain loops at sector " + std::to_string(first));
     }
+}
+
+// A stream whose sectors lie one after another is answered where it lies in the file; one whose
+// sectors are out of order is copied once, in chain order.
+TEST(CompoundFileTest, AdjacentSectorsAreUsedWhereTheyLieOthersAreCopied) {
+    TBuiltCompoundFile built = TCompoundFileBuilder().Add("Workbook", Pattern(5000, 4)).Build();
+    {
+        const TCompoundFile file(kFile, std::span<const std::uint8_t>(built.Bytes));
+        std::vector<std::uint8_t> copy;
+        const std::span<const std::uint8_t> view = file.StreamBytes("Workbook", copy);
+        EXPECT_EQ(view.data(), built.Bytes.data() + built.SectorOffset(built.StreamStart[0]));
+        EXPECT_TRUE(copy.empty());
+        EXPECT_EQ(std::vector<std::uint8_t>(view.begin(), view.end()), Pattern(5000, 4));
+    }
+    // Swap the stream's first two sectors (5000 bytes: sectors s to s+9) and relink.
+    const std::uint32_t s = built.StreamStart[0];
+    std::swap_ranges(built.Bytes.begin() + static_cast<std::ptrdiff_t>(built.SectorOffset(s)),
+                     built.Bytes.begin() + static_cast<std::ptrdiff_t>(built.SectorOffset(s + 1)),
+                     built.Bytes.begin() + static_cast<std::ptrdiff_t>(built.SectorOffset(s + 1)));
+    built.SetU32(built.EntryOffset(1) + TBuiltCompoundFile::kStartAt, s + 1);
+    built.SetFat(s + 1, s);
+    built.SetFat(s, s + 2);
+    const TCompoundFile file(kFile, std::span<const std::uint8_t>(built.Bytes));
+    std::vector<std::uint8_t> copy;
+    const std::span<const std::uint8_t> view = file.StreamBytes("Workbook", copy);
+    EXPECT_EQ(view.data(), copy.data());
+    EXPECT_EQ(copy, Pattern(5000, 4));
+    EXPECT_EQ(file.ReadStream("Workbook"), Pattern(5000, 4));
 }
 
 TEST(CompoundFileTest, IgnoresTheHighHalfOfVersion3Sizes) {

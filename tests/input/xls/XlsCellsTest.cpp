@@ -87,7 +87,7 @@ TEST(XlsCells, CellFailuresAndXfReplacement) {
     EXPECT_TRUE(EndsWith(ReadError(Sheet8([](TBiffBuilder& b) {
                              b.Record(0x0205, TBody().U16(0).U16(0).U16(15).U8(0x05).U8(1));
                          })),
-                         "\rInvalid cell error value"));
+                         ": Invalid cell error value"));
     // An XF beyond a list of more than 15 entries becomes 15.
     auto wb = ReadStream(Sheet8([](TBiffBuilder& b) { b.Number(0, 0, 2.5, 300); }));
     EXPECT_EQ(wb->Sheets[0]->Find(0, 0)->XF, 15);
@@ -98,21 +98,82 @@ TEST(XlsCells, CellFailuresAndXfReplacement) {
         few.Xf8(0);
     }
     few.BoundSheet8(u"S").Eof().Bof8(0x10).Number(0, 0, 1, 7).Eof();
-    EXPECT_TRUE(EndsWith(ReadError(few.Bytes()), "\rList index out of bounds (15)"));
+    EXPECT_TRUE(EndsWith(ReadError(few.Bytes()), ": List index out of bounds (15)"));
 }
 
-TEST(XlsCells, ACellStoredTwiceKeepsTheLastValueWithTheFirstXf) {
+// Writers store a BLANK (or MULBLANK) and later the value of the same cell: the later record
+// wins whole, its own XF included, in row order and out of it.
+TEST(XlsCells, ACellStoredTwiceKeepsTheLastRecordWithItsOwnXf) {
     auto wb = ReadStream(Sheet8([](TBiffBuilder& b) {
-        b.Number(0, 0, 1, 16).Number(0, 1, 1).Number(0, 0, 2, 15);
-        // Out of order: an earlier row again, then a cell to the left.
-        b.Number(5, 3, 7).Number(1, 0, 3).Number(5, 1, 6).Number(1, 0, 4, 15);
+        b.Record(0x0201, TBody().U16(0).U16(0).U16(15));
+        b.Number(0, 1, 1).Number(0, 0, 2, 16);
+        // MULBLANK over row 1, then its values; then an earlier row again, and a cell to the
+        // left.
+        b.Record(0x00BE, TBody().U16(1).U16(0).U16(15).U16(15).U16(1));
+        b.Number(1, 0, 3, 16).Number(1, 1, 4);
+        b.Number(5, 3, 7).Number(1, 0, 5, 16).Number(5, 1, 6).Number(5, 1, 8, 16);
+        b.Number(4, 0, 9, 16).Number(4, 0, 10);
     }));
     const TSheet& s = *wb->Sheets[0];
     EXPECT_EQ(Display(*wb, 0, 0, 0), "2.00");
-    EXPECT_EQ(Display(*wb, 0, 0, 1), "4");
-    EXPECT_EQ(Display(*wb, 0, 1, 5), "6");
+    EXPECT_EQ(Display(*wb, 0, 1, 0), "1");
+    EXPECT_EQ(Display(*wb, 0, 0, 1), "5.00");
+    EXPECT_EQ(Display(*wb, 0, 1, 1), "4");
+    EXPECT_EQ(Display(*wb, 0, 1, 5), "8.00");
     EXPECT_EQ(Display(*wb, 0, 3, 5), "7");
-    EXPECT_EQ(s.Cells.Count(), 5u);
+    EXPECT_EQ(Display(*wb, 0, 0, 4), "10");
+    EXPECT_EQ(s.Cells.Count(), 7u);
+}
+
+// A text longer than its record goes on in CONTINUE records: before BIFF8 the bytes simply go
+// on (LABEL and a formula's STRING alike), in BIFF8 each piece starts with its option byte.
+TEST(XlsCells, LongTextsContinueInContinueRecords) {
+    std::string longText;
+    for (int i = 0; longText.size() < 5000; ++i) {
+        longText += "word" + std::to_string(i) + " ";
+    }
+    const std::string label = longText.substr(0, 2072);
+    TBiffBuilder b5;
+    b5.Bof5(0x0005).Xf5(0);
+    for (int i = 0; i < 15; ++i) {
+        b5.Xf5(0);
+    }
+    b5.BoundSheet5("S").Eof().Bof5(0x0010);
+    b5.Record(0x0204, TBody().U16(0).U16(0).U16(15).U16(5000).Bytes(label));
+    b5.Record(0x003C, TBody().Bytes(longText.substr(2072, 2080)));
+    b5.Record(0x003C, TBody().Bytes(longText.substr(4152, 848)));
+    b5.Number(0, 1, 7);
+    b5.Formula(1, 0, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, {0x1E, 1, 0});
+    b5.Record(0x0207, TBody().U16(3000).Bytes(longText.substr(0, 2078)));
+    b5.Record(0x003C, TBody().Bytes(longText.substr(2078, 922)));
+    // A STRING cut short where the records end keeps what they hold.
+    b5.Formula(2, 0, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, {0x1E, 1, 0});
+    b5.Record(0x0207, TBody().U16(10).Bytes("abc"));
+    b5.Number(2, 1, 8).Eof();
+    auto wb = ReadStream(b5.Bytes(), xvExcel50);
+    EXPECT_EQ(Display(*wb, 0, 0, 0), longText.substr(0, 5000));
+    EXPECT_EQ(Display(*wb, 0, 1, 0), "7");
+    EXPECT_EQ(Display(*wb, 0, 0, 1), longText.substr(0, 3000));
+    EXPECT_EQ(Display(*wb, 0, 0, 2), "abc");
+    EXPECT_EQ(Display(*wb, 0, 1, 2), "8");
+
+    // BIFF8: the continuation switches to 16-bit characters with its own option byte.
+    auto wb8 = ReadStream(Sheet8([](TBiffBuilder& b) {
+        b.Record(0x0204, TBody().U16(0).U16(0).U16(15).U16(5).U8(0).Bytes("ab"));
+        b.Record(0x003C, TBody().U8(1).Wide(u"c\u0434e"));
+        b.Number(0, 1, 2);
+    }));
+    EXPECT_EQ(wb8->Sheets[0]->CellAsText(0, 0), u"abc\u0434e");
+    EXPECT_EQ(Display(*wb8, 0, 1, 0), "2");
+
+    // A text whose CONTINUE record is missing fails clearly.
+    TBiffBuilder cut;
+    cut.Bof5(0x0005).BoundSheet5("S").Eof().Bof5(0x0010);
+    cut.Record(0x0204, TBody().U16(0).U16(0).U16(15).U16(50).Bytes("short")).Eof();
+    const std::string message = ReadError(cut.Bytes(), xvExcel50);
+    EXPECT_TRUE(EndsWith(message, ": The text of the cell runs past its record and no CONTINUE "
+                                  "record follows"))
+        << message;
 }
 
 TEST(XlsFormulas, CachedResultsOfEachKind) {
@@ -181,12 +242,12 @@ TEST(XlsFormulas, Failures) {
     const std::vector<std::uint8_t> exp = {0x01, 0x04, 0x00, 0x01, 0x00};  // ptgExp B5
     EXPECT_TRUE(EndsWith(
         ReadError(Sheet8([&](TBiffBuilder& b) { b.Formula(4, 1, NumberResult(1), exp, 0x0008); })),
-        "\rFixup error in shared formula at C=1,R=4 (B5)"));
+        ": Fixup error in shared formula at C=1,R=4 (B5)"));
     EXPECT_TRUE(EndsWith(ReadError(Sheet8([&](TBiffBuilder& b) {
                              b.Formula(0, 0, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, {0x1E, 1, 0});
                              b.Record(0x04BC, TBody().U16(0).U16(2).U8(0).U8(0).U16(0).U16(0));
                          })),
-                         "\rUnxepected SHRFMLA"));
+                         ": Unxepected SHRFMLA"));
 }
 
 TEST(XlsDimensions, TheUsedRangeIsTheUnionOfDeclaredExtentAndStoredCells) {

@@ -94,13 +94,13 @@ TEST(XlsSharedStrings, Failures) {
     }
     for (const Case& c : cases) {
         const std::string message = ReadError(WithSst(c.Sst, 0));
-        EXPECT_TRUE(EndsWith(message, std::string("\r") + c.Message)) << c.Name << ": " << message;
+        EXPECT_TRUE(EndsWith(message, std::string(": ") + c.Message)) << c.Name << ": " << message;
     }
     // A LABELSST index outside the table.
     TBiffBuilder sst;
     sst.Sst({"a"});
     const std::string message = ReadError(WithSst(sst, 2));
-    EXPECT_NE(message.find("\rRead error at 0000"), std::string::npos) << message;
+    EXPECT_NE(message.find(": Read error at 0000"), std::string::npos) << message;
 }
 
 TEST(XlsNumberFormats, CustomAndReplacedFormatsReachTheCells) {
@@ -116,10 +116,28 @@ TEST(XlsNumberFormats, CustomAndReplacedFormatsReachTheCells) {
     EXPECT_EQ(Utf16ToUtf8(wb->Sheets[0]->CellAsText(0, 0)), "1.5");
 }
 
-TEST(XlsNumberFormats, AnXfNamingAnUndefinedCustomFormatFails) {
-    TBiffBuilder b;
-    b.Globals8Start({}, {200}).BoundSheet8(u"S").Eof();
-    EXPECT_TRUE(EndsWith(ReadError(b.Bytes()), "\rCan not find number format# 200"));
+// A format index that no FORMAT record defines costs only the look of the numbers: the built-in
+// format of that index, else the general form, in BIFF8 as in BIFF5. A FORMAT record that comes
+// after its XF still counts.
+TEST(XlsNumberFormats, AnXfNamingAnUndefinedFormatShowsTheBuiltInOrGeneralForm) {
+    TBiffBuilder b8;
+    b8.Globals8Start({}, {200, 4, 201}).Format8(201, "0.000").BoundSheet8(u"S").Eof();
+    b8.Bof8(0x0010).Number(0, 0, 1950.3, 16).Number(0, 1, 1950.3, 17).Number(0, 2, 2.5, 18).Eof();
+    auto wb = ReadStream(b8.Bytes());
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "1950.3");
+    EXPECT_EQ(Display(*wb, 0, 1, 0), "1,950.30");
+    EXPECT_EQ(Display(*wb, 0, 2, 0), "2.500");
+
+    TBiffBuilder b5;
+    b5.Bof5(0x0005);
+    for (int i = 0; i < 16; ++i) {
+        b5.Xf5(0);
+    }
+    b5.Xf5(300).Xf5(3).BoundSheet5("S").Eof();
+    b5.Bof5(0x0010).Number(0, 0, 1234.5, 16).Number(0, 1, 1234.5, 17).Eof();
+    wb = ReadStream(b5.Bytes(), xvExcel50);
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "1234.5");
+    EXPECT_EQ(Display(*wb, 0, 1, 0), "1,235");
 }
 
 TEST(XlsGlobals, DateModeSelectsThe1904System) {
@@ -147,7 +165,7 @@ TEST(XlsGlobals, SheetNamesKeepEveryCharacterAndDuplicatesFail) {
     TBiffBuilder dup;
     dup.Globals8Start().BoundSheet8(u"Data").BoundSheet8(u"DATA").Eof();
     dup.Bof8(0x0010).Eof().Bof8(0x0010).Eof();
-    EXPECT_TRUE(EndsWith(ReadError(dup.Bytes()), "\rSheet name \"DATA\" allready exists"));
+    EXPECT_TRUE(EndsWith(ReadError(dup.Bytes()), ": Sheet name \"DATA\" allready exists"));
 }
 
 TEST(XlsGlobals, Biff5TextUsesTheCodePageRecord) {

@@ -98,7 +98,7 @@ TEST(XlsRecordLoop, ErrorsAreWrappedWithTheRecordNumberIdentifierAndOffset) {
     b.Bof8(0x0010).Raw(0x8203, std::vector<std::uint8_t>(14, 0));
     const std::string message = ReadError(b.Bytes());
     // 5 fonts, 16 XFs, BOF, BOUNDSHEET, SST, EOF, then the sheet's BOF: the 27th record.
-    EXPECT_EQ(message, Format("Error on reading record # 26, 8203 Offs: %.8zX\rBad record in file",
+    EXPECT_EQ(message, Format("Error on reading record # 26, 8203 Offs: %.8zX: Bad record in file",
                               globals + 20 + 4));
 }
 
@@ -124,7 +124,7 @@ TEST(XlsRecordLoop, FailuresOfTheLoopAndTheBof) {
     for (const Case& c : cases) {
         const std::string message = ReadError(c.Bytes, c.Version);
         EXPECT_TRUE(StartsWith(message, "Error on reading record # ")) << c.Name << ": " << message;
-        EXPECT_TRUE(EndsWith(message, std::string("\r") + c.Message)) << c.Name << ": " << message;
+        EXPECT_TRUE(EndsWith(message, std::string(": ") + c.Message)) << c.Name << ": " << message;
     }
 }
 
