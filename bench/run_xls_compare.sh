@@ -1,8 +1,9 @@
 #!/bin/sh
-# End to end: `tavrio-cli run` of a 100,000-row .xls workbook (two sheets of 50,000 data rows,
-# imported with Sheet=All) into a new database, beside pandas read_excel + to_sql of the same
-# file into SQLite when /usr/bin/python3 has pandas and xlrd (apt-get install python3-pandas
-# python3-xlrd). The workbook is written with python3-xlwt. Prints both rates.
+# End to end: `tavrio-cli run` of the 100,000-row .xls workbook of bench/data/make_run_bench.py
+# (two sheets of 50,000 data rows, imported with Sheet=All) into a new database, beside pandas
+# read_excel + to_sql of the same file into SQLite when /usr/bin/python3 has pandas and xlrd
+# (apt-get install python3-pandas python3-xlrd). The workbook is written with python3-xlwt.
+# Prints both rates.
 set -eu
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-bench}
@@ -14,51 +15,12 @@ rows=100000
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 - "$work/bench.xls" <<'PY'
-import datetime, sys
-import xlwt
-book = xlwt.Workbook(encoding="utf-8")
-date_style = xlwt.easyxf(num_format_str="yyyy-mm-dd")
-money_style = xlwt.easyxf(num_format_str="#,##0.00")
-header = ["ID", "NAME", "CODE", "BORN", "AMOUNT", "QTY", "CITY", "UPDATED", "SHARE", "NOTE"]
-cities = ["Amsterdam", "Berlin", "Kraków", "Lisboa", "Paris", "Zürich", "Oslo", "Praha"]
-n = 0
-for s in range(2):
-    sheet = book.add_sheet("Part%d" % (s + 1))
-    for c, name in enumerate(header):
-        sheet.write(0, c, name)
-    for r in range(1, 50001):
-        n += 1
-        sheet.write(r, 0, n)
-        sheet.write(r, 1, "Name %d" % (n % 5000))
-        sheet.write(r, 2, "%06d" % (n % 100000))          # a text code with leading zeros
-        sheet.write(r, 3, datetime.date(1950 + n % 60, 1 + n % 12, 1 + n % 28), date_style)
-        sheet.write(r, 4, (n % 100000) / 4.0, money_style)
-        sheet.write(r, 5, n % 1000)
-        sheet.write(r, 6, cities[n % len(cities)])
-        sheet.write(r, 7, datetime.date(2020 + n % 5, 1 + n % 12, 1 + n % 27), date_style)
-        sheet.write(r, 8, (n % 997) / 997.0)
-        sheet.write(r, 9, "note %d" % (n % 77) if n % 5 else "")
-book.save(sys.argv[1])
-PY
-
-cat > "$work/bench.xlf" <<EOF2
-[Load]
-DataFile=bench.xls
-Sheet=All
-Header=-1
-Table=Bench
-Columns=1|2|3|4|5|6|7|8|9|10
-Fields=ID*3**NULL|NAME*130**NULL|CODE*130**NULL|BORN*7**NULL|AMOUNT*6**NULL|QTY*3**NULL|CITY*130**NULL|UPDATED*7**NULL|SHARE*5**NULL|NOTE*130**NULL
-LoadType=0
-EOF2
-create='create table [Bench] ([ID] Long, [NAME] Text(50), [CODE] Text(10), [BORN] DateTime,
-[AMOUNT] Currency, [QTY] Long, [CITY] Text(30), [UPDATED] DateTime, [SHARE] Double, [NOTE] Text(30))'
+/usr/bin/python3 bench/data/make_run_bench.py "$work"
 
 now() { date +%s%N; }
 rm -f "$work/t.mdb"
 "$cli" create --database "$work/t.mdb"
-"$cli" query --database "$work/t.mdb" "$create" >/dev/null
+"$cli" query --database "$work/t.mdb" "$(cat "$work/create.sql")" >/dev/null
 start=$(now)
 if [ -x /usr/bin/time ]; then
     LC_ALL=C /usr/bin/time -f '%U %S' -o "$work/cpu" \

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
@@ -168,10 +169,13 @@ void TOpenExcelDlg::FillSheetGrid() {
     }
     const TExcelLoadConfig& session = FWizard.Session();
     lblRows->setText(tr("%1 Rows").arg(reader.GetRowCount()));
-    const std::int32_t maxRows = session.Header ? 19 : 20;
-    const TPreviewRows preview =
-        ReadPreviewRows(reader, session.Columns, session.Header, maxRows);
-    FillWizardGrid(*SheetGrid, preview, preview.Headings);
+    if (reader.GetRowCount() < 1) {
+        FillWizardGrid(*SheetGrid, {}, {});
+        return;
+    }
+    const TSheetPreview preview =
+        ReadSheetPreview(reader, ColumnNumbers(session.Columns), session.Header);
+    FillWizardGrid(*SheetGrid, preview.Rows, preview.Headings);
 }
 
 void TOpenExcelDlg::btnNextClick() {
