@@ -22,6 +22,9 @@ trap 'rm -rf "$work"' EXIT
 "$cli" create --database "$work/empty.mdb"
 "$cli" query --database "$work/empty.mdb" "$(cat "$work/create.sql")" >/dev/null
 
+# No display for either program: tavrio then runs on the offscreen platform. Unset here, not by
+# env(1) on the timed command line, so no extra program start is timed on one side.
+unset DISPLAY WAYLAND_DISPLAY
 now() { date +%s%N; }
 run_cli() {
     cp "$work/empty.mdb" "$work/cli.mdb"
@@ -35,8 +38,8 @@ run_program() {
     rm -f "$work/program.log"
     status=0
     start=$(now)
-    env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C "$tavrio" "database=$work/program.mdb" \
-        "session=$work/bench.xlf" "logfile=$work/program.log" 2>/dev/null || status=$?
+    LC_ALL=C "$tavrio" "database=$work/program.mdb" "session=$work/bench.xlf" \
+        "logfile=$work/program.log" 2>/dev/null || status=$?
     echo $(($(now) - start)) >> "$work/program.times"
     [ "$status" = 0 ] ||
         { echo "tavrio exited with $status" >&2; cat "$work/program.log" >&2; exit 1; }
