@@ -75,8 +75,7 @@ TOpenExcelDlg::TOpenExcelDlg(TImportWizard& wizard)
     btnCancel = AddButton("btnCancel", tr("Cancel"));
 
     connect(edtFilename, &TFileNameEdit::fileChosen, this, &TOpenExcelDlg::edtFilenameChange);
-    connect(edtFilename, &TFileNameEdit::editingFinished, this,
-            &TOpenExcelDlg::edtFilenameChange);
+    connect(edtFilename, &TFileNameEdit::editingFinished, this, &TOpenExcelDlg::edtFilenameChange);
     connect(cbbSheet, &QComboBox::currentIndexChanged, this, &TOpenExcelDlg::cbbSheetChange);
     connect(chkHeader, &QCheckBox::clicked, this, &TOpenExcelDlg::chkHeaderClick);
     connect(btnSelectColumn, &QPushButton::clicked, this, &TOpenExcelDlg::btnSelectColumnClick);

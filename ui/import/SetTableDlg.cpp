@@ -17,9 +17,9 @@
 #include "input/ExcelReader.h"
 #include "platform/IntegerText.h"
 #include "platform/TextConvert.h"
-#include "ui/database/CreateTableDlg.h"
 #include "platform/UiServices.h"
 #include "ui/common/QtText.h"
+#include "ui/database/CreateTableDlg.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/PreviewDlg.h"
@@ -166,7 +166,8 @@ void TSetTableDlg::LoadTables() {
     const QSignalBlocker blocker(cbbTable);
     const QString text = cbbTable->currentText();
     cbbTable->clear();
-    cbbTable->addItems(ToQStringList(DataOperator().GetTableList(ToUtf8(cbbSchema->currentText()))));
+    cbbTable->addItems(
+        ToQStringList(DataOperator().GetTableList(ToUtf8(cbbSchema->currentText()))));
     cbbTable->setCurrentIndex(-1);
     cbbTable->setEditText(text);
 }

@@ -189,8 +189,10 @@ private slots:
     void nextOnPageOneChecksTheFile_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "select data file";
-        QTest::newRow("no such file") << "/nowhere/book.xls" << "Can not open file /nowhere/book.xls";
+        QTest::newRow("empty") << ""
+                               << "select data file";
+        QTest::newRow("no such file") << "/nowhere/book.xls"
+                                      << "Can not open file /nowhere/book.xls";
     }
     void nextOnPageOneChecksTheFile() {
         QFETCH(QString, name);
@@ -267,7 +269,7 @@ private slots:
         QCOMPARE(finished.count(), 1);
         QVERIFY(wizard.Ended());
         for (QDialog* page : std::initializer_list<QDialog*>{&wizard.Page1(), &wizard.Page2(),
-                                                            &wizard.Page3(), &wizard.Page4()}) {
+                                                             &wizard.Page3(), &wizard.Page4()}) {
             QVERIFY(!page->isVisible());
         }
     }
@@ -386,10 +388,10 @@ private slots:
         QCOMPARE(status, 0);
         RunCli({"run", "--database", other, "--session", session}, &status);
         QCOMPARE(status, 0);
-        const QString viaCli = RunCli(
-            {"query", "--database", other, "select * from [People] order by [ID]"});
-        const QString again = RunCli({"query", "--database", FDatabase->File(),
-                                      "select * from [People] order by [ID]"});
+        const QString viaCli =
+            RunCli({"query", "--database", other, "select * from [People] order by [ID]"});
+        const QString again = RunCli(
+            {"query", "--database", FDatabase->File(), "select * from [People] order by [ID]"});
         QCOMPARE(again, viaCli);
     }
 };
