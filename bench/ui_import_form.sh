@@ -1,7 +1,7 @@
 #!/bin/sh
 # The import form beside tavrio-cli over the benchmark workbook (bench_ui_import_form): writes the
-# 100,000-row x 10 BIFF8 .xls (two sheets of 50,000 data rows, as bench/run_xls_compare.sh does;
-# needs python3-xlwt) and the .xlsx of the same size (bench/data/make_xlsx_bench.py; needs
+# 100,000-row x 10 BIFF8 .xls (two sheets of 50,000 data rows, bench/data/make_run_bench.py as
+# the other whole-run benchmarks; needs python3-xlwt) and the .xlsx of the same size (bench/data/make_xlsx_bench.py; needs
 # python3-xlsxwriter), imports the .xls through the form and the tool, and chooses both workbooks
 # in the form's file name box. Offscreen.
 set -eu
@@ -13,9 +13,6 @@ bench="$(pwd)/$build/bench/bench_ui_import_form"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The .xls writer of bench/run_xls_compare.sh, taken from there so both measure the same file.
-awk '/<<.PY.$/ { n++; if (n == 1) { f = 1; next } } f && /^PY$/ { exit } f' \
-    bench/run_xls_compare.sh >"$work/make_xls.py"
-/usr/bin/python3 "$work/make_xls.py" "$work/bench.xls"
+/usr/bin/python3 bench/data/make_run_bench.py "$work"
 /usr/bin/python3 bench/data/make_xlsx_bench.py "$work/bench.xlsx"
 QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$bench" "$work/bench.xls" "$work/bench.xlsx"

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
@@ -74,8 +75,7 @@ TOpenExcelDlg::TOpenExcelDlg(TImportWizard& wizard)
     btnCancel = AddButton("btnCancel", tr("Cancel"));
 
     connect(edtFilename, &TFileNameEdit::fileChosen, this, &TOpenExcelDlg::edtFilenameChange);
-    connect(edtFilename, &TFileNameEdit::editingFinished, this,
-            &TOpenExcelDlg::edtFilenameChange);
+    connect(edtFilename, &TFileNameEdit::editingFinished, this, &TOpenExcelDlg::edtFilenameChange);
     connect(cbbSheet, &QComboBox::currentIndexChanged, this, &TOpenExcelDlg::cbbSheetChange);
     connect(chkHeader, &QCheckBox::clicked, this, &TOpenExcelDlg::chkHeaderClick);
     connect(btnSelectColumn, &QPushButton::clicked, this, &TOpenExcelDlg::btnSelectColumnClick);
@@ -168,10 +168,13 @@ void TOpenExcelDlg::FillSheetGrid() {
     }
     const TExcelLoadConfig& session = FWizard.Session();
     lblRows->setText(tr("%1 Rows").arg(reader.GetRowCount()));
-    const std::int32_t maxRows = session.Header ? 19 : 20;
-    const TPreviewRows preview =
-        ReadPreviewRows(reader, session.Columns, session.Header, maxRows);
-    FillWizardGrid(*SheetGrid, preview, preview.Headings);
+    if (reader.GetRowCount() < 1) {
+        FillWizardGrid(*SheetGrid, {}, {});
+        return;
+    }
+    const TSheetPreview preview =
+        ReadSheetPreview(reader, ColumnNumbers(session.Columns), session.Header);
+    FillWizardGrid(*SheetGrid, preview.Rows, preview.Headings);
 }
 
 void TOpenExcelDlg::btnNextClick() {

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <cmath>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
 #include "platform/UiServices.h"
 #include "ui/common/QtText.h"
@@ -105,12 +105,11 @@ void TPreviewDlg::FillPreview() {
     for (const std::string& field : session.FieldNames) {
         headings.push_back(ToUtf16(ToQString(field)));
     }
-    const std::int32_t maxRows = std::min(rows + 1, 21) - 1 - (session.Header ? 1 : 0);
-    TPreviewRows preview;
+    TSheetPreview preview;
     if (rows > 0) {
-        preview = ReadPreviewRows(reader, session.Columns, session.Header, std::max(0, maxRows));
+        preview = ReadSheetPreview(reader, ColumnNumbers(session.Columns), session.Header);
     }
-    FillWizardGrid(*PreviewGrid, preview, headings);
+    FillWizardGrid(*PreviewGrid, preview.Rows, headings);
 }
 
 void TPreviewDlg::cbbLoadRowsChange() {

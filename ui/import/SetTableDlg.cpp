@@ -17,10 +17,9 @@
 #include "input/ExcelReader.h"
 #include "platform/IntegerText.h"
 #include "platform/TextConvert.h"
-#include "platform/TextTrim.h"
-#include "ui/database/CreateTableDlg.h"
 #include "platform/UiServices.h"
 #include "ui/common/QtText.h"
+#include "ui/database/CreateTableDlg.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/PreviewDlg.h"
@@ -167,7 +166,8 @@ void TSetTableDlg::LoadTables() {
     const QSignalBlocker blocker(cbbTable);
     const QString text = cbbTable->currentText();
     cbbTable->clear();
-    cbbTable->addItems(ToQStringList(DataOperator().GetTableList(ToUtf8(cbbSchema->currentText()))));
+    cbbTable->addItems(
+        ToQStringList(DataOperator().GetTableList(ToUtf8(cbbSchema->currentText()))));
     cbbTable->setCurrentIndex(-1);
     cbbTable->setEditText(text);
 }
@@ -195,7 +195,7 @@ void TSetTableDlg::RefreshExcelColumns() {
     }
 }
 
-void TSetTableDlg::SetRow(int row, const TWizardMapRow& values) {
+void TSetTableDlg::SetRow(int row, const TMappedField& values) {
     FieldGrid->setItem(row, colField, new QTableWidgetItem(ToQString(values.Field)));
     auto* type = new QTableWidgetItem(ToQString(values.Type));
     type->setFlags(type->flags() & ~Qt::ItemIsEditable);
@@ -220,8 +220,8 @@ void TSetTableDlg::cbbTableChange() {
     for (int row = 0; row < FieldGrid->rowCount(); ++row) {
         names.push_back(ToUtf8(CellText(*FieldGrid, row, colExcel)));
     }
-    const std::vector<TWizardMapRow> rows =
-        MapWizardColumns(names, FWizard.Session().Header, FFieldTypes);
+    std::vector<TMappedField> rows(names.size());
+    AutoMapFields(names, FFieldTypes, FWizard.Session().Header, rows);
     const QSignalBlocker blocker(FieldGrid);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SetRow(static_cast<int>(i), rows[i]);
@@ -239,11 +239,10 @@ void TSetTableDlg::FieldChosen(int row) {
     FieldGrid->setItem(row, colType, type);
 }
 
-std::vector<TWizardMapRow> TSetTableDlg::MapRows() const {
-    std::vector<TWizardMapRow> rows;
+std::vector<TMappedField> TSetTableDlg::MapRows() const {
+    std::vector<TMappedField> rows;
     for (int row = 0; row < FieldGrid->rowCount(); ++row) {
-        rows.push_back({ToUtf8(CellText(*FieldGrid, row, colExcel)),
-                        ToUtf8(CellText(*FieldGrid, row, colField)),
+        rows.push_back({ToUtf8(CellText(*FieldGrid, row, colField)),
                         ToUtf8(CellText(*FieldGrid, row, colType)),
                         ToUtf8(CellText(*FieldGrid, row, colDateFormat)),
                         ToUtf8(CellText(*FieldGrid, row, colNullIf))});
@@ -254,18 +253,13 @@ std::vector<TWizardMapRow> TSetTableDlg::MapRows() const {
 void TSetTableDlg::btnNewClick() {
     TExcelReader& reader = FWizard.Reader();
     const TExcelLoadConfig& session = FWizard.Session();
-    TNameValueList columns;
+    std::vector<std::string> names;
     const std::int32_t count = reader.GetBackend() != nullptr ? reader.GetColumnCount() : 0;
     for (std::int32_t column = 1; column <= count; ++column) {
-        std::string name;
-        if (session.Header) {
-            name = std::string(Trimmed(Utf16ToUtf8(reader.GetColumnName(column))));
-        }
-        if (name.empty()) {
-            name = "Field_" + std::to_string(column);
-        }
-        columns.SetValue(name, FTableCreator->DefaultDataType());
+        names.push_back(Utf16ToUtf8(reader.GetColumnName(column)));
     }
+    const TNameValueList columns =
+        ProposeTableColumns(names, session.Header, FTableCreator->DefaultDataType());
     FCreateTable->SetColumns(columns);
     FCreateTable->SetTableName(ToQString(session.Sheet));
     FCreateTable->FillGrid();
@@ -287,7 +281,7 @@ void TSetTableDlg::btnBackClick() {
 
 void TSetTableDlg::btnNextClick() {
     const std::string table = ToUtf8(cbbTable->currentText());
-    const std::vector<TWizardMapRow> rows = MapRows();
+    const std::vector<TMappedField> rows = MapRows();
     if (const auto problem = CheckTableMapping(table, rows)) {
         ShowMessage(problem->Message);
         if (problem->Row == 0) {

@@ -51,7 +51,7 @@ public:
     void btnNextClick();
 
     // The grid's rows as the checks take them.
-    std::vector<TWizardMapRow> MapRows() const;
+    std::vector<TMappedField> MapRows() const;
     // The chosen table's field names, for the Table Field drop-down.
     const std::vector<std::string>& TableFields() const { return FFieldNames; }
     // After a choice in the Table Field column: its type (and date format proposal).
@@ -59,7 +59,7 @@ public:
 
 private:
     void LoadTables();
-    void SetRow(int row, const TWizardMapRow& values);
+    void SetRow(int row, const TMappedField& values);
 
     std::unique_ptr<TConfig> FConfig;
     std::unique_ptr<TTableCreator> FTableCreator;

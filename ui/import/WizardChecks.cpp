@@ -4,9 +4,7 @@
 #include <system_error>
 
 #include "engine/ExcelLoadConfig.h"
-#include "input/DataReader.h"
 #include "platform/IntegerText.h"
-#include "platform/TextTrim.h"
 
 namespace tavrio {
 
@@ -25,33 +23,8 @@ std::string ColumnCaption(std::int32_t column) {
     return "Column " + std::to_string(column);
 }
 
-std::vector<TWizardMapRow> MapWizardColumns(const std::vector<std::string>& columnNames,
-                                            bool header, const TNameValueList& tableFieldTypes) {
-    std::vector<TWizardMapRow> rows(columnNames.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].Column = columnNames[i];
-    }
-    if (tableFieldTypes.Count() == rows.size()) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i].Field = tableFieldTypes.Name(i);
-            rows[i].Type = tableFieldTypes.ValueAt(i);
-            rows[i].NullIf = "NULL";
-        }
-    } else if (header) {
-        for (TWizardMapRow& row : rows) {
-            const std::string name = UpperCaseAscii(Trimmed(row.Column));
-            if (!name.empty() && tableFieldTypes.Contains(name)) {
-                row.Field = name;
-                row.Type = tableFieldTypes.Value(name);
-                row.NullIf = "NULL";
-            }
-        }
-    }
-    return rows;
-}
-
 std::optional<TMappingProblem> CheckTableMapping(const std::string& table,
-                                                 const std::vector<TWizardMapRow>& rows) {
+                                                 const std::vector<TMappedField>& rows) {
     if (table.empty()) {
         return TMappingProblem{"select table name", 0};
     }
@@ -65,7 +38,7 @@ std::optional<TMappingProblem> CheckTableMapping(const std::string& table,
 }
 
 void StoreTableMapping(TExcelLoadConfig& session, const std::string& schema,
-                       const std::string& table, const std::vector<TWizardMapRow>& rows,
+                       const std::string& table, const std::vector<TMappedField>& rows,
                        bool withDateFormats, const std::string& dateKeySuffix) {
     session.Schema = schema;
     session.Table = table;
@@ -73,7 +46,7 @@ void StoreTableMapping(TExcelLoadConfig& session, const std::string& schema,
     session.FieldTypes.Clear();
     session.DateFormats.Clear();
     session.NullIfs.Clear();
-    for (const TWizardMapRow& row : rows) {
+    for (const TMappedField& row : rows) {
         session.FieldNames.push_back(row.Field);
         session.FieldTypes.SetValue(row.Field, row.Type);
         if (!row.NullIf.empty()) {
@@ -103,39 +76,13 @@ void StoreRunOptions(TExcelLoadConfig& session, const std::string& loadType,
     session.LoadRows = loadRowsText == "All" ? 0 : loadRows;
 }
 
-}  // namespace tavrio
-
-namespace tavrio {
-
-TPreviewRows ReadPreviewRows(TDataReader& reader, const std::vector<std::string>& columns,
-                             bool header, std::int32_t maxDataRows) {
+std::vector<std::int32_t> ColumnNumbers(const std::vector<std::string>& columns) {
     std::vector<std::int32_t> numbers;
+    numbers.reserve(columns.size());
     for (const std::string& column : columns) {
         numbers.push_back(ParseInteger(column).value_or(0));
     }
-    const auto rowOf = [&] {
-        std::vector<std::u16string> row;
-        for (const std::int32_t number : numbers) {
-            row.push_back(number > 0 && number <= reader.GetColumnCount() ? reader.GetValue(number)
-                                                                          : std::u16string());
-        }
-        return row;
-    };
-    TPreviewRows preview;
-    if (reader.GetRowCount() < 1) {
-        return preview;
-    }
-    reader.SetHeader(false);
-    reader.MoveTo(1);
-    if (header && reader.HasRow()) {
-        preview.Headings = rowOf();
-        reader.Next();
-    }
-    while (reader.HasRow() && static_cast<std::int32_t>(preview.Rows.size()) < maxDataRows) {
-        preview.Rows.push_back(rowOf());
-        reader.Next();
-    }
-    return preview;
+    return numbers;
 }
 
 }  // namespace tavrio

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "ui/common/QtText.h"
-#include "ui/import/WizardChecks.h"
 
 namespace tavrio {
 
@@ -20,26 +19,26 @@ QTableWidget* NewWizardGrid(QWidget* parent, const char* name, const QString& ac
     return grid;
 }
 
-void FillWizardGrid(QTableWidget& grid, const TPreviewRows& preview,
+void FillWizardGrid(QTableWidget& grid, const std::vector<std::vector<std::u16string>>& rows,
                     const std::vector<std::u16string>& headings) {
     std::size_t columns = headings.size();
-    for (const auto& row : preview.Rows) {
+    for (const auto& row : rows) {
         columns = std::max(columns, row.size());
     }
     grid.clear();
     grid.setColumnCount(static_cast<int>(columns));
-    grid.setRowCount(static_cast<int>(preview.Rows.size()));
+    grid.setRowCount(static_cast<int>(rows.size()));
     QStringList labels;
     for (std::size_t c = 0; c < columns; ++c) {
         labels << (c < headings.size() ? ToQString(headings[c]) : QString());
     }
     grid.setHorizontalHeaderLabels(labels);
     QStringList numbers;
-    for (std::size_t r = 0; r < preview.Rows.size(); ++r) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         numbers << QString::number(r + 1);
-        for (std::size_t c = 0; c < preview.Rows[r].size(); ++c) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
             grid.setItem(static_cast<int>(r), static_cast<int>(c),
-                         new QTableWidgetItem(ToQString(preview.Rows[r][c])));
+                         new QTableWidgetItem(ToQString(rows[r][c])));
         }
     }
     grid.setVerticalHeaderLabels(numbers);

@@ -2,6 +2,7 @@
 // after a run.
 #include <QComboBox>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include "engine/Config.h"
 #include "ui/common/FileNameEdit.h"
@@ -25,6 +26,8 @@ TAVRIO_SCREENSHOT(ImportWizard) {
 
     page1.btnNext->click();
     wizard.Page2().cbbTable->setCurrentText(QStringLiteral("People"));
+    // Salary "n/a" stands for NULL, as in examples/demo.xlf, so every row loads.
+    wizard.Page2().FieldGrid->item(3, TSetTableDlg::colNullIf)->setText(QStringLiteral("n/a"));
     context.Save(&wizard.Page2(), QStringLiteral("wizard-2-select-table.png"));
 
     wizard.Page2().btnNext->click();

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -26,6 +27,7 @@
 #include "ui/common/HyperLink.h"
 #include "ui/common/QtText.h"
 #include "ui/shell/AboutBox.h"
+#include "ui/shell/DeferredIcon.h"
 #include "ui/shell/StartTaskDlg.h"
 
 namespace tavrio {
@@ -34,12 +36,18 @@ namespace {
 
 constexpr const char* kNotLoggedOnCaption = "Tavrio -- Not Logged On";
 
-// The desktop theme's icon, else the program's own (in its resources), else the style's.
+// The desktop theme's icon, else the program's own (in its resources), else the style's; looked
+// up when first painted, so a window that is never shown reads no theme or image.
 QIcon ThemeIcon(const char* name, const char* own, QStyle::StandardPixmap fallback,
                 const QStyle* style) {
-    const QString ownFile = QStringLiteral(":/tavrio/%1.svg").arg(QString::fromLatin1(own));
-    const QIcon ownIcon = QFile::exists(ownFile) ? QIcon(ownFile) : style->standardIcon(fallback);
-    return QIcon::fromTheme(QString::fromLatin1(name), ownIcon);
+    return DeferredIcon(
+        [name, own, fallback, style = QPointer<QStyle>(const_cast<QStyle*>(style))] {
+            const QString ownFile = QStringLiteral(":/tavrio/%1.svg").arg(QString::fromLatin1(own));
+            const QStyle* current = style ? style.data() : QApplication::style();
+            const QIcon ownIcon =
+                QFile::exists(ownFile) ? QIcon(ownFile) : current->standardIcon(fallback);
+            return QIcon::fromTheme(QString::fromLatin1(name), ownIcon);
+        });
 }
 
 // A window class as OpenChildWindow takes it; empty while the class is not registered.

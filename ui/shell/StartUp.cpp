@@ -7,6 +7,7 @@
 #include "ui/common/QtServices.h"
 #include "ui/database/MyConnect.h"
 #include "ui/database/Office2007NotifyDlg.h"
+#include "ui/shell/BatchStyle.h"
 #include "ui/shell/CommandLine.h"
 #include "ui/shell/Display.h"
 #include "ui/shell/MainForm.h"
@@ -24,9 +25,14 @@ int RunProgram(int argc, char** argv) {
 
     // 1. The application and its title, the caption of every message box.
     TApplication application(argc, argv);
-    application.setWindowIcon(QIcon(QStringLiteral(":/tavrio/tavrio.svg")));
-    InstallQtServices();
     const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        application.setWindowIcon(QIcon(QStringLiteral(":/tavrio/tavrio.svg")));
+    } else {
+        // An unattended run shows no window: its icons are never painted.
+        QApplication::setStyle(new TBatchStyle);
+    }
+    InstallQtServices();
 
     // 2. The provider notice, 3. the data operator, 4. the logon dialog.
     TOffice2007NotifyDlg notice;

@@ -34,14 +34,6 @@ const char kCreatePeople[] =
     "create table [People] ([ID] Long not null CONSTRAINT pk_People PRIMARY KEY, "
     "[Full Name] Text(50), [Born] DateTime, [Salary] Currency, [Active] YesNo, [Code] Text(10))";
 
-TNameValueList Fields(std::initializer_list<std::pair<const char*, const char*>> lines) {
-    TNameValueList list;
-    for (const auto& [name, type] : lines) {
-        list.SetValue(name, type);
-    }
-    return list;
-}
-
 QStringList CellTexts(const QTableWidget& grid, int column) {
     QStringList texts;
     for (int row = 0; row < grid.rowCount(); ++row) {
@@ -140,40 +132,39 @@ private slots:
         QVERIFY(!CheckRunOptions("Update", "ID"));
         QVERIFY(!CheckRunOptions("Append", ""));
 
-        const std::vector<TWizardMapRow> rows{{"a", "A", "3", "", "NULL"}, {"b", "", "", "", ""}};
+        const std::vector<TMappedField> rows{{"A", "3", "", "NULL"}, {}};
         QCOMPARE(CheckTableMapping("", rows)->Message, std::string("select table name"));
         QCOMPARE(CheckTableMapping("T", rows)->Message, std::string("please config field #2"));
         QCOMPARE(CheckTableMapping("T", rows)->Row, 2);
         QVERIFY(!CheckTableMapping("T", {rows[0]}));
     }
 
-    // By position when the counts agree; by trimmed upper-case name with a header; else nothing.
-    void mapping_data() {
+    // Fewer fields than columns, with a header: by the upper-cased column name, the field's
+    // letter case aside; without a header nothing is mapped.
+    void mapByNameOnPageTwo_data() {
         QTest::addColumn<bool>("header");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("position, header") << true << QStringList{"ID", "Name", "Price"};
-        QTest::newRow("position, no header") << false << QStringList{"ID", "Name", "Price"};
+        QTest::newRow("header") << true << QStringList{"ID", "", "", "", "", "CODE"};
+        QTest::newRow("no header") << false << QStringList(6, QString());
     }
-    void mapping() {
+    void mapByNameOnPageTwo() {
         QFETCH(bool, header);
         QFETCH(QStringList, fields);
-        const TNameValueList table = Fields({{"ID", "3"}, {"Name", "130"}, {"Price", "6"}});
-        const auto rows = MapWizardColumns({"a", "b", "c"}, header, table);
-        QCOMPARE(rows.size(), std::size_t(3));
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(ToQString(rows[i].Field), fields[i]);
-            QCOMPARE(rows[i].NullIf, std::string("NULL"));
+        FDatabase->Exec("create table [ByName] ([code] Text(10), [Id] Long)");
+        TImportWizard& wizard = OpenDemo();
+        if (wizard.Page1().chkHeader->isChecked() != header) {
+            wizard.Page1().chkHeader->click();
         }
-        QCOMPARE(rows[2].Type, std::string("6"));
-
-        const auto byName = MapWizardColumns({" price ", "Qty", "name", "id"}, true, table);
-        QCOMPARE(byName[0].Field, std::string("PRICE"));
-        QCOMPARE(byName[0].Type, std::string("6"));
-        QCOMPARE(byName[1], (TWizardMapRow{"Qty", "", "", "", ""}));
-        QCOMPARE(byName[2].Field, std::string("NAME"));
-        QCOMPARE(byName[3].Field, std::string("ID"));
-        for (const auto& row : MapWizardColumns({" price ", "Qty", "name", "id"}, false, table)) {
-            QVERIFY(row.Field.empty());
+        wizard.Page1().btnNext->click();
+        wizard.Page2().cbbTable->setCurrentText(QStringLiteral("ByName"));
+        const QTableWidget& grid = *wizard.Page2().FieldGrid;
+        QCOMPARE(CellTexts(grid, TSetTableDlg::colField), fields);
+        const QStringList nullIfs = CellTexts(grid, TSetTableDlg::colNullIf);
+        for (int row = 0; row < fields.size(); ++row) {
+            QCOMPARE(nullIfs[row], fields[row].isEmpty() ? QString() : QStringLiteral("NULL"));
+        }
+        if (header) {
+            QCOMPARE(CellTexts(grid, TSetTableDlg::colType).at(0), QStringLiteral("3"));
         }
     }
 
@@ -198,8 +189,10 @@ private slots:
     void nextOnPageOneChecksTheFile_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "select data file";
-        QTest::newRow("no such file") << "/nowhere/book.xls" << "Can not open file /nowhere/book.xls";
+        QTest::newRow("empty") << ""
+                               << "select data file";
+        QTest::newRow("no such file") << "/nowhere/book.xls"
+                                      << "Can not open file /nowhere/book.xls";
     }
     void nextOnPageOneChecksTheFile() {
         QFETCH(QString, name);
@@ -276,7 +269,7 @@ private slots:
         QCOMPARE(finished.count(), 1);
         QVERIFY(wizard.Ended());
         for (QDialog* page : std::initializer_list<QDialog*>{&wizard.Page1(), &wizard.Page2(),
-                                                            &wizard.Page3(), &wizard.Page4()}) {
+                                                             &wizard.Page3(), &wizard.Page4()}) {
             QVERIFY(!page->isVisible());
         }
     }
@@ -395,10 +388,10 @@ private slots:
         QCOMPARE(status, 0);
         RunCli({"run", "--database", other, "--session", session}, &status);
         QCOMPARE(status, 0);
-        const QString viaCli = RunCli(
-            {"query", "--database", other, "select * from [People] order by [ID]"});
-        const QString again = RunCli({"query", "--database", FDatabase->File(),
-                                      "select * from [People] order by [ID]"});
+        const QString viaCli =
+            RunCli({"query", "--database", other, "select * from [People] order by [ID]"});
+        const QString again = RunCli(
+            {"query", "--database", FDatabase->File(), "select * from [People] order by [ID]"});
         QCOMPARE(again, viaCli);
     }
 };

@@ -4,14 +4,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
+#include "database/UiDatabase.h"
+#include "engine/Config.h"
 #include "support/UiTestSupport.h"
+#include "ui/common/FileNameEdit.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/database/MyConnect.h"
 #include "ui/database/Office2007NotifyDlg.h"
 #include "ui/database/SqlMessageForm.h"
+#include "ui/import/ImportWizard.h"
+#include "ui/import/OpenExcelDlg.h"
+#include "ui/import/OutputDlg.h"
+#include "ui/import/PreviewDlg.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
+#include "ui/import/SetTableDlg.h"
 #include "ui/import/XlsLoadForm.h"
 #include "ui/query/SqlForm.h"
 #include "ui/shell/AboutBox.h"
@@ -101,6 +110,33 @@ private slots:
         Check(columns);
         TSaveSqlDlg script;
         Check(script);
+    }
+
+    // The wizard's four pages over examples/demo.xls, each as the user reaches it; page 3 with
+    // the update key shown, page 4 after a run.
+    void everyWizardPageNamesItsControls() {
+        TModalAnswers answers;
+        TCapturedMessages messages;
+        TUiDatabase database("wizard.mdb");
+        database.Exec(
+            "create table [People] ([ID] Long, [Full Name] Text(50), [Born] DateTime, "
+            "[Salary] Currency, [Active] YesNo, [Code] Text(10))");
+        TConfig dialect;
+        TImportWizard wizard(dialect);
+        wizard.Start();
+        wizard.Page1().edtFilename->SetFileName(SourceFile("examples/demo.xls"));
+        wizard.Page1().edtFilenameChange();
+        Check(wizard.Page1());
+        wizard.Page1().btnNext->click();
+        wizard.Page2().cbbTable->setCurrentText(QStringLiteral("People"));
+        Check(wizard.Page2());
+        wizard.Page2().btnNext->click();
+        wizard.Page3().cbbLoadType->setCurrentText(QStringLiteral("Update"));
+        Check(wizard.Page3());
+        wizard.Page3().cbbLoadType->setCurrentText(QStringLiteral("Append"));
+        wizard.Page3().btnImport->click();
+        Check(wizard.Page4());
+        QVERIFY(messages.Messages.empty());
     }
 };
 
