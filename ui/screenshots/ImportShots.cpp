@@ -12,19 +12,9 @@
 #include "ui/screenshots/Screenshots.h"
 
 using namespace tavrio;
+using tavrio::shots::WhileShown;
 
 namespace {
-
-// Shows a modal dialog without waiting on it: `then` runs while it is on screen, then the
-// dialog is closed as cancelled.
-void WhileShown(const std::function<void(QDialog&)>& then) {
-    SetModalRunner([then](QDialog& dialog) {
-        dialog.show();
-        then(dialog);
-        dialog.hide();
-        return static_cast<int>(QDialog::Rejected);
-    });
-}
 
 // A session over examples/demo.xls into the demo table People.
 QString WriteDemoSession(const tavrio::shots::TShotContext& context) {

@@ -65,6 +65,15 @@ void TShotContext::SaveScreen(const QRect& area, const QString& name) const {
     std::fflush(stdout);
 }
 
+void WhileShown(const std::function<void(QDialog&)>& then) {
+    SetModalRunner([then](QDialog& dialog) {
+        dialog.show();
+        then(dialog);
+        dialog.hide();
+        return static_cast<int>(QDialog::Rejected);
+    });
+}
+
 QString TShotContext::Source(const QString& relative) {
     return QDir(QStringLiteral(TAVRIO_SOURCE_DIR)).filePath(relative);
 }

@@ -24,7 +24,9 @@ TAVRIO_SCREENSHOT(QueryWindow) {
     TSqlForm form;
     form.resize(900, 560);
     form.show();
-    form.SetSqlText(QStringLiteral("select [Customer] & ' (' & [City] & ')' as Who, *\nfrom Orders\nwhere Year([Placed]) = 2024 and [Customer] like '*a*'"));
+    form.SetSqlText(
+        QStringLiteral("select [Customer] & ' (' & [City] & ')' as Who, *\nfrom Orders\nwhere "
+                       "Year([Placed]) = 2024 and [Customer] like '*a*'"));
     form.RunSql();
     context.Settle(300);
     context.Save(&form, QStringLiteral("query-window.png"));

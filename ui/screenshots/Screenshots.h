@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace tavrio::shots {
@@ -23,6 +24,10 @@ struct TShotContext {
     // A file of the repository.
     static QString Source(const QString& relative);
 };
+
+// Shows each modal dialog without waiting on it: `then` runs while the dialog is on screen, then
+// it is closed as cancelled. Lasts until the next shot.
+void WhileShown(const std::function<void(QDialog&)>& then);
 
 using TShot = std::function<void(TShotContext&)>;
 int RegisterShot(const char* name, TShot shot);

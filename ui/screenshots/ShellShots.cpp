@@ -16,21 +16,7 @@
 #include "ui/shell/StartTaskDlg.h"
 
 using namespace tavrio;
-
-namespace {
-
-// Shows a modal dialog without waiting on it: `then` runs while it is on screen, then the
-// dialog is closed.
-void WhileShown(const std::function<void(QDialog&)>& then) {
-    SetModalRunner([then](QDialog& dialog) {
-        dialog.show();
-        then(dialog);
-        dialog.hide();
-        return static_cast<int>(QDialog::Rejected);
-    });
-}
-
-}  // namespace
+using tavrio::shots::WhileShown;
 
 TAVRIO_SCREENSHOT(LogonDialog) {
     TfmMyConnect dialog;

@@ -20,7 +20,8 @@ TAVRIO_SCREENSHOT(ImportWizard) {
     TImportWizard wizard(dialect);
     wizard.Start();
     TOpenExcelDlg& page1 = wizard.Page1();
-    page1.edtFilename->SetFileName(shots::TShotContext::Source(QStringLiteral("examples/demo.xls")));
+    page1.edtFilename->SetFileName(
+        shots::TShotContext::Source(QStringLiteral("examples/demo.xls")));
     page1.edtFilenameChange();
     context.Save(&page1, QStringLiteral("wizard-1-open-excel.png"));
 
