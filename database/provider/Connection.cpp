@@ -127,23 +127,37 @@ void CheckAccount(sqlite3* db, const TConnectionSettings& settings) {
         throw TException("Not a valid account name or password.");
     }
     TStatementHandle statement(raw);
+    if (sodium_init() < 0) {
+        throw TException("The password check is not available (libsodium failed to start).");
+    }
+    const auto verify = [&settings](const char* hash) {
+        return crypto_pwhash_str_verify(hash, settings.Password.c_str(),
+                                        settings.Password.size()) == 0;
+    };
     bool any = false;
+    bool userFound = false;
     bool match = false;
+    std::string someHash;
     while (sqlite3_step(raw) == SQLITE_ROW) {
         any = true;
         const auto* user = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
         const auto* hash = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+        if (hash && someHash.empty()) {
+            someHash = hash;
+        }
         if (!user || !hash || !SameUser(user, settings.UserId)) {
             continue;
         }
-        if (sodium_init() < 0) {
-            throw TException("The password check is not available (libsodium failed to start).");
-        }
-        if (crypto_pwhash_str_verify(hash, settings.Password.c_str(), settings.Password.size()) ==
-            0) {
+        userFound = true;
+        if (verify(hash)) {
             match = true;
             break;
         }
+    }
+    // An unknown user costs the same hash check as a wrong password, so the time taken does not
+    // tell which of the two was wrong.
+    if (any && !userFound && !someHash.empty()) {
+        static_cast<void>(verify(someHash.c_str()));
     }
     if (any && !match) {
         throw TException("Not a valid account name or password.");
