@@ -16,6 +16,7 @@
 #include "database/DataOperator.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/FileNameEdit.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/QtText.h"
 
@@ -101,9 +102,9 @@ TfmMyConnect::TfmMyConnect(TDataOperator* dataOperator, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     FFile->setMinimumWidth(320);
 
-    connect(ok, &QPushButton::clicked, this, &TfmMyConnect::btConnectClick);
+    connect(ok, &QPushButton::clicked, this, Guarded([this] { btConnectClick(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, &TfmMyConnect::btnHelpClick);
+    connect(help, &QPushButton::clicked, this, Guarded([this] { btnHelpClick(); }));
 
     SetLogonDialogService(this);
 }

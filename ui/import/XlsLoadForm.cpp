@@ -32,6 +32,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
@@ -192,7 +193,8 @@ QWidget* TXlsLoadForm::BuildSourceSection() {
     lblRows = new QLabel(box);
     lblRows->setObjectName(QStringLiteral("lblRows"));
     lblRows->setAccessibleName(tr("Rows"));
-    lblRows->setMinimumWidth(lblRows->fontMetrics().horizontalAdvance(QStringLiteral("0000000 Rows")));
+    lblRows->setMinimumWidth(
+        lblRows->fontMetrics().horizontalAdvance(QStringLiteral("0000000 Rows")));
     chkHeader = new QCheckBox(tr("Fieldname in Header"), box);
     chkHeader->setObjectName(QStringLiteral("chkHeader"));
     chkHeader->setAccessibleName(chkHeader->text());
@@ -236,7 +238,8 @@ QWidget* TXlsLoadForm::BuildTableSection() {
     btnShowCount = Button(tr("Show Count"), "btnShowCount", box);
     FieldGrid = new QTableWidget(0, 4, box);
     FieldGrid->setObjectName(QStringLiteral("FieldGrid"));
-    FieldGrid->setHorizontalHeaderLabels({tr("Field"), tr("Type"), tr("Date Format"), tr("NULLIF")});
+    FieldGrid->setHorizontalHeaderLabels(
+        {tr("Field"), tr("Type"), tr("Date Format"), tr("NULLIF")});
     FieldGrid->setColumnWidth(fcField, 159);
     FieldGrid->setColumnWidth(fcType, 151);
     FieldGrid->setColumnWidth(fcDateFormat, 172);
@@ -248,12 +251,12 @@ QWidget* TXlsLoadForm::BuildTableSection() {
     FieldGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     FieldGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     FieldGrid->setItemDelegateForColumn(
-        fcField, new TComboDelegate(
-                     [this](const QModelIndex&) { return ToQStringList(FFieldNames); }, true,
-                     FieldGrid));
+        fcField,
+        new TComboDelegate([this](const QModelIndex&) { return ToQStringList(FFieldNames); }, true,
+                           FieldGrid));
     FieldGrid->setItemDelegateForColumn(
-        fcDateFormat, new TComboDelegate([](const QModelIndex&) { return QStringList(); }, true,
-                                         FieldGrid));
+        fcDateFormat,
+        new TComboDelegate([](const QModelIndex&) { return QStringList(); }, true, FieldGrid));
 
     auto* heading = SectionHeading(tr("2. Select a table"), box);
     heading->setObjectName(QStringLiteral("lblStep2"));
@@ -297,8 +300,8 @@ QWidget* TXlsLoadForm::BuildImportSection() {
     cbbLoadType->setObjectName(QStringLiteral("cbbLoadType"));
     cbbLoadType->setEditable(true);
     cbbLoadType->setInsertPolicy(QComboBox::NoInsert);
-    cbbLoadType->addItems({QStringLiteral("Append"), QStringLiteral("Replace"),
-                           QStringLiteral("Update")});
+    cbbLoadType->addItems(
+        {QStringLiteral("Append"), QStringLiteral("Replace"), QStringLiteral("Update")});
     cbbUpdateKey = new QComboBox(box);
     cbbUpdateKey->setObjectName(QStringLiteral("cbbUpdateKey"));
     cbbUpdateKey->setEditable(true);
@@ -442,7 +445,7 @@ void TXlsLoadForm::ConnectControls() {
     connect(btnImport, &QPushButton::clicked, this, [this] { RunImport(TImportTarget::Database); });
     connect(btnSaveSql, &QPushButton::clicked, this, [this] { RunImport(TImportTarget::Script); });
     connect(btnStop, &QPushButton::clicked, this, &TXlsLoadForm::StopImport);
-    connect(btnHelp, &QPushButton::clicked, this, &TXlsLoadForm::btnHelpClick);
+    connect(btnHelp, &QPushButton::clicked, this, Guarded([this] { btnHelpClick(); }));
     cbbLoadRowsChange();
     cbbLoadTypeChange();
 }
@@ -521,12 +524,13 @@ void TXlsLoadForm::chkHeaderClick() {
     FillPreview();
 }
 
-std::vector<std::string> TXlsLoadForm::ColumnNamesOf(const std::vector<std::string>& columns) const {
+std::vector<std::string> TXlsLoadForm::ColumnNamesOf(
+    const std::vector<std::string>& columns) const {
     std::vector<std::string> names;
     for (const std::string& entry : columns) {
         const std::optional<std::int32_t> number = ParseInteger(entry);
-        const bool known = number && *number >= 1 &&
-                           static_cast<std::size_t>(*number) <= FSheetColumnNames.size();
+        const bool known =
+            number && *number >= 1 && static_cast<std::size_t>(*number) <= FSheetColumnNames.size();
         names.push_back(known ? FSheetColumnNames[static_cast<std::size_t>(*number - 1)]
                               : std::string());
     }
@@ -599,8 +603,8 @@ void TXlsLoadForm::FillPreview() {
         }
         QStringList headings;
         for (int i = 0; i < count; ++i) {
-            const QString heading = header ? ToQString(preview.Headings[static_cast<std::size_t>(i)])
-                                           : QString();
+            const QString heading =
+                header ? ToQString(preview.Headings[static_cast<std::size_t>(i)]) : QString();
             headings.append(heading);
         }
         SheetGrid->setHorizontalHeaderLabels(headings);
@@ -791,8 +795,8 @@ void TXlsLoadForm::FieldGridRowChanged(int row) {
 }
 
 void TXlsLoadForm::btnNewClick() {
-    const TNameValueList proposal = ProposeTableColumns(
-        FSheetColumnNames, chkHeader->isChecked(), FTableCreator->DefaultDataType());
+    const TNameValueList proposal = ProposeTableColumns(FSheetColumnNames, chkHeader->isChecked(),
+                                                        FTableCreator->DefaultDataType());
     FCreateTable->SetColumns(proposal);
     FCreateTable->SetTableName(cbbSheet->currentText());
     FCreateTable->FillGrid();
@@ -810,8 +814,8 @@ void TXlsLoadForm::btnNewClick() {
 void TXlsLoadForm::btnShowDataClick() {
     const std::string table = ToUtf8(cbbTable->currentText());
     if (!table.empty() && ChildWindowHost() != nullptr) {
-        ChildWindowHost()->OpenQueryWithSql(ToQString(
-            FRun->Config.GetSelectAllSql(ToUtf8(cbbSchema->currentText()), table)));
+        ChildWindowHost()->OpenQueryWithSql(
+            ToQString(FRun->Config.GetSelectAllSql(ToUtf8(cbbSchema->currentText()), table)));
     }
 }
 

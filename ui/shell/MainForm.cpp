@@ -23,6 +23,7 @@
 #include "engine/Config.h"
 #include "platform/UiServices.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/HyperLink.h"
 #include "ui/common/QtText.h"
@@ -138,7 +139,8 @@ QAction* TMainForm::MakeAction(const char* name, const QString& caption, const Q
     action->setStatusTip(hint);
     action->setShortcut(key);
     if (command) {
-        connect(action, &QAction::triggered, this, command);
+        connect(action, &QAction::triggered, this,
+                Guarded([this, command] { (this->*command)(); }));
     }
     FActions.insert(action->objectName(), action);
     return action;
@@ -171,7 +173,7 @@ void TMainForm::setupActions() {
 
     MakeAction("mniContent", tr("Content"), tr("Help topics"), QKeySequence::HelpContents, nullptr);
     connect(FActions.value(QStringLiteral("mniContent")), &QAction::triggered, this,
-            [this] { ShowHtmlHelp(this, HelpPath(QStringLiteral("/index.html"))); });
+            Guarded([this] { ShowHtmlHelp(this, HelpPath(QStringLiteral("/index.html"))); }));
     MakeAction("mniHomepage", tr("Homepage"), tr("The program's web page"), QKeySequence(),
                nullptr);
     connect(FActions.value(QStringLiteral("mniHomepage")), &QAction::triggered, this,
@@ -205,7 +207,7 @@ void TMainForm::setupActions() {
     };
     for (const auto& item : windowCommands) {
         QAction* action = MakeAction(item.Name, item.Caption, QString(), QKeySequence(), nullptr);
-        connect(action, &QAction::triggered, this, item.Command);
+        connect(action, &QAction::triggered, this, Guarded(item.Command));
         action->setEnabled(false);
         FWindowCommands.append(action);
     }

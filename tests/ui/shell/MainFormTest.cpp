@@ -255,11 +255,14 @@ private slots:
     void anErrorInAHandlerIsLoggedAndNothingShown() {
         TCapturedMessages messages;
         TMainForm form(false);
-        auto* button = new QPushButton(QStringLiteral("Fail"), &form);
-        QObject::connect(button, &QPushButton::clicked,
-                         [] { throw TException("Cannot read \"orders.xls\": row 7"); });
+        form.SetLoggedOnActions();
+        const auto saved = ChildWindowClasses().Wizard;
+        ChildWindowClasses().Wizard = [](QWidget*, TConfig&) {
+            throw TException("Cannot read \"orders.xls\": row 7");
+        };
         form.show();
-        QTest::mouseClick(button, Qt::LeftButton);
+        form.findChild<QAction*>(QStringLiteral("actWizard"))->trigger();
+        ChildWindowClasses().Wizard = saved;
         QVERIFY(form.isVisible());
 
         const QList<QByteArray> lines =
