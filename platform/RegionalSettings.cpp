@@ -94,14 +94,14 @@ std::string TRegionalSettings::PictureFromStrftime(const std::string& format) {
             out.push_back(c);
             continue;
         }
-        char spec = format[++i];
+        char conversion = format[++i];
         // Flags and the E and O modifiers change nothing here.
-        while ((spec == 'E' || spec == 'O' || spec == '-' || spec == '_' || spec == '0' ||
-                spec == '^' || spec == '#') &&
+        while ((conversion == 'E' || conversion == 'O' || conversion == '-' || conversion == '_' ||
+                conversion == '0' || conversion == '^' || conversion == '#') &&
                i + 1 < format.size()) {
-            spec = format[++i];
+            conversion = format[++i];
         }
-        switch (spec) {
+        switch (conversion) {
             case 'd':
                 out += "dd";
                 break;
