@@ -14,6 +14,7 @@
 #include <string>
 
 #include "database/provider/DateText.h"
+#include "database/provider/DecimalNumber.h"
 #include "database/provider/Engine.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
@@ -80,20 +81,16 @@ bool ReadNumber(sqlite3_value* value, const TRegionalSettings& settings, double&
             number = sqlite3_value_double(value);
             return true;
         case SQLITE_TEXT: {
-            try {
-                static const TColumnType doubleType{TAccessType::Double};
-                const TStoredValue stored = ConvertText(ArgWide(value), doubleType, settings, "");
-                if (const auto* d = std::get_if<double>(&stored)) {
-                    number = *d;
-                    return true;
-                }
-                if (const auto* i = std::get_if<std::int64_t>(&stored)) {
-                    number = static_cast<double>(*i);
-                    return true;
-                }
-            } catch (const TException&) {
+            TDecimal decimal;
+            if (!ParseNumber(ArgText(value), settings, decimal)) {
+                return false;
             }
-            return false;
+            const std::optional<double> result = ToDouble(decimal);
+            if (!result) {
+                return false;
+            }
+            number = *result;
+            return true;
         }
         default:
             return false;
@@ -142,7 +139,8 @@ std::string TwoDigits(int value) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
-    return text.size() - at >= prefix.size() && SameTextAscii(text.substr(at, prefix.size()), prefix);
+    return text.size() - at >= prefix.size() &&
+           SameTextAscii(text.substr(at, prefix.size()), prefix);
 }
 
 // A date with a picture of Access's date tokens (yyyy yy mmmm mmm mm m dddd ddd dd d hh h nn n ss
@@ -171,8 +169,8 @@ std::string FormatDate(double days, std::string_view picture, const TRegionalSet
         const char lower = static_cast<char>(c | 0x20);
         if (c == '"') {
             const std::size_t close = picture.find('"', i + 1);
-            out += picture.substr(i + 1, (close == std::string_view::npos ? picture.size() : close) -
-                                             i - 1);
+            out += picture.substr(
+                i + 1, (close == std::string_view::npos ? picture.size() : close) - i - 1);
             i = close == std::string_view::npos ? picture.size() : close + 1;
             continue;
         }
@@ -184,7 +182,8 @@ std::string FormatDate(double days, std::string_view picture, const TRegionalSet
         if (StartsWithNoCase(picture, i, "AM/PM")) {
             const bool pm = d.Hour >= 12;
             const bool upper = picture[i] == 'A';
-            out += upper ? (pm ? settings.TimePMString : settings.TimeAMString) : (pm ? "pm" : "am");
+            out +=
+                upper ? (pm ? settings.TimePMString : settings.TimeAMString) : (pm ? "pm" : "am");
             i += 5;
             continue;
         }
@@ -269,7 +268,8 @@ std::string FormatNumber(double value, std::string_view picture,
     std::vector<std::string_view> sections;
     for (std::size_t start = 0;;) {
         const std::size_t semi = picture.find(';', start);
-        sections.push_back(picture.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
+        sections.push_back(picture.substr(
+            start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
         if (semi == std::string_view::npos) {
             break;
         }
@@ -298,7 +298,8 @@ std::string FormatNumber(double value, std::string_view picture,
     const std::string_view body = section.substr(first, last - first + 1);
     const std::string prefix(section.substr(0, first));
     const std::string suffix(section.substr(last + 1));
-    const bool percent = prefix.find('%') != std::string::npos || suffix.find('%') != std::string::npos;
+    const bool percent =
+        prefix.find('%') != std::string::npos || suffix.find('%') != std::string::npos;
     const std::size_t bodyDot = body.find('.');
     const std::string_view integerPart = body.substr(0, bodyDot);
     const std::string_view fractionPart =
@@ -358,7 +359,8 @@ bool IsDatePicture(std::string_view picture) {
             quoted = !quoted;
         } else if (c == '\\') {
             ++i;
-        } else if (!quoted && std::string_view("yYmMdDhHnNsSqQ").find(c) != std::string_view::npos) {
+        } else if (!quoted &&
+                   std::string_view("yYmMdDhHnNsSqQ").find(c) != std::string_view::npos) {
             return true;
         }
     }
@@ -495,8 +497,8 @@ void DatePart(sqlite3_context* context, sqlite3_value* value, const char* name,
     }
     double days = 0;
     if (!ReadDate(value, Settings(context), days)) {
-        ResultError(context, std::string(name) + ": \"" + Shown(ArgText(value)) +
-                                 "\" is not a date.");
+        ResultError(context,
+                    std::string(name) + ": \"" + Shown(ArgText(value)) + "\" is not a date.");
         return;
     }
     sqlite3_result_int(context, Split(days).*part);
@@ -506,7 +508,8 @@ char16_t CaseOf(char16_t c, bool upper) {
     if (c >= 0xD800 && c <= 0xDFFF) {
         return c;
     }
-    const auto changed = upper ? std::towupper(static_cast<wint_t>(c)) : std::towlower(static_cast<wint_t>(c));
+    const auto changed =
+        upper ? std::towupper(static_cast<wint_t>(c)) : std::towlower(static_cast<wint_t>(c));
     if (changed <= 0xFFFF && (changed < 0xD800 || changed > 0xDFFF)) {
         return static_cast<char16_t>(changed);
     }
@@ -539,7 +542,9 @@ double Val(const std::string& text) {
     if (compact.size() > 2 && compact[0] == '&' && (compact[1] | 0x20) == 'h') {
         long long value = 0;
         std::size_t k = 2;
-        for (; k < compact.size() && std::isxdigit(static_cast<unsigned char>(compact[k])) && k < 18; ++k) {
+        for (;
+             k < compact.size() && std::isxdigit(static_cast<unsigned char>(compact[k])) && k < 18;
+             ++k) {
             value = value * 16 + std::stoi(std::string(1, compact[k]), nullptr, 16);
         }
         return static_cast<double>(value);
@@ -576,8 +581,9 @@ double Val(const std::string& text) {
         }
     }
     const std::string number = compact.substr(0, digitsEnd);
-    return number.empty() || number == "+" || number == "-" || number == "." ? 0.0
-                                                                             : std::strtod(number.c_str(), nullptr);
+    return number.empty() || number == "+" || number == "-" || number == "."
+               ? 0.0
+               : std::strtod(number.c_str(), nullptr);
 }
 
 void ResultNumber(sqlite3_context* context, double value) {
@@ -603,70 +609,71 @@ std::string ValueText(sqlite3_value* value, const TRegionalSettings& settings) {
 }
 
 void Mid(sqlite3_context* c, int argc, sqlite3_value** v) {
-         if (argc < 2 || argc > 3) {
-             ResultError(c, "Mid takes a text, a start and an optional length.");
-             return;
-         }
-         if (IsNullArg(v[0])) {
-             sqlite3_result_null(c);
-             return;
-         }
-         const std::u16string text = ArgWide(v[0]);
-         const sqlite3_int64 start = sqlite3_value_int64(v[1]);
-         if (start < 1) {
-             ResultError(c, "Mid: the start " + std::to_string(start) + " is before the text.");
-             return;
-         }
-         sqlite3_int64 length = static_cast<sqlite3_int64>(text.size());
-         if (argc == 3) {
-             length = sqlite3_value_int64(v[2]);
-             if (length < 0) {
-                 ResultError(c, "Mid: the length " + std::to_string(length) + " is negative.");
-                 return;
-             }
-         }
-         if (static_cast<std::size_t>(start) > text.size()) {
-             ResultText(c, "");
-             return;
-         }
-         ResultWide(c, std::u16string_view(text).substr(static_cast<std::size_t>(start - 1),
-                                                        static_cast<std::size_t>(length)));
-     }
+    if (argc < 2 || argc > 3) {
+        ResultError(c, "Mid takes a text, a start and an optional length.");
+        return;
+    }
+    if (IsNullArg(v[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const std::u16string text = ArgWide(v[0]);
+    const sqlite3_int64 start = sqlite3_value_int64(v[1]);
+    if (start < 1) {
+        ResultError(c, "Mid: the start " + std::to_string(start) + " is before the text.");
+        return;
+    }
+    sqlite3_int64 length = static_cast<sqlite3_int64>(text.size());
+    if (argc == 3) {
+        length = sqlite3_value_int64(v[2]);
+        if (length < 0) {
+            ResultError(c, "Mid: the length " + std::to_string(length) + " is negative.");
+            return;
+        }
+    }
+    if (static_cast<std::size_t>(start) > text.size()) {
+        ResultText(c, "");
+        return;
+    }
+    ResultWide(c, std::u16string_view(text).substr(static_cast<std::size_t>(start - 1),
+                                                   static_cast<std::size_t>(length)));
+}
 
 void InStr(sqlite3_context* c, int argc, sqlite3_value** v) {
-         // InStr([start,] text, sought): the 1-based place of sought, letter case ignored; 0
-         // when absent.
-         if (argc < 2 || argc > 3) {
-             ResultError(c, "InStr takes an optional start, a text and the text sought.");
-             return;
-         }
-         sqlite3_int64 start = 1;
-         int at = 0;
-         if (argc == 3) {
-             if (IsNullArg(v[0])) {
-                 ResultError(c, "InStr: the start is empty.");
-                 return;
-             }
-             start = sqlite3_value_int64(v[0]);
-             at = 1;
-             if (start < 1) {
-                 ResultError(c, "InStr: the start " + std::to_string(start) + " is before the text.");
-                 return;
-             }
-         }
-         if (IsNullArg(v[at]) || IsNullArg(v[at + 1])) {
-             sqlite3_result_null(c);
-             return;
-         }
-         const std::u16string text = Cased(ArgWide(v[at]), false);
-         const std::u16string sought = Cased(ArgWide(v[at + 1]), false);
-         if (static_cast<std::size_t>(start) > text.size() + (sought.empty() ? 1 : 0)) {
-             sqlite3_result_int(c, 0);
-             return;
-         }
-         const std::size_t found = text.find(sought, static_cast<std::size_t>(start - 1));
-         sqlite3_result_int64(c, found == std::u16string::npos ? 0 : static_cast<sqlite3_int64>(found + 1));
-     }
+    // InStr([start,] text, sought): the 1-based place of sought, letter case ignored; 0
+    // when absent.
+    if (argc < 2 || argc > 3) {
+        ResultError(c, "InStr takes an optional start, a text and the text sought.");
+        return;
+    }
+    sqlite3_int64 start = 1;
+    int at = 0;
+    if (argc == 3) {
+        if (IsNullArg(v[0])) {
+            ResultError(c, "InStr: the start is empty.");
+            return;
+        }
+        start = sqlite3_value_int64(v[0]);
+        at = 1;
+        if (start < 1) {
+            ResultError(c, "InStr: the start " + std::to_string(start) + " is before the text.");
+            return;
+        }
+    }
+    if (IsNullArg(v[at]) || IsNullArg(v[at + 1])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const std::u16string text = Cased(ArgWide(v[at]), false);
+    const std::u16string sought = Cased(ArgWide(v[at + 1]), false);
+    if (static_cast<std::size_t>(start) > text.size() + (sought.empty() ? 1 : 0)) {
+        sqlite3_result_int(c, 0);
+        return;
+    }
+    const std::size_t found = text.find(sought, static_cast<std::size_t>(start - 1));
+    sqlite3_result_int64(c,
+                         found == std::u16string::npos ? 0 : static_cast<sqlite3_int64>(found + 1));
+}
 
 using TFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 
@@ -679,17 +686,25 @@ struct TEntry {
 
 const TEntry Functions[] = {
     {"Now", 0, false,
-     [](sqlite3_context* c, int, sqlite3_value**) { ResultText(c, LocalNow("%Y-%m-%d %H:%M:%S")); }},
+     [](sqlite3_context* c, int, sqlite3_value**) {
+         ResultText(c, LocalNow("%Y-%m-%d %H:%M:%S"));
+     }},
     {"Date", 0, false,
      [](sqlite3_context* c, int, sqlite3_value**) { ResultText(c, LocalNow("%Y-%m-%d")); }},
     {"Time", 0, false,
      [](sqlite3_context* c, int, sqlite3_value**) { ResultText(c, LocalNow("%H:%M:%S")); }},
     {"Year", 1, true,
-     [](sqlite3_context* c, int, sqlite3_value** v) { DatePart(c, v[0], "Year", &TDateParts::Year); }},
+     [](sqlite3_context* c, int, sqlite3_value** v) {
+         DatePart(c, v[0], "Year", &TDateParts::Year);
+     }},
     {"Month", 1, true,
-     [](sqlite3_context* c, int, sqlite3_value** v) { DatePart(c, v[0], "Month", &TDateParts::Month); }},
+     [](sqlite3_context* c, int, sqlite3_value** v) {
+         DatePart(c, v[0], "Month", &TDateParts::Month);
+     }},
     {"Day", 1, true,
-     [](sqlite3_context* c, int, sqlite3_value** v) { DatePart(c, v[0], "Day", &TDateParts::Day); }},
+     [](sqlite3_context* c, int, sqlite3_value** v) {
+         DatePart(c, v[0], "Day", &TDateParts::Day);
+     }},
     {"Nz", 1, true,
      [](sqlite3_context* c, int, sqlite3_value** v) {
          if (IsNullArg(v[0])) {
@@ -707,7 +722,8 @@ const TEntry Functions[] = {
          if (IsNullArg(v[0])) {
              sqlite3_result_null(c);
          } else {
-             sqlite3_result_int64(c, static_cast<sqlite3_int64>(Utf8ToUtf16(ValueText(v[0], Settings(c))).size()));
+             sqlite3_result_int64(
+                 c, static_cast<sqlite3_int64>(Utf8ToUtf16(ValueText(v[0], Settings(c))).size()));
          }
      }},
     {"access_left", 2, true,
@@ -767,7 +783,8 @@ const TEntry Functions[] = {
              ResultError(c, "Val: the value is empty (Null).");
              return;
          }
-         if (sqlite3_value_type(v[0]) == SQLITE_INTEGER || sqlite3_value_type(v[0]) == SQLITE_FLOAT) {
+         if (sqlite3_value_type(v[0]) == SQLITE_INTEGER ||
+             sqlite3_value_type(v[0]) == SQLITE_FLOAT) {
              sqlite3_result_value(c, v[0]);
              return;
          }
