@@ -69,6 +69,6 @@ if __name__ == "__main__":
     if len(args) == 3 and args[0] == "--rows" and args[1].isdigit():
         count = int(args[1])
         args = args[2:]
-    if len(args) != 1:
+    if len(args) != 1 or args[0].startswith("-"):
         sys.exit(__doc__)
     main(args[0], count)

@@ -15,6 +15,8 @@ COLUMNS = 10
 
 
 def main():
+    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith("-")):
+        sys.exit(__doc__)
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "xlsx_bench.xlsx")
     wb = xlsxwriter.Workbook(target)
