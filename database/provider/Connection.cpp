@@ -241,6 +241,7 @@ void TConnection::Open() {
     RegisterAccessFunctions(FImpl->Db, *this);
     ++FImpl->Generation;
     FImpl->Batch = false;
+    FImpl->ChecksIgnored = false;
     FImpl->Tables.clear();
     FImpl->SchemaVersion = -1;
     FFileName = path;

@@ -177,6 +177,7 @@ void TConnection::TImpl::CloseDb() {
         Db = nullptr;
     }
     Batch = false;
+    ChecksIgnored = false;  // a database opens with its checks on
     Tables.clear();
     SchemaVersion = -1;
 }

@@ -9,6 +9,7 @@
 
 #include "TempDatabase.h"
 #include "database/provider/Connection.h"
+#include "database/provider/Engine.h"
 #include "database/provider/Recordset.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
@@ -118,6 +119,40 @@ TEST_F(CommandTest, PreparedInsertConvertsEveryParameter) {
     // A failed row leaves nothing behind, and the command goes on.
     EXPECT_EQ(row({u"3", u"Bob", u"7", nullptr, nullptr, nullptr, u"B", nullptr}), 1);
     EXPECT_EQ(Rows(connection, "select count(*) from [People]"), (std::vector<std::string>{"3"}));
+}
+
+// The engine's own checks are switched off while every written value was converted here, and
+// on again for statements whose values were not; a connection opened anew starts with them on
+// and must switch them off again (the switch must not believe the old database's state).
+TEST_F(CommandTest, TheEnginesChecksFollowEachStatementAcrossReopening) {
+    auto ignored = [&] {
+        sqlite3_stmt* raw = nullptr;
+        sqlite3_prepare_v2(connection.Impl().Handle(), "PRAGMA ignore_check_constraints", -1,
+                           &raw, nullptr);
+        const int value = sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : -1;
+        sqlite3_finalize(raw);
+        return value;
+    };
+    auto insertConverted = [&](const char16_t* id) {
+        TCommand command(&connection);
+        command.SetCommandText("insert into [People] ([ID],[Code]) values (:ID ,:Code )");
+        command.SetParameterText(0, id);
+        command.SetParameterText(1, id);
+        command.Execute();
+    };
+    for (int round = 0; round < 2; ++round) {
+        insertConverted(round == 0 ? u"1" : u"2");
+        EXPECT_EQ(ignored(), 1) << "round " << round;
+        // A value the provider did not convert: the engine's checks judge it.
+        EXPECT_THROW(connection.Execute("insert into [People] ([ID],[Code],[Age]) values "
+                                        "(9, 'X', 'old' || 'er')"),
+                     TException);
+        EXPECT_EQ(ignored(), 0) << "round " << round;
+        insertConverted(round == 0 ? u"3" : u"4");
+        connection.Close();
+        connection.Open();
+    }
+    EXPECT_EQ(Rows(connection, "select count(*) from [People]"), (std::vector<std::string>{"4"}));
 }
 
 TEST_F(CommandTest, LiteralsConvertInInsertsUpdatesAndComparisons) {
