@@ -225,7 +225,8 @@ void TConnection::Open() {
                          message + ").");
     }
     CheckAccount(db, settings);
-    if (!sqlite3_db_readonly(db, "main")) {
+    const bool writable = !sqlite3_db_readonly(db, "main");
+    if (writable) {
         if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error) != SQLITE_OK) {
             std::string message = error ? error : "unknown error";
             sqlite3_free(error);
@@ -237,6 +238,10 @@ void TConnection::Open() {
                  nullptr);
     FImpl->Db = db;
     db = nullptr;
+    if (writable) {
+        // As often as the engine's own default (1000 pages of the log), but beside the writer.
+        FImpl->Checkpointer = std::make_unique<TWalCheckpointer>(FImpl->Db, path, 1000);
+    }
     InstallProgressHandler(*FImpl);
     RegisterAccessFunctions(FImpl->Db, *this);
     ++FImpl->Generation;

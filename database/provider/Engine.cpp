@@ -172,6 +172,8 @@ TConnection::TImpl::~TImpl() {
 }
 
 void TConnection::TImpl::CloseDb() {
+    // The copier ends first, so the connection's close copies what remains and removes the log.
+    Checkpointer.reset();
     if (Db) {
         sqlite3_close_v2(Db);
         Db = nullptr;

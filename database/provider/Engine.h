@@ -17,6 +17,7 @@
 #include "database/provider/ColumnType.h"
 #include "database/provider/Connection.h"
 #include "database/provider/ValueConversion.h"
+#include "database/provider/WalCheckpointer.h"
 #include "platform/NameValueList.h"
 #include "platform/Variant.h"
 
@@ -58,6 +59,8 @@ struct TConnection::TImpl {
     // Messages are handled while statements run (SetPumpWhileRunning); InPump while they are.
     bool Pump = false;
     bool InPump = false;
+    // Copies the write-ahead log into the file beside the writer (made with the connection).
+    std::unique_ptr<TWalCheckpointer> Checkpointer;
     void SetTypeChecks(bool needed);
 
     ~TImpl();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "TempDatabase.h"
@@ -312,6 +313,41 @@ TEST_F(CommandTest, BatchesCommitOnTimeAndBeforeAnyOtherUse) {
     EXPECT_FALSE(connection.InBatch());
     EXPECT_EQ(Rows(reader, "select count(*) from [People]"), (std::vector<std::string>{"4"}));
     connection.RollbackBatch();
+}
+
+// Long runs of writes keep the write-ahead log bounded: its pages reach the database file while
+// the connection stays open and goes on writing.
+TEST_F(CommandTest, TheLogIsCopiedIntoTheFileWhileTheConnectionWrites) {
+    connection.Execute("create table [Big] ([N] Long, [T] Memo)");
+    const std::string file = folder.File("test.mdb");
+    const auto before = std::filesystem::file_size(file);
+    {
+        TCommand insert(&connection);
+        insert.SetBatched(true);
+        insert.SetCommandText("insert into [Big] ([N],[T]) values (:N ,:T )");
+        const std::u16string text(1000, u'x');
+        for (int i = 0; i < 8000; ++i) {
+            insert.SetParameterText(0, Utf8ToUtf16(std::to_string(i)));
+            insert.SetParameterText(1, text);
+            insert.Execute();
+            if (i % 500 == 499) {
+                connection.CommitBatch();
+            }
+        }
+        connection.CommitBatch();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::file_size(file) < before + 4'000'000 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(std::filesystem::file_size(file), before + 4'000'000);
+    EXPECT_EQ(Rows(connection, "select count(*), sum(len([T])) from [Big]"),
+              (std::vector<std::string>{"8000|8000000"}));
+    connection.Close();
+    EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+    connection.Open();
+    EXPECT_EQ(Rows(connection, "pragma integrity_check"), (std::vector<std::string>{"ok"}));
 }
 
 TEST_F(CommandTest, ReadersInOtherProcessesNeverMakeWritesFail) {
