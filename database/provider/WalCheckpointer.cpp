@@ -1,5 +1,6 @@
 #include "database/provider/WalCheckpointer.h"
 
+#include <system_error>
 #include <utility>
 
 namespace tavrio {
@@ -42,7 +43,14 @@ void TWalCheckpointer::Request(sqlite3* db) {
             FCopier = nullptr;
             FFailed = true;
         } else {
-            FThread = std::thread(&TWalCheckpointer::Run, this);
+            try {
+                FThread = std::thread(&TWalCheckpointer::Run, this);
+            } catch (const std::system_error&) {
+                // No thread to be had (this runs inside the engine's call): copy on commit.
+                sqlite3_close_v2(FCopier);
+                FCopier = nullptr;
+                FFailed = true;
+            }
         }
     }
     if (FFailed) {
