@@ -18,6 +18,7 @@
 #include "database/TableInfo.h"
 #include "platform/UiServices.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/SqlMessageForm.h"
@@ -97,8 +98,8 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     for (QPushButton* button : {FInsert, FDelete}) {
         button->setAutoDefault(false);
     }
-    connect(FInsert, &QPushButton::clicked, this, &TCreateTableDlg::btnInsertClick);
-    connect(FDelete, &QPushButton::clicked, this, &TCreateTableDlg::btnDeleteClick);
+    connect(FInsert, &QPushButton::clicked, this, Guarded([this] { btnInsertClick(); }));
+    connect(FDelete, &QPushButton::clicked, this, Guarded([this] { btnDeleteClick(); }));
 
     FOK->setObjectName(QStringLiteral("OKBtn"));
     FOK->setAccessibleName(FOK->text());
@@ -106,8 +107,8 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     FCancel->setObjectName(QStringLiteral("CancelBtn"));
     FCancel->setAccessibleName(FCancel->text());
     FCancel->setAutoDefault(false);
-    connect(FOK, &QPushButton::clicked, this, &TCreateTableDlg::OKBtnClick);
-    connect(FCancel, &QPushButton::clicked, this, &TCreateTableDlg::CancelBtnClick);
+    connect(FOK, &QPushButton::clicked, this, Guarded([this] { OKBtnClick(); }));
+    connect(FCancel, &QPushButton::clicked, this, Guarded([this] { CancelBtnClick(); }));
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frame"));

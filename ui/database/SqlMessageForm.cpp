@@ -1,4 +1,5 @@
 #include "ui/database/SqlMessageForm.h"
+#include "ui/common/Guarded.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -83,7 +84,7 @@ TSqlMessageForm::TSqlMessageForm(QWidget* parent)
     FClose->setObjectName(QStringLiteral("btnClose"));
     FClose->setAccessibleName(FClose->text());
     FClose->setDefault(true);
-    connect(FClose, &QPushButton::clicked, this, &TSqlMessageForm::btnCloseClick);
+    connect(FClose, &QPushButton::clicked, this, Guarded([this] { btnCloseClick(); }));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

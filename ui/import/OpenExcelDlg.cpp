@@ -16,6 +16,7 @@
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
 #include "ui/common/FileNameEdit.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/SelectColumnsDlg.h"
@@ -74,12 +75,15 @@ TOpenExcelDlg::TOpenExcelDlg(TImportWizard& wizard)
     btnNext->setDefault(true);
     btnCancel = AddButton("btnCancel", tr("Cancel"));
 
-    connect(edtFilename, &TFileNameEdit::fileChosen, this, &TOpenExcelDlg::edtFilenameChange);
-    connect(edtFilename, &TFileNameEdit::editingFinished, this, &TOpenExcelDlg::edtFilenameChange);
-    connect(cbbSheet, &QComboBox::currentIndexChanged, this, &TOpenExcelDlg::cbbSheetChange);
-    connect(chkHeader, &QCheckBox::clicked, this, &TOpenExcelDlg::chkHeaderClick);
-    connect(btnSelectColumn, &QPushButton::clicked, this, &TOpenExcelDlg::btnSelectColumnClick);
-    connect(btnNext, &QPushButton::clicked, this, &TOpenExcelDlg::btnNextClick);
+    connect(edtFilename, &TFileNameEdit::fileChosen, this,
+            Guarded([this] { edtFilenameChange(); }));
+    connect(edtFilename, &TFileNameEdit::editingFinished, this,
+            Guarded([this] { edtFilenameChange(); }));
+    connect(cbbSheet, &QComboBox::currentIndexChanged, this, Guarded([this] { cbbSheetChange(); }));
+    connect(chkHeader, &QCheckBox::clicked, this, Guarded([this] { chkHeaderClick(); }));
+    connect(btnSelectColumn, &QPushButton::clicked, this,
+            Guarded([this] { btnSelectColumnClick(); }));
+    connect(btnNext, &QPushButton::clicked, this, Guarded([this] { btnNextClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &TOpenExcelDlg::close);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/UiServices.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ExceptionLog.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
@@ -116,10 +117,10 @@ TOutputDlg::TOutputDlg(TImportWizard& wizard) : TWizardPage(wizard, 4, tr("Impor
     btnClose->setToolTip(tr("Close wizard and see import results"));
     btnSaveConfig = AddButton("btnSaveConfig", tr("Save Session"));
 
-    connect(btnBack, &QPushButton::clicked, this, &TOutputDlg::btnBackClick);
-    connect(btnStop, &QPushButton::clicked, this, &TOutputDlg::btnStopClick);
+    connect(btnBack, &QPushButton::clicked, this, Guarded([this] { btnBackClick(); }));
+    connect(btnStop, &QPushButton::clicked, this, Guarded([this] { btnStopClick(); }));
     connect(btnClose, &QPushButton::clicked, this, &TOutputDlg::close);
-    connect(btnSaveConfig, &QPushButton::clicked, this, &TOutputDlg::btnSaveConfigClick);
+    connect(btnSaveConfig, &QPushButton::clicked, this, Guarded([this] { btnSaveConfigClick(); }));
 }
 
 TOutputDlg::~TOutputDlg() = default;

@@ -11,6 +11,7 @@
 #include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
 #include "platform/UiServices.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OutputDlg.h"
@@ -82,10 +83,12 @@ TPreviewDlg::TPreviewDlg(TImportWizard& wizard) : TWizardPage(wizard, 3, tr("Pre
     btnImport->setDefault(true);
     btnCancel = AddButton("btnCancel", tr("Cancel"));
 
-    connect(cbbLoadRows, &QComboBox::currentIndexChanged, this, &TPreviewDlg::cbbLoadRowsChange);
-    connect(cbbLoadType, &QComboBox::currentTextChanged, this, &TPreviewDlg::cbbLoadTypeChange);
-    connect(btnBack, &QPushButton::clicked, this, &TPreviewDlg::btnBackClick);
-    connect(btnImport, &QPushButton::clicked, this, &TPreviewDlg::btnImportClick);
+    connect(cbbLoadRows, &QComboBox::currentIndexChanged, this,
+            Guarded([this] { cbbLoadRowsChange(); }));
+    connect(cbbLoadType, &QComboBox::currentTextChanged, this,
+            Guarded([this] { cbbLoadTypeChange(); }));
+    connect(btnBack, &QPushButton::clicked, this, Guarded([this] { btnBackClick(); }));
+    connect(btnImport, &QPushButton::clicked, this, Guarded([this] { btnImportClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &TPreviewDlg::close);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/UiServices.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/FileNameEdit.h"
+#include "ui/common/Guarded.h"
 
 namespace tavrio {
 
@@ -42,8 +43,8 @@ TSaveSqlDlg::TSaveSqlDlg(QWidget* parent)
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     cancel->setAccessibleName(cancel->text());
     cancel->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TSaveSqlDlg::OKBtnClick);
-    connect(cancel, &QPushButton::clicked, this, &TSaveSqlDlg::CancelBtnClick);
+    connect(ok, &QPushButton::clicked, this, Guarded([this] { OKBtnClick(); }));
+    connect(cancel, &QPushButton::clicked, this, Guarded([this] { CancelBtnClick(); }));
 
     auto* bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel1"));

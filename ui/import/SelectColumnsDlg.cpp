@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/IntegerText.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 
 namespace tavrio {
@@ -55,10 +56,10 @@ TSelectColumnsDlg::TSelectColumnsDlg(QWidget* parent)
     QPushButton* ok = MakeButton(this, "OKBtn", tr("OK"));
     QPushButton* cancel = MakeButton(this, "CancelBtn", tr("Cancel"));
     ok->setDefault(true);
-    connect(selectAll, &QPushButton::clicked, this, &TSelectColumnsDlg::btnSelectAllClick);
-    connect(unselectAll, &QPushButton::clicked, this, &TSelectColumnsDlg::btnUnselectAllClick);
-    connect(ok, &QPushButton::clicked, this, &TSelectColumnsDlg::OKBtnClick);
-    connect(cancel, &QPushButton::clicked, this, &TSelectColumnsDlg::CancelBtnClick);
+    connect(selectAll, &QPushButton::clicked, this, Guarded([this] { btnSelectAllClick(); }));
+    connect(unselectAll, &QPushButton::clicked, this, Guarded([this] { btnUnselectAllClick(); }));
+    connect(ok, &QPushButton::clicked, this, Guarded([this] { OKBtnClick(); }));
+    connect(cancel, &QPushButton::clicked, this, Guarded([this] { CancelBtnClick(); }));
 
     auto* bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel1"));

@@ -18,6 +18,7 @@
 #include "platform/IntegerText.h"
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/import/ImportWizard.h"
@@ -138,25 +139,26 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
         LoadTables();
     }
 
-    connect(cbbSchema, &QComboBox::currentTextChanged, this, &TSetTableDlg::cbbSchemaChange);
+    connect(cbbSchema, &QComboBox::currentTextChanged, this,
+            Guarded([this] { cbbSchemaChange(); }));
     connect(cbbTable, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (cbbTable->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0) {
-            cbbTableChange();
+            RunGuarded([this] { cbbTableChange(); });
         }
     });
-    connect(cbbTable->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (!cbbTable->currentText().isEmpty()) {
-            cbbTableChange();
-        }
-    });
+    connect(cbbTable->lineEdit(), &QLineEdit::returnPressed, this, Guarded([this] {
+                if (!cbbTable->currentText().isEmpty()) {
+                    cbbTableChange();
+                }
+            }));
     connect(FieldGrid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (column == colField) {
-            FieldChosen(row);
+            RunGuarded([this, row] { FieldChosen(row); });
         }
     });
-    connect(btnNew, &QPushButton::clicked, this, &TSetTableDlg::btnNewClick);
-    connect(btnBack, &QPushButton::clicked, this, &TSetTableDlg::btnBackClick);
-    connect(btnNext, &QPushButton::clicked, this, &TSetTableDlg::btnNextClick);
+    connect(btnNew, &QPushButton::clicked, this, Guarded([this] { btnNewClick(); }));
+    connect(btnBack, &QPushButton::clicked, this, Guarded([this] { btnBackClick(); }));
+    connect(btnNext, &QPushButton::clicked, this, Guarded([this] { btnNextClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &TSetTableDlg::close);
 }
 

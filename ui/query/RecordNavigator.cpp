@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "ui/common/Guarded.h"
 #include "ui/query/ResultSetModel.h"
 
 namespace tavrio {
@@ -28,39 +29,40 @@ TRecordNavigator::TRecordNavigator(QTableView* grid, TResultSetModel* model, QWi
     layout->addStretch();
 
     auto current = [this] { return FGrid->currentIndex().isValid() ? FGrid->currentIndex().row() : -1; };
-    connect(FFirst, &QToolButton::clicked, this, [this] { MoveTo(0); });
+    connect(FFirst, &QToolButton::clicked, this, Guarded([this] { MoveTo(0); }));
     connect(FPrior, &QToolButton::clicked, this,
-            [this, current] { MoveTo(std::max(0, current() - 1)); });
-    connect(FNext, &QToolButton::clicked, this, [this, current] { MoveTo(current() + 1); });
-    connect(FLast, &QToolButton::clicked, this, [this] {
-        FModel->fetchMore(QModelIndex());  // the last row once the result is counted
-        MoveTo(FModel->rowCount() - 1);
-    });
-    connect(FInsert, &QToolButton::clicked, this, [this] {
-        const int row = FModel->BeginInsert();
-        if (row >= 0) {
-            MoveTo(row);
-            FGrid->edit(FModel->index(row, 0));
-        }
-    });
-    connect(FDelete, &QToolButton::clicked, this, [this, current] {
-        if (current() >= 0) {
-            FModel->DeleteRow(current());
-        }
-    });
-    connect(FEdit, &QToolButton::clicked, this, [this] {
-        if (FGrid->currentIndex().isValid()) {
-            FGrid->edit(FGrid->currentIndex());
-        }
-    });
-    connect(FPost, &QToolButton::clicked, this, [this] {
-        FGrid->setFocus();  // a cell being edited is committed first
-        FModel->Post();
-    });
-    connect(FCancel, &QToolButton::clicked, this, [this] {
-        FGrid->setFocus();
-        FModel->Cancel();
-    });
+            Guarded([this, current] { MoveTo(std::max(0, current() - 1)); }));
+    connect(FNext, &QToolButton::clicked, this,
+            Guarded([this, current] { MoveTo(current() + 1); }));
+    connect(FLast, &QToolButton::clicked, this, Guarded([this] {
+                FModel->fetchMore(QModelIndex());  // the last row once the result is counted
+                MoveTo(FModel->rowCount() - 1);
+            }));
+    connect(FInsert, &QToolButton::clicked, this, Guarded([this] {
+                const int row = FModel->BeginInsert();
+                if (row >= 0) {
+                    MoveTo(row);
+                    FGrid->edit(FModel->index(row, 0));
+                }
+            }));
+    connect(FDelete, &QToolButton::clicked, this, Guarded([this, current] {
+                if (current() >= 0) {
+                    FModel->DeleteRow(current());
+                }
+            }));
+    connect(FEdit, &QToolButton::clicked, this, Guarded([this] {
+                if (FGrid->currentIndex().isValid()) {
+                    FGrid->edit(FGrid->currentIndex());
+                }
+            }));
+    connect(FPost, &QToolButton::clicked, this, Guarded([this] {
+                FGrid->setFocus();  // a cell being edited is committed first
+                FModel->Post();
+            }));
+    connect(FCancel, &QToolButton::clicked, this, Guarded([this] {
+                FGrid->setFocus();
+                FModel->Cancel();
+            }));
     connect(FRefresh, &QToolButton::clicked, this, &TRecordNavigator::refreshRequested);
     connect(FModel, &TResultSetModel::stateChanged, this, &TRecordNavigator::UpdateButtons);
     connect(FModel, &QAbstractItemModel::modelReset, this, &TRecordNavigator::UpdateButtons);

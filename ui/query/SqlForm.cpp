@@ -27,6 +27,7 @@
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/query/RecordNavigator.h"
 #include "ui/query/ResultSetModel.h"
@@ -120,7 +121,7 @@ TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
     auto* font1 = new QAction(tr("Font"), SqlGrid);
     font1->setObjectName(QStringLiteral("Font1"));
     SqlGrid->addAction(font1);
-    connect(font1, &QAction::triggered, this, &TSqlForm::Font1Click);
+    connect(font1, &QAction::triggered, this, Guarded([this] { Font1Click(); }));
     dbnvgr1 = new TRecordNavigator(SqlGrid, DataSetSql, pnlGrid);
     gridLayout->addWidget(dbnvgr1);
     gridLayout->addWidget(SqlGrid);
@@ -179,48 +180,50 @@ TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
     addButton(tbClear, "tbClear", actClear, {}, {});
     addButton(tbRun, "tbRun", actRunSql, {}, {});
     addButton(tbBreak, "tbBreak", actBreak, {}, {});
-    connect(tbLoad, &QToolButton::clicked, this, &TSqlForm::tbLoadClick);
-    connect(tbSave, &QToolButton::clicked, this, &TSqlForm::tbSaveClick);
+    connect(tbLoad, &QToolButton::clicked, this, Guarded([this] { tbLoadClick(); }));
+    connect(tbSave, &QToolButton::clicked, this, Guarded([this] { tbSaveClick(); }));
 
     FCompletionTimer = new QTimer(this);
     FCompletionTimer->setSingleShot(true);
     FCompletionTimer->setInterval(CompletionDelayMs);
-    connect(FCompletionTimer, &QTimer::timeout, this, [this] {
-        if (FPendingList == FieldList) {
-            FieldCompletionExecute();
-        } else if (FPendingList == TableList) {
-            TableCompletionExecute();
-        }
-        FPendingList = 0;
-    });
-    connect(SqlEditor, &QsciScintilla::SCN_CHARADDED, this, &TSqlForm::OnCharAdded);
-    connect(SqlEditor, &QsciScintilla::userListActivated, this, &TSqlForm::OnListChosen);
+    connect(FCompletionTimer, &QTimer::timeout, this, Guarded([this] {
+                if (FPendingList == FieldList) {
+                    FieldCompletionExecute();
+                } else if (FPendingList == TableList) {
+                    TableCompletionExecute();
+                }
+                FPendingList = 0;
+            }));
+    connect(SqlEditor, &QsciScintilla::SCN_CHARADDED, this,
+            [this](int character) { RunGuarded([&] { OnCharAdded(character); }); });
+    connect(SqlEditor, &QsciScintilla::userListActivated, this,
+            [this](int id, const QString& text) { RunGuarded([&] { OnListChosen(id, text); }); });
     connect(DataSetSql, &TResultSetModel::errorRaised, this, &TSqlForm::ShowError);
     // Counting a large result runs like a statement: Break Execute cancels it.
-    connect(DataSetSql, &TResultSetModel::countStarted, this, [this] {
-        if (!FRunning) {
-            SetRunning(true);
-            FCounting = true;
-        }
-    });
-    connect(DataSetSql, &TResultSetModel::countFinished, this, [this] {
-        if (FCounting) {
-            FCounting = false;
-            SetRunning(false);
-        }
-        ShowRecordCount();
-    });
-    connect(dbnvgr1, &TRecordNavigator::refreshRequested, this, [this] {
-        if (!FLastSelect.empty() && !FRunning) {
-            OpenResultSet(ToQString(FLastSelect));
-        }
-    });
+    connect(DataSetSql, &TResultSetModel::countStarted, this, Guarded([this] {
+                if (!FRunning) {
+                    SetRunning(true);
+                    FCounting = true;
+                }
+            }));
+    connect(DataSetSql, &TResultSetModel::countFinished, this, Guarded([this] {
+                if (FCounting) {
+                    FCounting = false;
+                    SetRunning(false);
+                }
+                ShowRecordCount();
+            }));
+    connect(dbnvgr1, &TRecordNavigator::refreshRequested, this, Guarded([this] {
+                if (!FLastSelect.empty() && !FRunning) {
+                    OpenResultSet(ToQString(FLastSelect));
+                }
+            }));
     connect(SqlGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 // Leaving an edited row writes it, as the navigator's Post does.
                 if (DataSetSql->IsModified() && previous.row() == DataSetSql->PendingRow() &&
                     current.row() != previous.row()) {
-                    DataSetSql->Post();
+                    RunGuarded([this] { DataSetSql->Post(); });
                 }
                 dbnvgr1->UpdateButtons();
             });
@@ -247,10 +250,10 @@ void TSqlForm::MakeActions() {
     actBreak->setEnabled(false);
     auto* complete = make("actCompletion", tr("Complete"), QString(),
                           {QKeySequence(Qt::CTRL | Qt::Key_Space)});
-    connect(actRunSql, &QAction::triggered, this, &TSqlForm::actRunSqlExecute);
-    connect(actClear, &QAction::triggered, this, &TSqlForm::actClearExecute);
-    connect(actBreak, &QAction::triggered, this, &TSqlForm::actBreakExecute);
-    connect(complete, &QAction::triggered, this, &TSqlForm::CompletionExecute);
+    connect(actRunSql, &QAction::triggered, this, Guarded([this] { actRunSqlExecute(); }));
+    connect(actClear, &QAction::triggered, this, Guarded([this] { actClearExecute(); }));
+    connect(actBreak, &QAction::triggered, this, Guarded([this] { actBreakExecute(); }));
+    connect(complete, &QAction::triggered, this, Guarded([this] { CompletionExecute(); }));
 }
 
 void TSqlForm::FormCreate() {
