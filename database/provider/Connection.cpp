@@ -214,7 +214,7 @@ void TConnection::Open() {
                          " cannot be opened: " + EngineMessage(db));
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, static_cast<int>(FBusyTimeout.count()));
+    sqlite3_busy_timeout(db, static_cast<int>(FBusyTimeout.count()));  // while it opens
     // Reading the schema finds a damaged file before anything is written.
     char* error = nullptr;
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, &error) !=
@@ -242,6 +242,7 @@ void TConnection::Open() {
         // As often as the engine's own default (1000 pages of the log), but beside the writer.
         FImpl->Checkpointer = std::make_unique<TWalCheckpointer>(FImpl->Db, path, 1000);
     }
+    FImpl->BusyTimeout = FBusyTimeout;
     InstallProgressHandler(*FImpl);
     RegisterAccessFunctions(FImpl->Db, *this);
     ++FImpl->Generation;
@@ -283,9 +284,7 @@ std::int64_t TConnection::Execute(std::string_view sql) {
 
 void TConnection::SetBusyTimeout(std::chrono::milliseconds timeout) {
     FBusyTimeout = timeout;
-    if (FImpl->Db) {
-        sqlite3_busy_timeout(FImpl->Db, static_cast<int>(FBusyTimeout.count()));
-    }
+    FImpl->BusyTimeout = timeout;
 }
 
 void TConnection::BeginBatch() {

@@ -585,6 +585,9 @@ void TBoundStatement::RaiseStepError(int rc) {
             throw TException("The statement was cancelled.");
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
+            if (FConnection.Impl().BusyBroken) {
+                throw TException("The statement was cancelled.");  // Break ended the wait
+            }
             throw TException("The database \"" + fileName +
                              "\" is busy: another program is writing to it. Try again.");
         case SQLITE_READONLY:

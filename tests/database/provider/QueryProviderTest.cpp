@@ -2,10 +2,12 @@
 // Break Execute, the Access SQL that users type, and scripts cut into statements.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 
 #include "TempDatabase.h"
 #include "database/provider/AccessSqlOperators.h"
+#include "database/provider/Command.h"
 #include "database/provider/Connection.h"
 #include "database/provider/Recordset.h"
 #include "database/provider/SqlScript.h"
@@ -298,6 +300,78 @@ TEST_F(QueryProviderTest, BreakCancelsTheRunningStatementAndKeepsTheConnection) 
     // Nothing of the cancelled insert was written, and the connection goes on.
     EXPECT_EQ(Value("count(*) from [T]"), "1");
     EXPECT_EQ(Value("count(*) from sqlite_schema where name = 'Sneaky'"), "0");
+}
+
+// A pump that counts its calls and presses Break at the given call (0: never).
+class TCountingPump : public TMessagePump {
+public:
+    TCountingPump(TConnection& connection, int breakAt)
+        : FConnection(connection), FBreakAt(breakAt) {}
+    void ProcessMessages() override {
+        if (++Calls == FBreakAt) {
+            FConnection.Interrupt();
+        }
+    }
+    int Calls = 0;
+
+private:
+    TConnection& FConnection;
+    int FBreakAt;
+};
+
+// Waiting for another program's write lock: up to the busy timeout, with the window's messages
+// handled meanwhile when the pump is on, and Break ends the wait.
+TEST_F(QueryProviderTest, WaitingForALockHandlesMessagesAndBreakEndsIt) {
+    connection.Execute("create table [T] ([A] Long)");
+    TConnection other;
+    other.SetConnectionString(connection.ConnectionString());
+    other.Open();
+    TCommand hold(&other);
+    hold.SetBatched(true);  // its open batch holds the write lock
+    hold.SetCommandText("insert into [T] values (1)");
+    other.SetBatchInterval(std::chrono::hours(1));
+    hold.Execute();
+    ASSERT_TRUE(other.InBatch());
+    const std::string busy = "is busy: another program is writing to it. Try again.";
+    connection.SetBusyTimeout(std::chrono::milliseconds(300));
+    using Clock = std::chrono::steady_clock;
+    struct TCase {
+        bool Pump;
+        int BreakAt;
+        const char* Expected;
+        bool SomeCalls;
+    } cases[] = {
+        {false, 0, busy.c_str(), false},  // the import's statements: no messages in between
+        {true, 0, busy.c_str(), true},
+        {true, 3, "The statement was cancelled.", true},
+    };
+    for (const TCase& c : cases) {
+        TCountingPump pump(connection, c.BreakAt);
+        SetMessagePumpService(&pump);
+        connection.SetPumpWhileRunning(c.Pump);
+        const auto start = Clock::now();
+        std::string message;
+        try {
+            connection.Execute("insert into [T] values (2)");
+        } catch (const TException& e) {
+            message = e.what();
+        }
+        const auto waited = Clock::now() - start;
+        connection.SetPumpWhileRunning(false);
+        SetMessagePumpService(nullptr);
+        EXPECT_NE(message.find(c.Expected), std::string::npos) << message;
+        EXPECT_EQ(pump.Calls > 0, c.SomeCalls) << pump.Calls;
+        if (c.BreakAt > 0) {
+            EXPECT_EQ(pump.Calls, c.BreakAt);
+            EXPECT_LT(waited, std::chrono::milliseconds(300));
+        } else {
+            EXPECT_GE(waited, std::chrono::milliseconds(290));
+        }
+    }
+    other.CommitBatch();
+    // The lock let go, the connection writes again at once.
+    connection.Execute("insert into [T] values (3)");
+    EXPECT_EQ(Value("count(*) from [T]"), "2");
 }
 
 }  // namespace
