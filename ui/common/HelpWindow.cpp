@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPalette>
 #include <QSplitter>
 #include <QStyle>
 #include <QTextBrowser>
@@ -72,6 +73,12 @@ THelpWindow::THelpWindow(const QString& helpFolder, QWidget* parent)
     FContents->setAccessibleName(tr("Contents"));
     FContents->setHeaderHidden(true);
     FContents->setRootIsDecorated(false);
+    // The topic shown stays marked while the reader is in the page beside.
+    QPalette palette = FContents->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    FContents->setPalette(palette);
     for (const TTopic& topic : kTopics) {
         auto* item = new QTreeWidgetItem(FContents, {tr(topic.Title)});
         item->setData(0, Qt::UserRole, QString::fromLatin1(topic.File));
@@ -100,9 +107,10 @@ THelpWindow::THelpWindow(const QString& helpFolder, QWidget* parent)
     connect(contents, &QAction::toggled, FContents, &QWidget::setVisible);
     connect(FBrowser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(FBrowser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
-    connect(FBrowser, &QTextBrowser::sourceChanged, this, [this](const QUrl&) {
-        // The contents follow the page shown.
-        const QString current = CurrentTopic();
+    connect(FBrowser, &QTextBrowser::sourceChanged, this, [this](const QUrl& source) {
+        // The contents follow the page shown (from the signal's address: the browser's own is
+        // not yet set when it shows its first page).
+        const QString current = QDir(FFolder).relativeFilePath(source.toLocalFile());
         for (int i = 0; i < FContents->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = FContents->topLevelItem(i);
             if (item->data(0, Qt::UserRole).toString() == current) {

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTreeWidget>
 
 #include "support/UiTestSupport.h"
 #include "ui/common/ExceptionLog.h"
@@ -153,10 +154,19 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->CurrentTopic(), QStringLiteral("using/logon.html"));
         QVERIFY(window->Browser()->toPlainText().contains(QStringLiteral("Logging on")));
+        // The contents mark the topic shown as the reader moves.
+        auto* contents = window->findChild<QTreeWidget*>(QStringLiteral("tvContents"));
+        auto marked = [contents] {
+            QTreeWidgetItem* item = contents->currentItem();
+            return item && item->isSelected() ? item->text(0) : QString();
+        };
+        QCOMPARE(marked(), QStringLiteral("Logging on to a database"));
         window->findChild<QAction*>(QStringLiteral("actHome"))->trigger();
         QCOMPARE(window->CurrentTopic(), QStringLiteral("index.html"));
+        QCOMPARE(marked(), QStringLiteral("Tavrio Help"));
         window->findChild<QAction*>(QStringLiteral("actBack"))->trigger();
         QCOMPARE(window->CurrentTopic(), QStringLiteral("using/logon.html"));
+        QCOMPARE(marked(), QStringLiteral("Logging on to a database"));
     }
 
     void aHelpFolderWithoutItsIndexIsNotLoaded() {
