@@ -40,11 +40,65 @@ void DropTrailingZeros(TDecimalDigits& digits) {
     }
 }
 
+// Powers of ten from 10^0 to 10^22, each exact as a double.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The 15 significant digits of the values a sheet mostly holds (from 10^-5 to below 10^15) by
+// one exact scaling and one rounding: value x 10^(14 - e) lies in [10^14, 10^15), where a double
+// is off the exact product by at most 1/16, so rounding it to the nearest whole number is the
+// exact 15-digit rounding unless the product lies that close to a half. False for those and for
+// other magnitudes, which take the general path.
+bool FifteenDigitsByScaling(double absValue, TDecimalDigits& out) {
+    if (!(absValue >= 1e-5 && absValue < 1e15)) {
+        return false;
+    }
+    // e: the power of ten of the leading digit, found from the scaled value's range.
+    int e = 0;
+    if (absValue >= 1) {
+        while (e < 14 && absValue >= kExactPowers[e + 1]) {
+            ++e;
+        }
+    } else {
+        e = -1;
+        while (e > -5 && absValue * kExactPowers[-e] < 1) {
+            --e;
+        }
+    }
+    const double scaled = absValue * kExactPowers[14 - e];
+    if (scaled < 1e14 || scaled >= 1e15) {
+        return false;  // a power of ten's neighbourhood: leave it to the general path
+    }
+    const double whole = static_cast<double>(static_cast<long long>(scaled));
+    const double fraction = scaled - whole;
+    if (fraction > 0.4375 && fraction < 0.5625) {
+        return false;
+    }
+    long long digits = static_cast<long long>(whole) + (fraction >= 0.5 ? 1 : 0);
+    if (digits >= 1'000'000'000'000'000LL) {  // 999...9.5 rounded up to 10^15
+        digits /= 10;
+        ++e;
+    }
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, digits);
+    out.Count = 0;
+    for (const char* p = buffer; p != end; ++p) {
+        out.Digits[out.Count++] = *p;
+    }
+    out.Exponent = e;
+    return true;
+}
+
 }  // namespace
 
 TDecimalDigits DecimalDigitsOf(double absValue) {
     TDecimalDigits result;
     if (absValue == 0) {
+        return result;
+    }
+    if (FifteenDigitsByScaling(absValue, result)) {
+        DropTrailingZeros(result);
         return result;
     }
     char buffer[40];

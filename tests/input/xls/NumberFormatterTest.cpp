@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "input/xls/DecimalDigits.h"
 #include "input/xls/NumberFormatter.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
@@ -435,6 +442,84 @@ TEST(NumberFormatterTest, CachedFormatsGiveTheSameText) {
         EXPECT_EQ(Render(us, kCustom, u"0.00", 1.25), "1.25");
         EXPECT_EQ(Render(us, kCustom, u"d/m/yyyy", 44927), "1/1/2023");
     }
+}
+
+// The 15 significant digits of a value, as the shortest round-trip form (or its 15-digit rounding
+// when that is longer) gives them: the reference the fast digit path must match exactly.
+TDecimalDigits ReferenceDigits(double value) {
+    TDecimalDigits out;
+    if (value == 0) {
+        return out;
+    }
+    char buffer[40];
+    auto read = [&](const char* end) {
+        out.Count = 0;
+        const char* p = buffer;
+        for (; p != end && *p != 'e'; ++p) {
+            if (*p != '.') {
+                out.Digits[out.Count++] = *p;
+            }
+        }
+        const char* exponent = p + 1 + (p[1] == '+');
+        std::from_chars(exponent, end, out.Exponent);
+    };
+    read(std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr);
+    if (out.Count > 15 || value < std::numeric_limits<double>::min()) {
+        read(std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                           14)
+                 .ptr);
+    }
+    while (out.Count > 0 && out.Digits[out.Count - 1] == '0') {
+        --out.Count;
+    }
+    return out;
+}
+
+TEST(NumberFormatterTest, FifteenDigitsOfEveryMagnitude) {
+    auto same = [](double value) {
+        const TDecimalDigits got = DecimalDigitsOf(value);
+        const TDecimalDigits want = ReferenceDigits(value);
+        return got.Count == want.Count && got.Exponent == want.Exponent &&
+               std::string_view(got.Digits, static_cast<std::size_t>(got.Count)) ==
+                   std::string_view(want.Digits, static_cast<std::size_t>(want.Count));
+    };
+    // Ties and near-ties at the 15th digit, powers of ten and their neighbours, the edges of the
+    // scaled range, values as sheets hold them.
+    std::vector<double> values = {1.005, 1.000030517578125, 0.1, 0.3, 2.675, 1e-5, 1e15,
+                                  999999999999999.5, 99999999999999.95, 9.9999999999999995,
+                                  0.000099999999999999995, 123456.785, 1950.3, 0.1 + 0.2,
+                                  1.0 / 3, 2.0 / 3, 4.35, 8.875, 1234567.891, 4.9e-324,
+                                  1.7976931348623157e308, 2.2250738585072014e-308};
+    for (int p = -8; p <= 17; ++p) {
+        const double power = std::pow(10.0, p);
+        values.insert(values.end(), {power, std::nextafter(power, 0.0),
+                                     std::nextafter(power, 1e300), power * 9.999999999999999});
+    }
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-7, 16);
+    std::uniform_int_distribution<long long> cents(0, 100'000'000'000LL);
+    for (int i = 0; i < 400'000; ++i) {
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+        values.push_back(static_cast<double>(cents(random)) / 100);  // money
+        values.push_back(static_cast<double>(cents(random) % 100'000) / 1000 + 0.0005);
+        // Doubles of every bit pattern in the range.
+        const double bits = std::bit_cast<double>(random() >> 2 | 0x3E00000000000000ULL);
+        values.push_back(bits);
+    }
+    int failures = 0;
+    for (const double value : values) {
+        if (!same(std::fabs(value)) && ++failures <= 10) {
+            const TDecimalDigits got = DecimalDigitsOf(std::fabs(value));
+            const TDecimalDigits want = ReferenceDigits(std::fabs(value));
+            ADD_FAILURE() << std::setprecision(17) << value << ": "
+                          << std::string_view(got.Digits, static_cast<std::size_t>(got.Count))
+                          << "e" << got.Exponent << " instead of "
+                          << std::string_view(want.Digits, static_cast<std::size_t>(want.Count))
+                          << "e" << want.Exponent;
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
