@@ -1,5 +1,8 @@
 #include "input/xlsx/SharedStrings.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "input/xlsx/PackageArchive.h"
 #include "input/xlsx/PackageText.h"
 #include "input/xlsx/XmlPart.h"
@@ -76,6 +79,12 @@ void TSharedStrings::Append(std::u16string_view text) {
 
 void TSharedStrings::Read(const TPackageArchive& archive, std::string_view partName) {
     Clear();
+    // The texts take at most one UTF-16 unit per byte of the part: room for that many (as the
+    // zip directory claims them, up to a bound) saves copying the table at each growth. Pages
+    // of the room left unused are never touched.
+    constexpr std::uint64_t MaxReservedUnits = 32u << 20;
+    FPool.reserve(static_cast<std::size_t>(
+        std::min(archive.ClaimedSize(partName), MaxReservedUnits)));
     TSharedStringsHandler handler(archive, partName, *this);
     ParseXmlPart(archive, partName, handler);
     // The room left by growing is kept: trimming it would copy the whole table once more and,
