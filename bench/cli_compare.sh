@@ -13,7 +13,8 @@
 # (the interpreter's start and imports included for the Python ones) and, beside it, CPU time
 # (user + system), which says what the work costs when other programs share the machine. For
 # pandas' import the time inside the process (read_excel + to_sql, imports left out) is printed
-# too, and the ratios are taken against it. The workbooks come from bench/data's generators
+# too, and the ratio to pandas is printed against both: its whole process (the goal's measure, as
+# every other figure here) and its time inside. The workbooks come from bench/data's generators
 # (python3-xlwt, python3-xlsxwriter); the yard sticks are skipped when /usr/bin/python3 lacks them
 # (apt-get install python3-pandas python3-xlrd python3-openpyxl).
 #
