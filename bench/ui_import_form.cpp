@@ -155,20 +155,26 @@ int main(int argc, char** argv) {
         rows = QString::number(DataOperator().ExecuteSql("delete from [Bench]"));
     }
 
-    // Stop: from the click to the end of the run.
+    // Stop: from the click to the end of the run, pressed at a quarter, half and three quarters
+    // of the run's time.
     std::vector<double> stopTimes;
-    for (int delay : {300, 700, 1100}) {
+    int stopsMissed = 0;
+    for (double part : {0.25, 0.5, 0.75}) {
         Logon(database);
         TXlsLoadForm form;
         form.show();
         form.LoadSession(session);
         QElapsedTimer stopTimer;
-        QTimer::singleShot(delay, &form, [&] {
+        QTimer::singleShot(static_cast<int>(Median(formTimes) * part), &form, [&] {
             stopTimer.start();
             form.findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
         });
         form.PressImport();
-        stopTimes.push_back(Ms(stopTimer));
+        if (stopTimer.isValid()) {
+            stopTimes.push_back(Ms(stopTimer));
+        } else {
+            ++stopsMissed;  // the run ended before the click
+        }
     }
     DataOperator().Logoff();
 
@@ -184,8 +190,13 @@ int main(int argc, char** argv) {
                 Median(formCpu) / Median(cliCpu));
     std::printf("largest event-loop gap   %8lld ms over 3 runs (goal <= 50)\n",
                 static_cast<long long>(gap));
-    std::printf("Stop to end of run       %8.1f ms worst of 3 (goal <= 50)\n",
-                *std::max_element(stopTimes.begin(), stopTimes.end()));
+    if (!stopTimes.empty()) {
+        std::printf("Stop to end of run       %8.1f ms worst of %zu (goal <= 50)%s\n",
+                    *std::max_element(stopTimes.begin(), stopTimes.end()), stopTimes.size(),
+                    stopsMissed > 0 ? "; some runs ended before Stop" : "");
+    } else {
+        std::printf("Stop to end of run       every run ended before Stop was pressed\n");
+    }
     for (const auto& [name, ms] : choose) {
         std::printf("choose %-17s %8.1f ms median of 3 (goal <= 500)\n", qPrintable(name), ms);
     }
