@@ -239,8 +239,11 @@ void TConnection::Open() {
     FImpl->Db = db;
     db = nullptr;
     if (writable) {
-        // As often as the engine's own default (1000 pages of the log), but beside the writer.
-        FImpl->Checkpointer = std::make_unique<TWalCheckpointer>(FImpl->Db, path, 1000);
+        // As often as the engine's own default (1000 pages of the log), but beside the writer;
+        // the file by the full name the engine resolved (the working folder may change).
+        const char* file = sqlite3_db_filename(FImpl->Db, "main");
+        FImpl->Checkpointer =
+            std::make_unique<TWalCheckpointer>(FImpl->Db, file ? file : path, 1000);
     }
     FImpl->BusyTimeout = FBusyTimeout;
     InstallProgressHandler(*FImpl);
