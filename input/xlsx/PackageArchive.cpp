@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <system_error>
 
+#include "input/xlsx/ReadAhead.h"
 #include "platform/Exception.h"
 #include "platform/StringFormat.h"
 
@@ -15,6 +18,8 @@ namespace tavrio {
 namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
+// Parts from this size on (as the zip directory claims it) are decompressed ahead.
+constexpr std::uint64_t kReadAheadBytes = std::uint64_t{1} << 20;
 
 std::string OpenErrorText(int code) {
     switch (code) {
@@ -226,15 +231,13 @@ void TPackageArchive::StreamPartInto(std::string_view partName,
                            zip_error_strerror(zip_get_error(FZip)) + ")");
     }
     std::uint64_t total = 0;
-    for (;;) {
-        char* destination = buffer(kChunkBytes);
+    // One chunk of the part into `destination`: its size, 0 at the end. Raises on damage and on
+    // a part that grows past the limits.
+    auto produce = [&](char* destination) -> std::size_t {
         const zip_int64_t got = zip_fread(file.get(), destination, kChunkBytes);
         if (got < 0) {
             Fail(partName, std::string("the part is damaged (") +
                                zip_error_strerror(zip_file_get_error(file.get())) + ")");
-        }
-        if (got == 0) {
-            break;
         }
         total += static_cast<std::uint64_t>(got);
         if (total > FLimits.MaxPartBytes) {
@@ -248,7 +251,29 @@ void TPackageArchive::StreamPartInto(std::string_view partName,
                         static_cast<unsigned long long>(FLimits.MaxRatio),
                         static_cast<unsigned long long>(compressed)));
         }
-        filled(static_cast<std::size_t>(got));
+        return static_cast<std::size_t>(got);
+    };
+    // A large compressed part is decompressed on a thread of its own while its bytes are
+    // consumed (nothing else uses the archive meanwhile); a small one, or one without a thread
+    // to be had, in turn.
+    const bool large = (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size >= kReadAheadBytes &&
+                       (stat.valid & ZIP_STAT_COMP_METHOD) != 0 &&
+                       stat.comp_method != ZIP_CM_STORE;
+    std::unique_ptr<TReadAhead> ahead;
+    if (large) {
+        try {
+            ahead = std::make_unique<TReadAhead>(produce, kChunkBytes);
+        } catch (const std::system_error&) {
+            ahead.reset();
+        }
+    }
+    for (;;) {
+        char* destination = buffer(kChunkBytes);
+        const std::size_t got = ahead ? ahead->Next(destination) : produce(destination);
+        if (got == 0) {
+            break;
+        }
+        filled(got);
     }
 }
 

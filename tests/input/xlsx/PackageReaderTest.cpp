@@ -401,6 +401,51 @@ TEST(HostilePackageTest, DecompressionIsBounded) {
     EXPECT_NE(error.find("the sheet holds more than 2 cells"), std::string::npos) << error;
 }
 
+// Large parts are decompressed ahead on a thread of their own: the cells are the same, and a
+// failure anywhere in the part (damage, malformed XML early while the decompression runs ahead)
+// ends the read with its message, without waiting or leaving anything behind.
+TEST(HostilePackageTest, LargePartsReadWhileDecompressedAhead) {
+    std::string rows;
+    constexpr int kRows = 60000;
+    for (int r = 1; r <= kRows; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                std::to_string(r * 7) + "</v></c><c r=\"B" + std::to_string(r) +
+                "\" t=\"inlineStr\"><is><t>row " + std::to_string(r) + "</t></is></c></row>";
+    }
+    const std::string sheet = TPackageBuilder::Sheet(rows);
+    ASSERT_GT(sheet.size(), 4u << 20);
+    {
+        TOpened opened(TPackageBuilder::Workbook(sheet));
+        const auto store = opened.Workbook.ReadSheet(0);
+        EXPECT_EQ(store->CellCount(), 2u * kRows);
+        EXPECT_EQ(store->Find(1, 1)->Number(), 7);
+        EXPECT_EQ(store->Find(kRows, 1)->Number(), kRows * 7);
+        EXPECT_EQ(TextAt(opened, *store, kRows, 2), u"row 60000");
+    }
+    // Malformed at the start, while the rest is decompressed ahead.
+    std::string early = sheet;
+    early.replace(early.find("<row r=\"2\">"), 4, "<row");
+    early.replace(early.find("</c><c r=\"B2\""), 4, "</x>");
+    std::string error = ReadError(TPackageBuilder::Workbook(early));
+    EXPECT_NE(error.find("xl/worksheets/sheet1.xml: the XML is malformed at line 1"),
+              std::string::npos)
+        << error;
+    // Damaged compressed bytes in the middle of the part.
+    std::vector<std::uint8_t> bytes = TPackageBuilder::Workbook(sheet).Bytes();
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) {
+        bytes[i] ^= 0x5A;
+    }
+    error = ErrorOf([&] {
+        TPackageWorkbook workbook;
+        workbook.OpenMemory(bytes, "book.xlsx");
+        workbook.ReadSheet(0);
+    });
+    EXPECT_NE(error.find("book.xlsx: xl/worksheets/sheet1.xml: "), std::string::npos) << error;
+    EXPECT_TRUE(error.find("damaged") != std::string::npos ||
+                error.find("malformed") != std::string::npos)
+        << error;
+}
+
 TEST(HostilePackageTest, FilesThatAreNoPackage) {
     auto openError = [](std::vector<std::uint8_t> bytes) {
         return ErrorOf([&] {
