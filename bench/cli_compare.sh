@@ -45,23 +45,28 @@ xlsx="$work/bench.xlsx"
 [ -f "$xlsx" ] || "$python" bench/data/make_xlsx_bench.py "$xlsx"
 has() { "$python" -c "import $1" 2>/dev/null; }
 
-# best "setup command" "command": "WALL CPU", the best wall-clock and the best CPU time (user +
-# system, the process and its children) of `runs` runs in ms; the setup is not timed. CPU time
-# says what the work costs when the machine is busy with other things.
+# best SETUP COMMAND [SETUP COMMAND ...]: for each command a line "WALL CPU", its best wall-clock
+# and best CPU time (user + system, the process and its children) over `runs` runs in ms; the
+# setups are not timed. The commands take turns, so a slower spell of a shared machine falls on
+# all of them alike. CPU time says what the work costs when the machine is busy with other things.
 best() {
-    "$python" - "$runs" "$1" "$2" <<'PY'
+    "$python" - "$runs" "$@" <<'PY'
 import resource, subprocess, sys, time
-runs, setup, command = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-wall = cpu = float("inf")
+runs, pairs = int(sys.argv[1]), sys.argv[2:]
+jobs = [(pairs[i], pairs[i + 1]) for i in range(0, len(pairs), 2)]
+wall = [float("inf")] * len(jobs)
+cpu = [float("inf")] * len(jobs)
 for _ in range(runs):
-    subprocess.run(setup, shell=True, check=True)
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.perf_counter()
-    subprocess.run(command, shell=True, check=True)
-    wall = min(wall, time.perf_counter() - start)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = min(cpu, after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
-print("%.1f %.1f" % (wall * 1000, cpu * 1000))
+    for j, (setup, command) in enumerate(jobs):
+        subprocess.run(setup, shell=True, check=True)
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        start = time.perf_counter()
+        subprocess.run(command, shell=True, check=True)
+        wall[j] = min(wall[j], time.perf_counter() - start)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu[j] = min(cpu[j], after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+for w, c in zip(wall, cpu):
+    print("%.1f %.1f" % (w * 1000, c * 1000))
 PY
 }
 line() { # label "wall cpu" count unit
@@ -120,30 +125,34 @@ open(sys.argv[3], "a").write("%.1f %.1f\n" % ((end - imported) * 1000,
                                               (time.process_time() - imported_cpu) * 1000))
 PY
 
-echo "tavrio-cli: $CLI; best of $runs runs; $(nproc) CPUs"
+echo "tavrio-cli: $CLI; best of $runs runs taken in turns; $(nproc) CPUs"
 echo
 echo "dump .xls ($xls_cells cells; goal >= 8,000,000 cells/s)"
-ms=$(best true "LC_ALL=C '$CLI' dump --all-sheets '$xls' >/dev/null")
-line "  tavrio-cli dump --all-sheets" "$ms" "$xls_cells" cells
+set -- true "LC_ALL=C '$CLI' dump --all-sheets '$xls' >/dev/null"
+has xlrd && set -- "$@" true "'$python' '$work/xlrd_dump.py' '$xls'"
+has pandas && has xlrd && set -- "$@" true "'$python' '$work/pandas_dump.py' '$xls'"
+best "$@" >"$work/times"
+line "  tavrio-cli dump --all-sheets" "$(sed -n 1p "$work/times")" "$xls_cells" cells
+n=2
 if has xlrd; then
-    ms=$(best true "'$python' '$work/xlrd_dump.py' '$xls'")
-    line "  xlrd + csv" "$ms" "$xls_cells" cells
+    line "  xlrd + csv" "$(sed -n ${n}p "$work/times")" "$xls_cells" cells
+    n=3
 fi
 if has pandas && has xlrd; then
-    ms=$(best true "'$python' '$work/pandas_dump.py' '$xls'")
-    line "  pandas read_excel + to_csv" "$ms" "$xls_cells" cells
+    line "  pandas read_excel + to_csv" "$(sed -n ${n}p "$work/times")" "$xls_cells" cells
 fi
 
 echo
 echo "dump .xlsx ($xlsx_cells cells; goal >= 2,000,000 cells/s)"
-ms=$(best true "LC_ALL=C '$CLI' dump --all-sheets '$xlsx' >/dev/null")
-line "  tavrio-cli dump --all-sheets" "$ms" "$xlsx_cells" cells
+set -- true "LC_ALL=C '$CLI' dump --all-sheets '$xlsx' >/dev/null"
+has openpyxl && set -- "$@" true "'$python' '$work/openpyxl_dump.py' '$xlsx'"
+has openpyxl && has pandas && set -- "$@" true "'$python' '$work/pandas_dump.py' '$xlsx'"
+best "$@" >"$work/times"
+line "  tavrio-cli dump --all-sheets" "$(sed -n 1p "$work/times")" "$xlsx_cells" cells
 if has openpyxl; then
-    ms=$(best true "'$python' '$work/openpyxl_dump.py' '$xlsx'")
-    line "  openpyxl (read-only) + csv" "$ms" "$xlsx_cells" cells
+    line "  openpyxl (read-only) + csv" "$(sed -n 2p "$work/times")" "$xlsx_cells" cells
     if has pandas; then
-        ms=$(best true "'$python' '$work/pandas_dump.py' '$xlsx'")
-        line "  pandas read_excel + to_csv" "$ms" "$xlsx_cells" cells
+        line "  pandas read_excel + to_csv" "$(sed -n 3p "$work/times")" "$xlsx_cells" cells
     fi
 fi
 
@@ -164,21 +173,25 @@ create='create table [Bench] ([ID] Long, [NAME] Text(50), [CITY] Text(30), [BIRT
 [NOTE] Text(30))'
 fresh="rm -f '$work/t.mdb' && '$CLI' create --database '$work/t.mdb' && \
 '$CLI' query --database '$work/t.mdb' \"$create\" >/dev/null"
-run_ms=$(best "$fresh" "LC_ALL=C '$CLI' run --database '$work/t.mdb' --session '$work/bench.xlf' \
---log '$work/run.log' >/dev/null")
+set -- "$fresh" "LC_ALL=C '$CLI' run --database '$work/t.mdb' --session '$work/bench.xlf' \
+--log '$work/run.log' >/dev/null"
+rm -f "$work/pandas_inside"
+has pandas && has xlrd && set -- "$@" "rm -f '$work/p.db'" \
+    "'$python' '$work/pandas_sql.py' '$xls' '$work/p.db' '$work/pandas_inside'"
+best "$@" >"$work/times"
+run_ms=$(sed -n 1p "$work/times")
 count=$("$CLI" query --database "$work/t.mdb" "select count(*) as n from [Bench]" | tail -1)
 [ "$count" = "$rows" ] || { echo "tavrio-cli imported $count rows (see $work/run.log)" >&2; exit 1; }
 line "  tavrio-cli run" "$run_ms" "$rows" rows
 if has pandas && has xlrd; then
-    rm -f "$work/pandas_inside"
-    ms=$(best "rm -f '$work/p.db'" "'$python' '$work/pandas_sql.py' '$xls' '$work/p.db' \
-'$work/pandas_inside'")
+    ms=$(sed -n 2p "$work/times")
     inside="$(cut -d' ' -f1 "$work/pandas_inside" | sort -n | head -1) \
 $(cut -d' ' -f2 "$work/pandas_inside" | sort -n | head -1)"
     line "  pandas read_excel + to_sql (process)" "$ms" "$rows" rows
     line "  pandas read_excel + to_sql (inside)" "$inside" "$rows" rows
     awk -v t="$run_ms" -v p="$inside" -v w="$ms" 'BEGIN {
         split(t, r, " "); split(p, i, " "); split(w, q, " ")
-        printf "  tavrio-cli run / pandas inside: %.1fx wall, %.1fx CPU", i[1] / r[1], i[2] / r[2]
-        printf "; whole process: %.1fx wall, %.1fx CPU\n", q[1] / r[1], q[2] / r[2] }'
+        printf "  tavrio-cli run / pandas: %.1fx wall, %.1fx CPU (whole processes, the goal)",
+               q[1] / r[1], q[2] / r[2]
+        printf "; against its time inside the process: %.1fx wall, %.1fx CPU\n", i[1] / r[1], i[2] / r[2] }'
 fi
