@@ -81,16 +81,14 @@ bool ReadNumber(sqlite3_value* value, const TRegionalSettings& settings, double&
             number = sqlite3_value_double(value);
             return true;
         case SQLITE_TEXT: {
+            // A text that is no number, or one too large for a double, is no number here.
             TDecimal decimal;
-            if (!ParseNumber(ArgText(value), settings, decimal)) {
-                return false;
+            const std::optional<double> parsed =
+                ParseNumber(ArgText(value), settings, decimal) ? ToDouble(decimal) : std::nullopt;
+            if (parsed) {
+                number = *parsed;
             }
-            const std::optional<double> result = ToDouble(decimal);
-            if (!result) {
-                return false;
-            }
-            number = *result;
-            return true;
+            return parsed.has_value();
         }
         default:
             return false;
