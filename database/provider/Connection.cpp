@@ -214,7 +214,7 @@ void TConnection::Open() {
                          " cannot be opened: " + EngineMessage(db));
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, static_cast<int>(FBusyTimeout.count()));  // while it opens
+    sqlite3_busy_timeout(db, static_cast<int>(FImpl->BusyTimeout.count()));  // while it opens
     // Reading the schema finds a damaged file before anything is written.
     char* error = nullptr;
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, &error) !=
@@ -245,12 +245,10 @@ void TConnection::Open() {
         FImpl->Checkpointer =
             std::make_unique<TWalCheckpointer>(FImpl->Db, file ? file : path, 1000);
     }
-    FImpl->BusyTimeout = FBusyTimeout;
     InstallProgressHandler(*FImpl);
     RegisterAccessFunctions(FImpl->Db, *this);
     ++FImpl->Generation;
     FImpl->Batch = false;
-    FImpl->ChecksIgnored = false;
     FImpl->Tables.clear();
     FImpl->SchemaVersion = -1;
     FFileName = path;
@@ -286,7 +284,6 @@ std::int64_t TConnection::Execute(std::string_view sql) {
 }
 
 void TConnection::SetBusyTimeout(std::chrono::milliseconds timeout) {
-    FBusyTimeout = timeout;
     FImpl->BusyTimeout = timeout;
 }
 

@@ -104,7 +104,6 @@ private:
     TRegionalSettings FRegionalSettings = TRegionalSettings::User();
     std::string FFileName;
     std::chrono::milliseconds FBatchInterval{100};
-    std::chrono::milliseconds FBusyTimeout{10000};
     std::unique_ptr<TImpl> FImpl;
 };
 

@@ -59,8 +59,8 @@ struct TConnection::TImpl {
     // Messages are handled while statements run (SetPumpWhileRunning); InPump while they are.
     bool Pump = false;
     bool InPump = false;
-    // Waiting for another connection's lock (see OnBusy): how long at most, since when, and
-    // whether Break ended the wait.
+    // Waiting for another connection's lock (see OnBusy): how long at most (10 s unless set),
+    // since when, and whether Break ended the wait.
     std::chrono::milliseconds BusyTimeout{10000};
     std::chrono::steady_clock::time_point BusySince;
     bool BusyBroken = false;

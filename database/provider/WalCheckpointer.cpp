@@ -23,15 +23,15 @@ TWalCheckpointer::~TWalCheckpointer() {
     sqlite3_close_v2(FCopier);
 }
 
-int TWalCheckpointer::OnCommit(void* self, sqlite3* db, const char*, int frames) {
+int TWalCheckpointer::OnCommit(void* self, sqlite3*, const char*, int frames) {
     auto* checkpointer = static_cast<TWalCheckpointer*>(self);
     if (frames >= checkpointer->FFrames) {
-        checkpointer->Request(db);
+        checkpointer->Request();
     }
     return SQLITE_OK;
 }
 
-void TWalCheckpointer::Request(sqlite3* db) {
+void TWalCheckpointer::Request() {
     if (!FThread.joinable() && !FFailed) {
         // The copier's own connection, opened on first need; it only ever copies the log.
         const int rc = sqlite3_open_v2(FPath.c_str(), &FCopier,
@@ -55,7 +55,7 @@ void TWalCheckpointer::Request(sqlite3* db) {
     }
     if (FFailed) {
         // As the engine does by itself.
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(FDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         return;
     }
     {

@@ -31,7 +31,7 @@ public:
 
 private:
     static int OnCommit(void* self, sqlite3* db, const char* schema, int frames);
-    void Request(sqlite3* db);
+    void Request();
     void Run();
 
     sqlite3* FDb;
