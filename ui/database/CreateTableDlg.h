@@ -49,7 +49,6 @@ public:
     void btnDeleteClick();
 
     QTableWidget* Grid() const { return FGrid; }
-    TSqlMessageForm* SqlMessageForm() const { return FSqlMessage; }
 
 private:
     void AddRow(int row, const QString& name, const QString& dataType);

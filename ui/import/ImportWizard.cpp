@@ -28,13 +28,7 @@ TImportWizard::TImportWizard(TConfig& dialect, QWidget* owner)
     FPage4 = std::make_unique<TOutputDlg>(*this);
 }
 
-TImportWizard::~TImportWizard() {
-    // The pages go first: they refer to the session, the reader and the targets.
-    FPage4.reset();
-    FPage3.reset();
-    FPage2.reset();
-    FPage1.reset();
-}
+TImportWizard::~TImportWizard() = default;
 
 void TImportWizard::Start() {
     FOpen.fill(true);

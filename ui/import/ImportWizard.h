@@ -39,7 +39,6 @@ public:
     // Closes the wizard from page `pageNumber` (1 to 4): for each page still open, in page order,
     // its flag is cleared and, unless it is the calling page, it is closed.
     void CloseWizardPages(int pageNumber);
-    bool IsPageOpen(int pageNumber) const { return FOpen.at(pageNumber - 1); }
     // Whether page 4 is running an import.
     bool IsRunning() const;
 
@@ -60,6 +59,8 @@ private:
     std::unique_ptr<TExcelReader> FReader;
     std::unique_ptr<TSqlCreator> FCreator;
     std::unique_ptr<TAccessWriter> FWriter;
+    // Declared after what they refer to (the session, the reader and the targets), so the pages
+    // are destroyed first, page 4 to page 1.
     std::unique_ptr<TOpenExcelDlg> FPage1;
     std::unique_ptr<TSetTableDlg> FPage2;
     std::unique_ptr<TPreviewDlg> FPage3;

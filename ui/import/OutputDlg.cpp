@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "engine/ExcelLoadConfig.h"
 #include "engine/ProgressMonitor.h"
@@ -14,7 +15,9 @@
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
+#include "ui/import/GUIProgressMonitor.h"
 #include "ui/import/ImportWizard.h"
+#include "ui/import/MemoLogView.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/PreviewDlg.h"
 #include "ui/import/SetTableDlg.h"
@@ -23,48 +26,19 @@ namespace tavrio {
 
 namespace {
 
-// The memo as the run loop's log view.
-class TMemoLogView : public TLogView {
+// Page 4's bar keeps a range of at least one step, so a run of no rows shows an empty bar.
+class TPageProgress : public TGUIProgressMonitor {
 public:
-    explicit TMemoLogView(QPlainTextEdit& memo) : FMemo(memo) {}
-    void AppendLine(std::string_view text) override { FMemo.appendPlainText(ToQString(text)); }
-    void Clear() override { FMemo.clear(); }
-
-private:
-    QPlainTextEdit& FMemo;
-};
-
-// The run's progress on the page: bar, message, notice and percent.
-class TPageProgress : public TProgressMonitor {
-public:
-    TPageProgress(QProgressBar& bar, QLabel& message, QLabel& notice, QLabel& percent)
-        : FBar(bar), FMessage(message), FNotice(notice), FPercent(percent) {}
+    explicit TPageProgress(QProgressBar& bar) : FBar(&bar) {}
     void SetMax(std::int32_t count) override {
-        FMax = count;
-        FBar.setMaximum(std::max(count, 1));
-    }
-    void SetProgress(std::int32_t position, const std::string& text) override {
-        FBar.setValue(std::min(position, FBar.maximum()));
-        FMessage.setText(ToQString(text));
-        if (FMax > 0) {
-            FPercent.setText(QStringLiteral("%1 %").arg(
-                static_cast<double>(position) * 100.0 / static_cast<double>(FMax), 0, 'f', 0));
+        TGUIProgressMonitor::SetMax(count);
+        if (FBar) {
+            FBar->setMaximum(std::max(count, 1));
         }
     }
-    void SetNotice(const std::string& text) override { FNotice.setText(ToQString(text)); }
-    void Reset() override {
-        FBar.setValue(0);
-        FMessage.clear();
-        FPercent.clear();
-        FNotice.clear();
-    }
 
 private:
-    QProgressBar& FBar;
-    QLabel& FMessage;
-    QLabel& FNotice;
-    QLabel& FPercent;
-    std::int32_t FMax = 0;
+    QPointer<QProgressBar> FBar;
 };
 
 }  // namespace
@@ -121,6 +95,14 @@ TOutputDlg::TOutputDlg(TImportWizard& wizard) : TWizardPage(wizard, 4, tr("Impor
     connect(btnStop, &QPushButton::clicked, this, Guarded([this] { btnStopClick(); }));
     connect(btnClose, &QPushButton::clicked, this, &TOutputDlg::close);
     connect(btnSaveConfig, &QPushButton::clicked, this, Guarded([this] { btnSaveConfigClick(); }));
+
+    FMonitor = std::make_unique<TPageProgress>(*pbImport);
+    FMonitor->SetProgressBar(pbImport);
+    FMonitor->SetMessageLabel(lblMessage);
+    FMonitor->SetNoticeLabel(lblNotify);
+    FMonitor->SetPercentLabel(lblPercent);
+    FLog = std::make_unique<TMemoLogView>();
+    FLog->SetMemo(memOutput);
 }
 
 TOutputDlg::~TOutputDlg() = default;
@@ -136,19 +118,19 @@ void TOutputDlg::SetRunning(bool running) {
 }
 
 void TOutputDlg::Run() {
-    TPageProgress monitor(*pbImport, *lblMessage, *lblNotify, *lblPercent);
-    TMemoLogView memo(*memOutput);
     memOutput->clear();
     SetRunning(true);
     try {
         FImport.Run(FWizard.Session(), FWizard.Creator(), FWizard.Writer(), FWizard.Reader(),
-                    monitor, &memo);
+                    *FMonitor, FLog.get());
     } catch (const std::exception& e) {
-        memo.AppendLine(e.what());
+        FMonitor->Flush();
+        FLog->AppendLine(e.what());
         SetRunning(false);
         HandleException(e.what());
         return;
     }
+    FMonitor->Flush();
     SetRunning(false);
 }
 

@@ -12,6 +12,9 @@ class QPushButton;
 
 namespace tavrio {
 
+class TGUIProgressMonitor;
+class TMemoLogView;
+
 // Wizard page 4: runs the import from the session record into the database, with its progress
 // and messages, and saves the session.
 class TOutputDlg : public TWizardPage {
@@ -45,6 +48,8 @@ private:
     void SetRunning(bool running);
 
     TWizardImport FImport;
+    std::unique_ptr<TGUIProgressMonitor> FMonitor;
+    std::unique_ptr<TMemoLogView> FLog;
 };
 
 }  // namespace tavrio

@@ -77,10 +77,6 @@ bool TSaveSqlDlg::Unicode() const {
     return FUnicode->isChecked();
 }
 
-void TSaveSqlDlg::SetUnicode(bool unicode) {
-    FUnicode->setChecked(unicode);
-}
-
 bool TSaveSqlDlg::Execute() {
     FResult = false;
     ExecModal(*this);

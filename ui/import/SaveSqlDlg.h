@@ -19,11 +19,9 @@ public:
     QString FileName() const;
     void SetFileName(const QString& fileName);
     bool Unicode() const;
-    void SetUnicode(bool unicode);
     // Clears the result flag and shows the dialog modally; the flag afterwards (true after an
     // accepted OK).
     bool Execute();
-    bool Result() const { return FResult; }
 
     // Refuses a name of blanks with "Please input Sql file name."; otherwise accepts.
     void OKBtnClick();

@@ -9,23 +9,11 @@
 
 #include "platform/Exception.h"
 #include "platform/IntegerText.h"
+#include "ui/common/Buttons.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guarded.h"
-#include "ui/common/QtText.h"
 
 namespace tavrio {
-
-namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(text);
-    button->setAutoDefault(false);
-    return button;
-}
-
-}  // namespace
 
 TSelectColumnsDlg::TSelectColumnsDlg(QWidget* parent)
     : QDialog(parent), FGrid(new QTableWidget(0, 3, this)) {
@@ -51,10 +39,10 @@ TSelectColumnsDlg::TSelectColumnsDlg(QWidget* parent)
         }
     });
 
-    QPushButton* selectAll = MakeButton(this, "btnSelectAll", tr("Select All"));
-    QPushButton* unselectAll = MakeButton(this, "btnUnselectAll", tr("De-select All"));
-    QPushButton* ok = MakeButton(this, "OKBtn", tr("OK"));
-    QPushButton* cancel = MakeButton(this, "CancelBtn", tr("Cancel"));
+    QPushButton* selectAll = Button(tr("Select All"), "btnSelectAll", this);
+    QPushButton* unselectAll = Button(tr("De-select All"), "btnUnselectAll", this);
+    QPushButton* ok = Button(tr("OK"), "OKBtn", this);
+    QPushButton* cancel = Button(tr("Cancel"), "CancelBtn", this);
     ok->setDefault(true);
     connect(selectAll, &QPushButton::clicked, this, Guarded([this] { btnSelectAllClick(); }));
     connect(unselectAll, &QPushButton::clicked, this, Guarded([this] { btnUnselectAllClick(); }));
@@ -96,10 +84,6 @@ void TSelectColumnsDlg::AddColumn(const QString& caption, const QString& columnN
     FGrid->setItem(row, 2, new QTableWidgetItem(columnName));
 }
 
-int TSelectColumnsDlg::ColumnCount() const {
-    return FGrid->rowCount();
-}
-
 bool TSelectColumnsDlg::IsChecked(int row) const {
     const QTableWidgetItem* item = FGrid->item(row, 0);
     return item != nullptr && item->checkState() == Qt::Checked;
@@ -113,9 +97,10 @@ void TSelectColumnsDlg::SetChecked(int row, bool checked) {
 
 void TSelectColumnsDlg::GetSelectedColumns(std::vector<std::string>& columns) const {
     columns.clear();
+    // Row N lists sheet column N + 1.
     for (int row = 0; row < FGrid->rowCount(); ++row) {
         if (IsChecked(row)) {
-            columns.push_back(ToUtf8(FGrid->item(row, 1)->text().mid(7)));
+            columns.push_back(std::to_string(row + 1));
         }
     }
 }

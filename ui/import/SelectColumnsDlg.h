@@ -29,8 +29,6 @@ public:
     // Shows the dialog modally; the result flag afterwards: true after OK, false after Cancel,
     // unchanged when closed by the close box.
     bool Execute();
-    bool Result() const { return FResult; }
-    int ColumnCount() const;
     bool IsChecked(int row) const;
     void SetChecked(int row, bool checked);
 

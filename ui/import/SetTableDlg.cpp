@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -20,6 +19,7 @@
 #include "platform/UiServices.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
+#include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
@@ -28,33 +28,6 @@
 namespace tavrio {
 
 namespace {
-
-// The Table Field cells: a drop-down list of the chosen table's fields.
-class TFieldComboDelegate : public QStyledItemDelegate {
-public:
-    explicit TFieldComboDelegate(TSetTableDlg& page) : QStyledItemDelegate(&page), FPage(page) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override {
-        auto* combo = new QComboBox(parent);
-        combo->setObjectName(QStringLiteral("FieldGridCombo"));
-        combo->setAccessibleName(QStringLiteral("Table Field"));
-        combo->addItem(QString());
-        combo->addItems(ToQStringList(FPage.TableFields()));
-        return combo;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        auto* combo = static_cast<QComboBox*>(editor);
-        combo->setCurrentIndex(std::max(0, combo->findText(index.data().toString())));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
-        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
-    }
-
-private:
-    TSetTableDlg& FPage;
-};
 
 QString CellText(const QTableWidget& grid, int row, int column) {
     const QTableWidgetItem* item = grid.item(row, column);
@@ -66,8 +39,7 @@ QString CellText(const QTableWidget& grid, int row, int column) {
 TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     : TWizardPage(wizard, 2, tr("Select Table")),
       FConfig(std::make_unique<TConfig>()),
-      FTableCreator(FConfig->CreateTableCreator()),
-      FDateFormats(FConfig->CreateDateFormatParser()) {
+      FTableCreator(FConfig->CreateTableCreator()) {
     setObjectName(QStringLiteral("SetTableDlg"));
     FCreateTable = new TCreateTableDlg(this);
     FCreateTable->SetCreator(FTableCreator.get());
@@ -115,7 +87,11 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     FieldGrid->setColumnWidth(colType, 60);
     FieldGrid->setColumnWidth(colDateFormat, 100);
     FieldGrid->setColumnWidth(colNullIf, 70);
-    FieldGrid->setItemDelegateForColumn(colField, new TFieldComboDelegate(*this));
+    // The Table Field cells: a drop-down list of the chosen table's fields.
+    const auto tableFields = [this](const QModelIndex&) {
+        return QStringList{QString()} + ToQStringList(FFieldNames);
+    };
+    FieldGrid->setItemDelegateForColumn(colField, new TComboDelegate(tableFields, false, this));
     FieldGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     Body()->addWidget(FieldGrid, 1);
 
@@ -211,7 +187,6 @@ void TSetTableDlg::cbbTableChange() {
     const std::string schema = ToUtf8(cbbSchema->currentText());
     FFieldTypes = dataOperator.GetFieldTypes(schema, ToUtf8(cbbTable->currentText()));
     FFieldNames = dataOperator.GetFieldNames(FFieldTypes);
-    FDateFields = dataOperator.GetDateFields(FFieldTypes);
 
     {
         const QSignalBlocker blocker(FieldGrid);
@@ -265,7 +240,7 @@ void TSetTableDlg::btnNewClick() {
     FCreateTable->SetColumns(columns);
     FCreateTable->SetTableName(ToQString(session.Sheet));
     FCreateTable->FillGrid();
-    if (!FCreateTable->Execute() || !FCreateTable->Created()) {
+    if (!FCreateTable->Execute()) {
         return;
     }
     const QString table = FCreateTable->GetTableName();

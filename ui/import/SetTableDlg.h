@@ -16,7 +16,6 @@ namespace tavrio {
 
 class TConfig;
 class TCreateTableDlg;
-class TDateFormatParser;
 class TTableCreator;
 
 // Wizard page 2: the target table and the mapping of the session's columns to its fields.
@@ -52,9 +51,7 @@ public:
 
     // The grid's rows as the checks take them.
     std::vector<TMappedField> MapRows() const;
-    // The chosen table's field names, for the Table Field drop-down.
-    const std::vector<std::string>& TableFields() const { return FFieldNames; }
-    // After a choice in the Table Field column: its type (and date format proposal).
+    // After a choice in the Table Field column: its type.
     void FieldChosen(int row);
 
 private:
@@ -64,10 +61,8 @@ private:
     std::unique_ptr<TConfig> FConfig;
     std::unique_ptr<TTableCreator> FTableCreator;
     TCreateTableDlg* FCreateTable;
-    std::unique_ptr<TDateFormatParser> FDateFormats;
     TNameValueList FFieldTypes;
     std::vector<std::string> FFieldNames;
-    std::vector<std::string> FDateFields;
 };
 
 }  // namespace tavrio

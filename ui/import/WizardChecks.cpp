@@ -39,7 +39,7 @@ std::optional<TMappingProblem> CheckTableMapping(const std::string& table,
 
 void StoreTableMapping(TExcelLoadConfig& session, const std::string& schema,
                        const std::string& table, const std::vector<TMappedField>& rows,
-                       bool withDateFormats, const std::string& dateKeySuffix) {
+                       bool withDateFormats) {
     session.Schema = schema;
     session.Table = table;
     session.FieldNames.clear();
@@ -53,7 +53,7 @@ void StoreTableMapping(TExcelLoadConfig& session, const std::string& schema,
             session.NullIfs.SetValue(row.Field, row.NullIf);
         }
         if (withDateFormats && !row.DateFormat.empty()) {
-            session.DateFormats.SetValue(row.Field + dateKeySuffix, row.DateFormat);
+            session.DateFormats.SetValue(row.Field, row.DateFormat);
         }
     }
 }

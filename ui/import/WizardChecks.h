@@ -33,10 +33,10 @@ std::optional<TMappingProblem> CheckTableMapping(const std::string& table,
                                                  const std::vector<TMappedField>& rows);
 // Writes the schema, the table and the field lists rebuilt from the rows into the session.
 // Date formats are stored only when `withDateFormats` (the dialect shows them) under the field
-// name followed by `dateKeySuffix`.
+// name.
 void StoreTableMapping(TExcelLoadConfig& session, const std::string& schema,
                        const std::string& table, const std::vector<TMappedField>& rows,
-                       bool withDateFormats = false, const std::string& dateKeySuffix = {});
+                       bool withDateFormats = false);
 
 // Page 3's Import: "select update key" when the load type text is "Update" and no key is
 // chosen.

@@ -20,7 +20,6 @@ class TWizardPage : public QDialog {
 public:
     TWizardPage(TImportWizard& wizard, int pageNumber, const QString& caption);
 
-    int PageNumber() const { return FPageNumber; }
     // Shows this page in front and hides `from` (another page).
     void ShowInsteadOf(QDialog& from);
 

@@ -29,6 +29,7 @@
 #include "engine/SheetPreview.h"
 #include "platform/IntegerText.h"
 #include "platform/UiServices.h"
+#include "ui/common/Buttons.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
@@ -38,6 +39,7 @@
 #include "ui/database/CreateTableDlg.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
+#include "ui/import/WizardChecks.h"
 #include "ui/import/XlsLoadRun.h"
 
 namespace tavrio {
@@ -63,14 +65,6 @@ QLabel* BuddyLabel(const QString& text, const char* name, QWidget* buddy, QWidge
     label->setBuddy(buddy);
     buddy->setAccessibleName(text.trimmed());
     return label;
-}
-
-QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(text);
-    button->setAutoDefault(false);
-    return button;
 }
 
 QTableWidget* StringGrid(const char* name, const QString& accessibleName, QWidget* parent) {
@@ -101,18 +95,6 @@ void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
 }
 
 }  // namespace
-
-void TMemoLogView::AppendLine(std::string_view text) {
-    if (FMemo) {
-        FMemo->appendPlainText(ToQString(text));
-    }
-}
-
-void TMemoLogView::Clear() {
-    if (FMemo) {
-        FMemo->clear();
-    }
-}
 
 TXlsLoadForm::TXlsLoadForm(QWidget* parent)
     : TImportWindow(parent),
@@ -514,7 +496,7 @@ void TXlsLoadForm::cbbSheetChange() {
 void TXlsLoadForm::ResetColumnSelection() {
     FSelectColumns->ClearColumns();
     for (std::size_t i = 0; i < FSheetColumnNames.size(); ++i) {
-        FSelectColumns->AddColumn(QStringLiteral("Column ") + QString::number(i + 1),
+        FSelectColumns->AddColumn(ToQString(ColumnCaption(static_cast<std::int32_t>(i + 1))),
                                   ToQString(FSheetColumnNames[i]));
     }
     FSelectColumns->GetSelectedColumns(FColumns);
@@ -586,15 +568,10 @@ void TXlsLoadForm::FillPreview() {
         edtLoadRows->setMaximum(rowCount);
         edtSkipRows->setMaximum(rowCount);
         const bool header = chkHeader->isChecked();
-        std::vector<std::int32_t> columns;
-        for (const std::string& entry : FColumns) {
-            columns.push_back(ParseInteger(entry).value_or(0));
-        }
+        const std::vector<std::int32_t> columns = ColumnNumbers(FColumns);
         const int count = static_cast<int>(columns.size());
         SetFieldRowCount(count);
-        FSamples.clear();
         const TSheetPreview preview = ReadSheetPreview(*FRun->Reader, columns, header);
-        FSamples = preview.Samples;
         const int rows = static_cast<int>(preview.Rows.size());
         for (QTableWidget* grid : {SheetGrid, PreviewGrid}) {
             grid->clear();

@@ -125,7 +125,6 @@ private:
     std::unique_ptr<TTableCreator> FTableCreator;
     std::vector<std::string> FColumns;
     std::vector<std::string> FSheetColumnNames;
-    std::vector<std::u16string> FSamples;
     TNameValueList FFieldTypes;
     std::vector<std::string> FFieldNames;
     bool FClosing = false;
@@ -139,7 +138,6 @@ private:
     TSaveSqlDlg* FSaveSql;
     TCreateTableDlg* FCreateTable;
     QMenu* FFileMenu = nullptr;
-    QAction* FSaveSessionAction = nullptr;
 
     TFileNameEdit* edtFilename;
     QComboBox* cbbSheet;

@@ -62,9 +62,6 @@ void TXlsLoadForm::SetRunning(bool running) {
                             static_cast<QWidget*>(btnSelectColumn)}) {
         source->setEnabled(!running);
     }
-    if (FSaveSessionAction != nullptr) {
-        FSaveSessionAction->setEnabled(true);
-    }
 }
 
 bool TXlsLoadForm::ValidateSettings() {
@@ -247,11 +244,11 @@ QMenu* TXlsLoadForm::FileMenu() {
         }
     }
     FFileMenu->addSeparator();
-    FSaveSessionAction = FFileMenu->addAction(tr("Save Session"));
-    FSaveSessionAction->setObjectName(QStringLiteral("mniSave"));
-    FSaveSessionAction->setToolTip(tr("Save Session"));
-    FSaveSessionAction->setStatusTip(tr("Save Session"));
-    connect(FSaveSessionAction, &QAction::triggered, this, &TXlsLoadForm::SaveSession);
+    QAction* saveSession = FFileMenu->addAction(tr("Save Session"));
+    saveSession->setObjectName(QStringLiteral("mniSave"));
+    saveSession->setToolTip(tr("Save Session"));
+    saveSession->setStatusTip(tr("Save Session"));
+    connect(saveSession, &QAction::triggered, this, &TXlsLoadForm::SaveSession);
     return FFileMenu;
 }
 
@@ -265,10 +262,7 @@ void TXlsLoadForm::SaveSession() {
     if (!file) {
         return;
     }
-    QStringList columns;
-    for (const std::string& column : FColumns) {
-        columns.append(ToQString(column));
-    }
+    const QStringList columns = ToQStringList(FColumns);
     QStringList fields;
     for (int row = 0; row < FieldGrid->rowCount(); ++row) {
         QStringList cells;
@@ -351,13 +345,14 @@ void TXlsLoadForm::LoadSession(const QString& fileName) {
             FFilling = false;
             cbbTableChange();
         }
+        const std::vector<TMappedField> current = MappedFields();
         for (std::size_t i = 0; i < session.FieldNames.size(); ++i) {
             const int row = static_cast<int>(i);
             if (row >= FieldGrid->rowCount()) {
                 break;
             }
             const std::string& name = session.FieldNames[i];
-            TMappedField field = MappedFields()[i];
+            TMappedField field = current[i];
             field.Field = name;
             for (auto [list, target] :
                  {std::pair{&session.FieldTypes, &field.Type},

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <memory>
 
 #include "engine/Config.h"
@@ -9,20 +7,9 @@
 #include "input/ExcelReader.h"
 #include "platform/UiServices.h"
 #include "ui/import/GUIProgressMonitor.h"
+#include "ui/import/MemoLogView.h"
 
 namespace tavrio {
-
-// The log memo of an import form as the run loop's log view; a memo that has been destroyed
-// (its form closed during a run) is skipped.
-class TMemoLogView : public TLogView {
-public:
-    void SetMemo(QPlainTextEdit* memo) { FMemo = memo; }
-    void AppendLine(std::string_view text) override;
-    void Clear() override;
-
-private:
-    QPointer<QPlainTextEdit> FMemo;
-};
 
 // What an import form's runs work with: the dialect, the row source, the run loop, the progress
 // monitor and the log view. The form holds it, and a run in progress holds it too, so it stays

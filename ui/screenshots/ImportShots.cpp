@@ -1,7 +1,7 @@
 // The import form: a workbook with its table and mapping, a run in progress, the create-table
 // dialog and the column chooser.
+#include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QPushButton>
 
 #include "database/DataOperator.h"
@@ -16,26 +16,13 @@ using tavrio::shots::WhileShown;
 
 namespace {
 
-// A session over examples/demo.xls into the demo table People.
-QString WriteDemoSession(const tavrio::shots::TShotContext& context) {
-    const QString file = context.WorkFolder + QStringLiteral("/demo.xlf");
-    QFile out(file);
-    out.open(QIODevice::WriteOnly);
-    out.write(QStringLiteral("[Load]\r\nDataFile=%1\r\nSheet=People\r\nHeader=-1\r\nSchema=\r\n"
-                             "Table=People\r\nColumns=1|2|3|4|5|6\r\nFields=ID*3**NULL|Full Name*"
-                             "130**NULL|Born*7**NULL|Salary*6**n/a|Active*11**NULL|Code*130**NULL"
-                             "\r\nLoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\nLoadType=1\r\n")
-                  .arg(tavrio::shots::TShotContext::Source(QStringLiteral("examples/demo.xls")))
-                  .toUtf8());
-    return file;
-}
-
 // The form as a user leaves it before Import: demo.xls, table People, every column mapped.
-void ShowDemoForm(TXlsLoadForm& form, const tavrio::shots::TShotContext& context) {
+void ShowDemoForm(TXlsLoadForm& form) {
     form.resize(1000, 640);
     form.show();
     form.LoadTableList();
-    form.LoadSession(WriteDemoSession(context));
+    form.LoadSession(tavrio::shots::TShotContext::Source(QStringLiteral("examples/demo.xlf")));
+    form.cbbLoadType->setCurrentText(QStringLiteral("Replace"));
 }
 
 // Pauses a run between rows: at `row` the shot is taken, after the progress of that row has
@@ -65,13 +52,13 @@ private:
 
 TAVRIO_SCREENSHOT(ImportForm) {
     TXlsLoadForm form;
-    ShowDemoForm(form, context);
+    ShowDemoForm(form);
     context.Save(&form, QStringLiteral("import-form.png"));
 }
 
 TAVRIO_SCREENSHOT(ImportFormRunning) {
     TXlsLoadForm form;
-    ShowDemoForm(form, context);
+    ShowDemoForm(form);
     context.Settle(200);
     TShotPump pump(
         3, [&] { context.Settle(80); },
@@ -90,7 +77,7 @@ TAVRIO_SCREENSHOT(ImportFormRunning) {
 
 TAVRIO_SCREENSHOT(CreateTableDialog) {
     TXlsLoadForm form;
-    ShowDemoForm(form, context);
+    ShowDemoForm(form);
     context.Settle(200);
     WhileShown([&](QDialog& dialog) {
         if (dialog.objectName() == QStringLiteral("CreateTableDlg")) {
@@ -102,7 +89,7 @@ TAVRIO_SCREENSHOT(CreateTableDialog) {
 
 TAVRIO_SCREENSHOT(ColumnChooser) {
     TXlsLoadForm form;
-    ShowDemoForm(form, context);
+    ShowDemoForm(form);
     context.Settle(200);
     WhileShown([&](QDialog& dialog) {
         if (dialog.objectName() == QStringLiteral("SelectColumnsDlg")) {
