@@ -6,7 +6,7 @@ import openpyxl
 
 
 def texts():
-    # 2,600 characters: more than one 2,080-byte record; 9,000 with 8-bit letters: several.
+    # 2,500 characters: more than one 2,080-byte record; 9,000 with 8-bit letters: several.
     first = "".join("Line %03d of a long cell. " % i for i in range(100))
     second = "".join("Zeile %04d: Grüße, café, Ñandú. " % i for i in range(300))[:9000]
     return [("ID", "TEXT"), (1, first), (2, second), (3, "short")]

@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "input/xlsx/SheetReader.h"
 #include "support/PackageBuilder.h"
 #include "ui/common/QtText.h"
 
 // Small workbooks written for the import form's tests: one sheet of text cells.
 namespace tavrio::uitest {
-
-inline std::string CellReference(std::size_t column, std::size_t row) {
-    std::string letters;
-    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26) {
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-    }
-    return letters + std::to_string(row + 1);
-}
 
 inline std::string Escaped(const QString& text) {
     return ToUtf8(text.toHtmlEscaped());
@@ -35,7 +28,8 @@ inline void WriteWorkbook(const QString& fileName, const std::vector<QStringList
             if (text.isEmpty()) {
                 continue;
             }
-            xml += "<c r=\"" + CellReference(c, r) + "\" t=\"inlineStr\"><is><t xml:space=\"" +
+            xml += "<c r=\"" + ColumnLetters(static_cast<std::uint32_t>(c + 1)) +
+                   std::to_string(r + 1) + "\" t=\"inlineStr\"><is><t xml:space=\"" +
                    "preserve\">" + Escaped(text) + "</t></is></c>";
         }
         xml += "</row>";

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -15,6 +14,7 @@
 #include "engine/Config.h"
 #include "engine/ExcelLoadConfig.h"
 #include "platform/UiServices.h"
+#include "support/ProgramRun.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/import/ImportWizard.h"
@@ -26,6 +26,9 @@
 #include "ui/import/WizardChecks.h"
 
 using namespace tavrio;
+using uitest::Cli;
+using uitest::HeaderTexts;
+using uitest::Items;
 using uitest::TCapturedMessages;
 
 namespace {
@@ -38,14 +41,6 @@ QStringList CellTexts(const QTableWidget& grid, int column) {
     QStringList texts;
     for (int row = 0; row < grid.rowCount(); ++row) {
         texts << (grid.item(row, column) ? grid.item(row, column)->text() : QString());
-    }
-    return texts;
-}
-
-QStringList Headings(const QTableWidget& grid) {
-    QStringList texts;
-    for (int column = 0; column < grid.columnCount(); ++column) {
-        texts << grid.horizontalHeaderItem(column)->text();
     }
     return texts;
 }
@@ -66,16 +61,6 @@ public:
 private:
     std::function<void()> FThen;
 };
-
-QString RunCli(const QStringList& arguments, int* exitCode = nullptr) {
-    QProcess process;
-    process.start(QStringLiteral(TAVRIO_CLI), arguments);
-    process.waitForFinished(60000);
-    if (exitCode != nullptr) {
-        *exitCode = process.exitCode();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 }  // namespace
 
@@ -172,15 +157,11 @@ private slots:
     void pageOneOpensTheWorkbook() {
         TImportWizard& wizard = OpenDemo();
         TOpenExcelDlg& page1 = wizard.Page1();
-        QStringList sheets;
-        for (int i = 0; i < page1.cbbSheet->count(); ++i) {
-            sheets << page1.cbbSheet->itemText(i);
-        }
-        QCOMPARE(sheets, QStringList({"People", "Notes"}));
+        QCOMPARE(Items(page1.cbbSheet), QStringList({"People", "Notes"}));
         QCOMPARE(page1.cbbSheet->currentText(), QStringLiteral("People"));
         QCOMPARE(page1.lblRows->text(), QStringLiteral("6 Rows"));
         QVERIFY(page1.chkHeader->isChecked());
-        QCOMPARE(Headings(*page1.SheetGrid).first(), QStringLiteral("ID"));
+        QCOMPARE(HeaderTexts(page1.SheetGrid).first(), QStringLiteral("ID"));
         QCOMPARE(page1.SheetGrid->rowCount(), 5);
         QCOMPARE(wizard.Session().Sheet, std::string("People"));
         QCOMPARE(wizard.Session().Columns.size(), std::size_t(6));
@@ -215,7 +196,7 @@ private slots:
                  QStringList(6, QStringLiteral("NULL")));
         QVERIFY(wizard.Page3().isVisible());
         QVERIFY(!wizard.Page2().isVisible());
-        QCOMPARE(Headings(*wizard.Page3().PreviewGrid), fields);
+        QCOMPARE(HeaderTexts(wizard.Page3().PreviewGrid), fields);
         QCOMPARE(wizard.Page3().PreviewGrid->rowCount(), 5);
         QCOMPARE(wizard.Page3().PreviewGrid->item(0, 1)->text(), QStringLiteral("Ann Lee"));
         QCOMPARE(wizard.Page3().cbbUpdateKey->count(), 6);
@@ -381,17 +362,15 @@ private slots:
         QCOMPARE(viaWizard.size(), 5);
 
         const QString other = folder.filePath(QStringLiteral("cli.mdb"));
-        int status = -1;
-        RunCli({"create", "--database", other}, &status);
-        QCOMPARE(status, 0);
-        RunCli({"query", "--database", other, QString::fromLatin1(kCreatePeople)}, &status);
-        QCOMPARE(status, 0);
-        RunCli({"run", "--database", other, "--session", session}, &status);
-        QCOMPARE(status, 0);
+        QCOMPARE(Cli({"create", "--database", other}).ExitCode, 0);
+        QCOMPARE(Cli({"query", "--database", other, QString::fromLatin1(kCreatePeople)}).ExitCode,
+                 0);
+        QCOMPARE(Cli({"run", "--database", other, "--session", session}).ExitCode, 0);
         const QString viaCli =
-            RunCli({"query", "--database", other, "select * from [People] order by [ID]"});
-        const QString again = RunCli(
-            {"query", "--database", FDatabase->File(), "select * from [People] order by [ID]"});
+            Cli({"query", "--database", other, "select * from [People] order by [ID]"}).Out;
+        const QString again =
+            Cli({"query", "--database", FDatabase->File(), "select * from [People] order by [ID]"})
+                .Out;
         QCOMPARE(again, viaCli);
     }
 };

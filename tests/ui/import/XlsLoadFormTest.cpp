@@ -1,26 +1,27 @@
 // The import form over real workbooks and a real database in a temporary folder: the source
 // side, the mapping, validation, runs with Stop and closing, sessions, bad input, and runs
 // compared with what tavrio-cli writes for the same session.
+#include <Qsci/qsciscintilla.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QFontDialog>
-#include <Qsci/qsciscintilla.h>
 
 #include "database/DataOperator.h"
+#include "engine/Config.h"
+#include "support/ProgramRun.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
@@ -32,7 +33,6 @@
 #include "ui/import/XlsLoadForm.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/WindowClasses.h"
-#include "engine/Config.h"
 
 using namespace tavrio;
 using namespace tavrio::uitest;
@@ -47,29 +47,12 @@ void ChooseFile(TXlsLoadForm& form, const QString& file) {
     Find<QLineEdit>(&form, "edtFilenameEdit")->setText(file);
 }
 
-QStringList HeaderTexts(QTableWidget* grid) {
-    QStringList texts;
-    for (int i = 0; i < grid->columnCount(); ++i) {
-        const QTableWidgetItem* item = grid->horizontalHeaderItem(i);
-        texts.append(item ? item->text() : QString());
-    }
-    return texts;
-}
-
 QStringList FieldColumn(TXlsLoadForm& form) {
     QStringList fields;
     for (const TMappedField& row : form.MappedFields()) {
         fields.append(ToQString(row.Field));
     }
     return fields;
-}
-
-QStringList Items(QComboBox* box) {
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) {
-        items.append(box->itemText(i));
-    }
-    return items;
 }
 
 QStringList MemoLines(TXlsLoadForm& form) {
@@ -96,14 +79,13 @@ QString WriteDemoSession(const TUiDatabase& database, const char* name, int load
     return file;
 }
 
+// tavrio-cli's exit code; its error output shown when it failed.
 int RunCli(const QStringList& arguments) {
-    QProcess cli;
-    cli.start(QStringLiteral(TAVRIO_CLI), arguments);
-    cli.waitForFinished(60000);
-    if (cli.exitCode() != 0) {
-        qWarning("%s", cli.readAllStandardError().constData());
+    const TProgramRun run = Cli(arguments);
+    if (run.ExitCode != 0) {
+        qWarning("%s", qPrintable(run.Err));
     }
-    return cli.exitCode();
+    return run.ExitCode;
 }
 
 QStringList People() {

@@ -1,79 +1,21 @@
 // The real program started with name=value arguments as an unattended run: no display, every
 // message in the log file, the exit codes. Each run must end by itself within a minute.
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/ProgramRun.h"
 #include "support/UiTestSupport.h"
 
 using namespace tavrio;
+using uitest::Cli;
+using uitest::LogLines;
+using uitest::Start;
+using uitest::TProgramRun;
 
 namespace {
-
-struct TProgramRun {
-    int ExitCode = -1;
-    bool Finished = false;
-    QString Out;
-    QString Err;
-};
-
-// Runs a program without a display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are removed
-// from its environment, so the program must choose its platform itself.
-TProgramRun Start(const QString& program, const QStringList& arguments,
-                  const QString& folder = QString(),
-                  const QMap<QString, QString>& extra = {}) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TAVRIO_PASSWORD"}) {
-        environment.remove(QString::fromLatin1(name));
-    }
-    for (auto it = extra.begin(); it != extra.end(); ++it) {
-        environment.insert(it.key(), it.value());
-    }
-    process.setProcessEnvironment(environment);
-    if (!folder.isEmpty()) {
-        process.setWorkingDirectory(folder);
-    }
-    process.start(program, arguments);
-    TProgramRun run;
-    run.Finished = process.waitForFinished(60000);
-    if (!run.Finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 TProgramRun Tavrio(const QStringList& arguments, const QString& folder = QString(),
                    const QMap<QString, QString>& extra = {}) {
     return Start(QStringLiteral(TAVRIO_PROGRAM), arguments, folder, extra);
-}
-
-TProgramRun Cli(const QStringList& arguments) {
-    return Start(QStringLiteral(TAVRIO_CLI), arguments);
-}
-
-// The log file's entries without their time stamps (an entry may hold line breaks).
-QStringList LogLines(const QString& logFile) {
-    QStringList lines = QString::fromUtf8(uitest::ReadAll(logFile))
-                            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    static const QRegularExpression stamp(
-        QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] "));
-    QStringList entries;
-    for (QString& line : lines) {
-        if (stamp.match(line).hasMatch()) {
-            entries << line.remove(stamp);
-        } else if (!entries.isEmpty()) {
-            entries.last() += QLatin1Char('\n') + line;  // a message of several lines
-        } else {
-            return {QStringLiteral("line without time stamp: ") + line};
-        }
-    }
-    return entries;
 }
 
 }  // namespace
@@ -268,15 +210,13 @@ private slots:
 
     void passwordFromTheEnvironmentIsNeverLogged() {
         const QString database = Path(QStringLiteral("locked.mdb"));
-        QProcess create;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TAVRIO_PASSWORD"), QStringLiteral("Pw-7731"));
-        create.setProcessEnvironment(environment);
-        create.start(QStringLiteral(TAVRIO_CLI), {QStringLiteral("create"), QStringLiteral("--database"),
-                                                  database, QStringLiteral("--user"),
-                                                  QStringLiteral("admin")});
-        QVERIFY(create.waitForFinished(60000));
-        QCOMPARE(create.exitCode(), 0);
+        const TProgramRun create =
+            Start(QStringLiteral(TAVRIO_CLI),
+                  {QStringLiteral("create"), QStringLiteral("--database"), database,
+                   QStringLiteral("--user"), QStringLiteral("admin")},
+                  {}, {{QStringLiteral("TAVRIO_PASSWORD"), QStringLiteral("Pw-7731")}});
+        QVERIFY(create.Finished);
+        QCOMPARE(create.ExitCode, 0);
 
         const QStringList arguments{QStringLiteral("database=") + database,
                                     QStringLiteral("username=admin"),

@@ -15,6 +15,7 @@
 #include "ui/shell/MainForm.h"
 
 using namespace tavrio;
+using uitest::LogLines;
 
 namespace {
 
@@ -57,15 +58,6 @@ public:
     }
     TImportOutcome LastOutcome() const override { return gScript.Outcome; }
 };
-
-QStringList Lines(const QString& logFile) {
-    QStringList lines = QString::fromUtf8(uitest::ReadAll(logFile)).split(QStringLiteral("\r\n"));
-    lines.removeAll(QString());
-    for (QString& line : lines) {
-        line = line.mid(line.indexOf(QStringLiteral("] ")) + 2);  // the time stamp
-    }
-    return lines;
-}
 
 }  // namespace
 
@@ -150,7 +142,7 @@ private slots:
                               QStringLiteral("LoadSession ") + FSession,
                               QStringLiteral("SetLogFileName ") + FLog,
                               QStringLiteral("PressImport shown")}));
-        QVERIFY(Lines(FLog).isEmpty());
+        QVERIFY(LogLines(FLog).isEmpty());
     }
 
     // Message boxes go to the log and modal dialogs are answered at once: the run never waits.
@@ -163,7 +155,8 @@ private slots:
                                  QStringLiteral("logfile=") + FLog});
         QCOMPARE(result, std::optional<int>(2));
         QCOMPARE(gScript.ModalAnswer, int(QDialog::Rejected));
-        QCOMPARE(Lines(FLog), QStringList(QStringLiteral("Can not open file /nowhere/book.xls")));
+        QCOMPARE(LogLines(FLog),
+                 QStringList(QStringLiteral("Can not open file /nowhere/book.xls")));
         // The services are the window ones again afterwards.
         QVERIFY(dynamic_cast<TQtMessageBox*>(&MessageBoxService()) != nullptr);
     }
@@ -177,8 +170,8 @@ private slots:
                                  QStringLiteral("logfile=") + FLog});
         SetExceptionLogPath({});
         QCOMPARE(result, std::optional<int>(2));
-        QCOMPARE(Lines(FLog), QStringList(QStringLiteral("disk full while writing row 7")));
-        QCOMPARE(Lines(state.filePath(QStringLiteral("exception.log"))),
+        QCOMPARE(LogLines(FLog), QStringList(QStringLiteral("disk full while writing row 7")));
+        QCOMPARE(LogLines(state.filePath(QStringLiteral("exception.log"))),
                  QStringList(QStringLiteral("disk full while writing row 7")));
     }
 
@@ -212,7 +205,7 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(int, exitCode);
         QCOMPARE(Run(arguments), std::optional<int>(exitCode));
-        const QStringList logged = Lines(FLog);
+        const QStringList logged = LogLines(FLog);
         QCOMPARE(logged.size(), lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i) {
             QVERIFY2(logged[i].contains(lines[i]), qPrintable(logged[i]));

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -73,12 +76,50 @@ T* Find(const QObject* parent, const char* name) {
     return found;
 }
 
+// The texts of a grid's column headings ("" for a column without a heading item).
+inline QStringList HeaderTexts(const QTableWidget* grid) {
+    QStringList texts;
+    for (int column = 0; grid && column < grid->columnCount(); ++column) {
+        const QTableWidgetItem* item = grid->horizontalHeaderItem(column);
+        texts.append(item ? item->text() : QString());
+    }
+    return texts;
+}
+
+// The texts of a combo box's items, in order.
+inline QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; box && i < box->count(); ++i) {
+        items.append(box->itemText(i));
+    }
+    return items;
+}
+
 inline QByteArray ReadAll(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
     return file.readAll();
+}
+
+// A log file's entries without their time stamps (an entry may hold line breaks).
+inline QStringList LogLines(const QString& logFile) {
+    QStringList lines =
+        QString::fromUtf8(ReadAll(logFile)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] "));
+    QStringList entries;
+    for (QString& line : lines) {
+        if (stamp.match(line).hasMatch()) {
+            entries << line.remove(stamp);
+        } else if (!entries.isEmpty()) {
+            entries.last() += QLatin1Char('\n') + line;  // a message of several lines
+        } else {
+            return {QStringLiteral("line without time stamp: ") + line};
+        }
+    }
+    return entries;
 }
 
 inline QString TestData(const char* relative) {
