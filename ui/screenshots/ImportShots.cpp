@@ -22,7 +22,8 @@ void ShowDemoForm(TXlsLoadForm& form) {
     form.show();
     form.LoadTableList();
     form.LoadSession(tavrio::shots::TShotContext::Source(QStringLiteral("examples/demo.xlf")));
-    form.cbbLoadType->setCurrentText(QStringLiteral("Replace"));
+    form.findChild<QComboBox*>(QStringLiteral("cbbLoadType"))
+        ->setCurrentText(QStringLiteral("Replace"));
 }
 
 // Pauses a run between rows: at `row` the shot is taken, after the progress of that row has
