@@ -9,7 +9,6 @@
 #include "platform/IntegerText.h"
 #include "platform/StringFormat.h"
 #include "platform/TextConvert.h"
-#include "platform/TextTrim.h"
 
 namespace tavrio {
 

@@ -438,25 +438,26 @@ void TBoundStatement::BindSlot(int index, TSlotPlan& plan,
     }
     plan.HasValue = true;
     plan.ShownValue.assign(*value);
+    const auto bindBuffer = [&] {
+        sqlite3_bind_text64(statement, index + 1, plan.Buffer.data(), plan.Buffer.size(),
+                            SQLITE_STATIC, SQLITE_UTF8);
+    };
     // Texts are converted into the slot's own buffer, whose room is kept from row to row.
     if (!plan.Column) {
         plan.Buffer.clear();
         AppendUtf16AsUtf8(plan.Buffer, *value);
-        sqlite3_bind_text64(statement, index + 1, plan.Buffer.data(), plan.Buffer.size(),
-                            SQLITE_STATIC, SQLITE_UTF8);
+        bindBuffer();
         return;
     }
     if (ConvertTextInto(*value, plan.Column->Type, plan.FieldName, plan.Buffer)) {
-        sqlite3_bind_text64(statement, index + 1, plan.Buffer.data(), plan.Buffer.size(),
-                            SQLITE_STATIC, SQLITE_UTF8);
+        bindBuffer();
         return;
     }
     TStoredValue stored =
         ConvertText(*value, plan.Column->Type, FConnection.RegionalSettings(), plan.FieldName);
     if (auto* text = std::get_if<std::string>(&stored)) {
         plan.Buffer = std::move(*text);
-        sqlite3_bind_text64(statement, index + 1, plan.Buffer.data(), plan.Buffer.size(),
-                            SQLITE_STATIC, SQLITE_UTF8);
+        bindBuffer();
     } else if (const auto* integer = std::get_if<std::int64_t>(&stored)) {
         sqlite3_bind_int64(statement, index + 1, *integer);
     } else if (const auto* number = std::get_if<double>(&stored)) {

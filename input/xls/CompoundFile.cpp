@@ -1,16 +1,12 @@
 #include "input/xls/CompoundFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "platform/Exception.h"
+#include "platform/FileBytes.h"
 #include "platform/StringFormat.h"
 #include "platform/TextConvert.h"
 
@@ -135,37 +131,9 @@ void TCompoundFile::Parse() {
 }
 
 TCompoundFile TCompoundFile::FromFile(const std::string& fileName) {
-    const auto cannotOpen = [&fileName](int error) {
-        return TException(
-            Format("Cannot open file \"%s\". %s", fileName.c_str(), std::strerror(error)));
-    };
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw cannotOpen(errno);
-    }
-    std::vector<std::uint8_t> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    std::uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(fd);
-            throw cannotOpen(error);
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return TCompoundFile(fileName, std::move(bytes));
+    const TFileBytes file(fileName);
+    const auto bytes = file.Bytes();
+    return TCompoundFile(fileName, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 void TCompoundFile::Damaged(const std::string& what) const {

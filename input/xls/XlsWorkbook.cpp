@@ -150,18 +150,9 @@ TVariant TSheet::CellAsVariant(std::int32_t column, std::int32_t row) const {
 }
 
 std::u16string TSheet::CellAsDisplayText(std::int32_t column, std::int32_t row) const {
-    const TCell* cell = Find(column, row);
-    if (cell == nullptr) {
-        return {};
-    }
-    switch (cell->Kind) {
-        case TCellKind::Float:
-        case TCellKind::NumberFormula:
-        case TCellKind::NumberArrayFormula:
-            return workbook_->RenderNumber(cell->XF, cell->Number);
-        default:
-            return TextOf(*cell);
-    }
+    std::u16string out;
+    CellAsDisplayTextInto(column, row, out);
+    return out;
 }
 
 void TSheet::CellAsDisplayTextInto(std::int32_t column, std::int32_t row,
@@ -206,8 +197,8 @@ void TSheet::AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::strin
         case TCellKind::Float:
         case TCellKind::NumberFormula:
         case TCellKind::NumberArrayFormula:
-            workbook_->RenderNumberInto(cell->XF, cell->Number, workbook_->rendered_);
-            AppendUtf16AsUtf8(out, workbook_->rendered_);
+            workbook_->RenderNumberInto(cell->XF, cell->Number, rendered_);
+            AppendUtf16AsUtf8(out, rendered_);
             return;
         default:
             AppendUtf16AsUtf8(out, TextOf(*cell));

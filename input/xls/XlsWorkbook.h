@@ -70,6 +70,8 @@ private:
     std::u16string TextOf(const TCell& cell) const;
 
     const TXlsWorkbook* workbook_;
+    // Where AppendDisplayUtf8 renders numbers before they become UTF-8.
+    mutable std::u16string rendered_;
 };
 
 // The error texts of cells by error index 0 to 7.
@@ -130,9 +132,6 @@ private:
 
     std::unique_ptr<TNumberFormatter> formatter_;
     mutable std::vector<TXfFormat> xfFormats_;
-    // Where AppendDisplayUtf8 renders numbers before they become UTF-8.
-    mutable std::u16string rendered_;
-    friend class TSheet;
 };
 
 }  // namespace tavrio

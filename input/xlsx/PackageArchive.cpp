@@ -264,7 +264,7 @@ void TPackageArchive::StreamPartInto(std::string_view partName,
         try {
             ahead = std::make_unique<TReadAhead>(produce, kChunkBytes);
         } catch (const std::system_error&) {
-            ahead.reset();
+            // no thread to be had: the part is read in turn
         }
     }
     for (;;) {

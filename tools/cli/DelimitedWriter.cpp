@@ -93,14 +93,13 @@ void TDelimitedWriter::WriteUtf8Field(std::string_view text, bool first, std::st
 }
 
 void TDelimitedWriter::WriteRow(const std::vector<std::u16string>& fields, std::string& out) const {
-    const char separator = FStyle == TDelimitedStyle::Csv ? ',' : '\t';
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {
-            out += separator;
+            WriteSeparator(out);
         }
         WriteField(fields[i], i == 0, out);
     }
-    out += LineEnd();
+    EndRow(out);
 }
 
 void TDelimitedWriter::WriteComment(std::string_view text, std::string& out) const {

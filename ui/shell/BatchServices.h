@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HeadlessServices.h"
 #include "platform/UiServices.h"
 
 namespace tavrio {
@@ -28,13 +29,8 @@ public:
     void ShowNotice(std::string_view text) override;
 
 private:
-    class TNoLogon : public TLogonDialog {
-    public:
-        void ShowLogon() override {}
-    };
-
     std::string FLogFile;
-    TNoLogon FNoLogon;
+    THeadlessLogonDialog FNoLogon;
     TMessageBox* FPreviousMessageBox;
     TProviderNotice* FPreviousNotice;
     TLogonDialog* FPreviousLogon;

@@ -96,10 +96,6 @@ bool TCommandLineArguments::NamesARun() const {
     return false;
 }
 
-const char* CommandLineUsage() {
-    return kUsage;
-}
-
 int ExitCodeOf(TImportOutcome outcome) {
     switch (outcome) {
         case TImportOutcome::Complete:

@@ -33,10 +33,6 @@ private:
     bool FWantsHelp = false;
 };
 
-// The usage text of `tavrio help=1`: the arguments, the password's environment variable and
-// the exit codes.
-const char* CommandLineUsage();
-
 // The exit code of an unattended run whose import form ended its run this way: 0 every row
 // written, 1 rows failed or the run was stopped, 2 nothing imported or an error ended the run.
 int ExitCodeOf(TImportOutcome outcome);

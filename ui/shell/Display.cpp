@@ -83,8 +83,7 @@ bool DisplayReachable() {
     return !x11.empty() && XServerReachable(x11);
 }
 
-std::optional<int> ChooseWindowPlatform(int argc, char** argv) {
-    static_cast<void>(argv);
+std::optional<int> ChooseWindowPlatform(int argc) {
     const bool hasParameters = argc > 1;
     if (hasParameters) {
         if (Environment("QT_QPA_PLATFORM").empty()) {

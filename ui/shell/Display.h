@@ -14,6 +14,6 @@ bool DisplayReachable();
 // offscreen platform is used, so the run needs no display and opens no window on one it has.
 // Without parameters and without a reachable display, says so in one line on standard error and
 // returns the exit code 2; otherwise returns nothing and start-up goes on.
-std::optional<int> ChooseWindowPlatform(int argc, char** argv);
+std::optional<int> ChooseWindowPlatform(int argc);
 
 }  // namespace tavrio

@@ -9,7 +9,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -28,6 +27,7 @@
 #include "ui/common/HyperLink.h"
 #include "ui/common/QtText.h"
 #include "ui/shell/AboutBox.h"
+#include "ui/shell/CommandLine.h"
 #include "ui/shell/DeferredIcon.h"
 #include "ui/shell/StartTaskDlg.h"
 
@@ -39,16 +39,13 @@ constexpr const char* kNotLoggedOnCaption = "Tavrio -- Not Logged On";
 
 // The desktop theme's icon, else the program's own (in its resources), else the style's; looked
 // up when first painted, so a window that is never shown reads no theme or image.
-QIcon ThemeIcon(const char* name, const char* own, QStyle::StandardPixmap fallback,
-                const QStyle* style) {
-    return DeferredIcon(
-        [name, own, fallback, style = QPointer<QStyle>(const_cast<QStyle*>(style))] {
-            const QString ownFile = QStringLiteral(":/tavrio/%1.svg").arg(QString::fromLatin1(own));
-            const QStyle* current = style ? style.data() : QApplication::style();
-            const QIcon ownIcon =
-                QFile::exists(ownFile) ? QIcon(ownFile) : current->standardIcon(fallback);
-            return QIcon::fromTheme(QString::fromLatin1(name), ownIcon);
-        });
+QIcon ThemeIcon(const char* name, const char* own, QStyle::StandardPixmap fallback) {
+    return DeferredIcon([name, own, fallback] {
+        const QString ownFile = QStringLiteral(":/tavrio/%1.svg").arg(QString::fromLatin1(own));
+        const QIcon ownIcon =
+            QFile::exists(ownFile) ? QIcon(ownFile) : QApplication::style()->standardIcon(fallback);
+        return QIcon::fromTheme(QString::fromLatin1(name), ownIcon);
+    });
 }
 
 // A window class as OpenChildWindow takes it; empty while the class is not registered.
@@ -147,22 +144,21 @@ QAction* TMainForm::MakeAction(const char* name, const QString& caption, const Q
 }
 
 void TMainForm::setupActions() {
-    const QStyle* st = style();
     MakeAction("actLogon", tr("Logon"), tr("Logon"), QKeySequence(Qt::CTRL | Qt::Key_L),
                &TMainForm::actLogonExecute)
-        ->setIcon(ThemeIcon("network-connect", "logon", QStyle::SP_DialogYesButton, st));
+        ->setIcon(ThemeIcon("network-connect", "logon", QStyle::SP_DialogYesButton));
     MakeAction("actLogoff", tr("Logoff"), tr("Logoff"), QKeySequence(),
                &TMainForm::actLogoffExecute)
-        ->setIcon(ThemeIcon("network-disconnect", "logoff", QStyle::SP_DialogNoButton, st));
+        ->setIcon(ThemeIcon("network-disconnect", "logoff", QStyle::SP_DialogNoButton));
     MakeAction("actImport", tr("Import Excel"), tr("Import Excel"),
                QKeySequence(Qt::CTRL | Qt::Key_I), &TMainForm::actImportExecute)
-        ->setIcon(ThemeIcon("document-import", "import", QStyle::SP_FileDialogDetailedView, st));
+        ->setIcon(ThemeIcon("document-import", "import", QStyle::SP_FileDialogDetailedView));
     MakeAction("actQuery", tr("Sql Query"), tr("Sql Query"), QKeySequence(Qt::CTRL | Qt::Key_E),
                &TMainForm::actQueryExecute)
-        ->setIcon(ThemeIcon("system-search", "query", QStyle::SP_FileDialogContentsView, st));
+        ->setIcon(ThemeIcon("system-search", "query", QStyle::SP_FileDialogContentsView));
     MakeAction("actOpenXlsLoad", tr("Open Session"), tr("Open Saved Session"),
                QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::actOpenXlsLoadExecute)
-        ->setIcon(ThemeIcon("document-open", "open", QStyle::SP_DialogOpenButton, st));
+        ->setIcon(ThemeIcon("document-open", "open", QStyle::SP_DialogOpenButton));
     MakeAction("actOpenSql", tr("Open Sql File"), QString(),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &TMainForm::actOpenSqlExecute);
     MakeAction("actWizard", tr("Wizard"), tr("Import Excel Wizard"),
@@ -596,10 +592,7 @@ void TMainForm::actOpenXlsLoadExecute() {
     if (!file) {
         return;
     }
-    if (TImportWindow* form = NewImportForm()) {
-        form->LoadSession(*file);
-        form->show();
-    }
+    OpenSessionForm(*this, *file, false, QString());
 }
 
 void TMainForm::actOpenSqlExecute() {

@@ -19,7 +19,7 @@ int RunProgram(int argc, char** argv) {
     // The window platform is fixed when the application object is made: an unattended run
     // needs no display, and without one an interactive start ends with a word on stderr
     // instead of the toolkit's abort.
-    if (const auto exitCode = ChooseWindowPlatform(argc, argv)) {
+    if (const auto exitCode = ChooseWindowPlatform(argc)) {
         return *exitCode;
     }
 
