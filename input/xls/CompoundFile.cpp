@@ -133,7 +133,12 @@ void TCompoundFile::Parse() {
 TCompoundFile TCompoundFile::FromFile(const std::string& fileName) {
     const TFileBytes file(fileName);
     const auto bytes = file.Bytes();
-    return TCompoundFile(fileName, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    if (!file.Intact()) {
+        throw TException(
+            Format("The file \"%s\" changed while it was being read", fileName.c_str()));
+    }
+    return TCompoundFile(fileName, std::move(copy));
 }
 
 void TCompoundFile::Damaged(const std::string& what) const {
