@@ -26,7 +26,8 @@ TDataOperator::~TDataOperator() {
 
 bool TDataOperator::LogonWithParams(const TNameValueList& params) {
     const std::string user(Trimmed(params.Value("username")));
-    const std::string password(Trimmed(params.Value("password")));
+    // A password is used exactly as given, as it was when the database was made.
+    const std::string password = params.Value("password");
     const std::string database(Trimmed(params.Value("database")));
     FQuery.Unprepare();
     FConnection.SetConnectionString(OpenConnectionString(database, user, password));

@@ -12,7 +12,14 @@ TAccessWriter::TAccessWriter() = default;
 
 TAccessWriter::~TAccessWriter() {
     try {
-        CommitPending();
+        if (FHolding) {
+            // A Replace that never reached Close: the table keeps its old rows.
+            if (TConnection* connection = FCommand.Connection()) {
+                connection->RollbackBatch();
+            }
+        } else {
+            CommitPending();
+        }
     } catch (...) {
         // Nobody is left to tell; the rows of the open batch are lost like a crash would lose
         // them, and the database stays intact.
@@ -46,6 +53,10 @@ void TAccessWriter::SetFailure(const TCommand& command, const std::exception& er
     LastError = TextAsLines(command.CommandText()) + "\r\n" + error.what();
 }
 
+bool TAccessWriter::IsReplace() const {
+    return LoadType == "Replace";
+}
+
 void TAccessWriter::CommitPending() {
     TConnection* connection = FCommand.Connection();
     if (connection != nullptr && connection->IsOpen() && connection->InBatch()) {
@@ -53,15 +64,59 @@ void TAccessWriter::CommitPending() {
     }
 }
 
+void TAccessWriter::SettlePending() {
+    if (FPending == 0) {
+        return;
+    }
+    const TConnection* connection = FCommand.Connection();
+    if (connection->IsOpen() && connection->InBatch() &&
+        connection->BatchNumber() == FPendingBatch) {
+        return;  // still open
+    }
+    if (connection->BatchLost(FPendingBatch)) {
+        FLost += FPending;
+    }
+    FPending = 0;
+}
+
+void TAccessWriter::KeepWhatRemains() {
+    TConnection* connection = FCommand.Connection();
+    if (FHolding) {
+        FHolding = false;
+        FReplaceUndone = true;
+        try {
+            connection->RollbackBatch();
+        } catch (const std::exception&) {
+            // the batch counts as lost already; the engine undoes it when the file is next opened
+        }
+    } else if (connection->IsOpen() && connection->InBatch()) {
+        try {
+            connection->CommitBatch();
+        } catch (const std::exception&) {
+            try {
+                connection->RollbackBatch();
+            } catch (const std::exception&) {
+                // as above
+            }
+        }
+    }
+    SettlePending();
+}
+
 void TAccessWriter::Open() {
     LastError.clear();
+    EndsRun = false;
     FPrepared = false;
     FParameterOf.clear();
+    FPending = 0;
+    FLost = 0;
+    FReplaceUndone = false;
     if (Creator == nullptr) {
         LastError = "The import has no statement builder.";
         return;
     }
-    if (FCommand.Connection() == nullptr) {
+    TConnection* const connection = FCommand.Connection();
+    if (connection == nullptr) {
         LastError = "The import has no database connection.";
         return;
     }
@@ -75,16 +130,28 @@ void TAccessWriter::Open() {
         SetFailure(FCommand, e);
         return;
     }
-    if (LoadType == "Replace") {
-        // On its own, committed before the first row.
-        FDeleteCommand.SetConnection(FCommand.Connection());
+    if (IsReplace()) {
+        // One transaction from the delete to the last row, committed by Close.
+        FDeleteCommand.SetConnection(connection);
+        FDeleteCommand.SetBatched(true);
         try {
             FDeleteCommand.SetCommandText(Creator->GetDeleteSql());
+            connection->HoldBatch();
+            FHolding = true;
             FDeleteCommand.Execute();
         } catch (const std::exception& e) {
+            if (FHolding) {
+                FHolding = false;
+                try {
+                    connection->RollbackBatch();
+                } catch (const std::exception&) {
+                    // nothing was deleted that the engine will not undo
+                }
+            }
             SetFailure(FDeleteCommand, e);
             return;
         }
+        FPendingBatch = connection->BatchNumber();
     }
     const std::size_t fieldCount = Creator->Fields().size();
     FParameterOf.resize(fieldCount);
@@ -113,12 +180,22 @@ void TAccessWriter::SetValue(int index, std::u16string_view value) {
 
 void TAccessWriter::WriteRow() {
     LastError.clear();
+    EndsRun = false;
     if (!FPrepared) {
         LastError = "The import target is not open.";
         return;
     }
+    SettlePending();
     try {
         FCommand.Execute();
+        ++FPending;
+        FPendingBatch = FCommand.Connection()->BatchNumber();
+        SettlePending();
+    } catch (const TDatabaseFault& e) {
+        SetFailure(FCommand, e);
+        EndsRun = true;
+        FPrepared = false;
+        KeepWhatRemains();
     } catch (const std::exception& e) {
         SetFailure(FCommand, e);
     }
@@ -128,10 +205,41 @@ void TAccessWriter::Close() {
     LastError.clear();
     FPrepared = false;
     try {
-        CommitPending();
+        if (FHolding) {
+            FHolding = false;
+            FCommand.Connection()->CommitHeldBatch();
+        } else {
+            CommitPending();
+        }
     } catch (const std::exception& e) {
         LastError = Format("The last rows could not be committed: %s", e.what());
+        KeepWhatRemains();
+        if (IsReplace()) {
+            FReplaceUndone = true;
+        }
     }
+    if (FCommand.Connection() != nullptr) {
+        SettlePending();
+    }
+}
+
+void TAccessWriter::Abort() {
+    if (!FHolding) {
+        Close();
+        return;
+    }
+    LastError.clear();
+    FPrepared = false;
+    KeepWhatRemains();
+}
+
+std::string TAccessWriter::AbortNote() const {
+    if (!FReplaceUndone) {
+        return {};
+    }
+    const std::string table = Creator != nullptr ? Creator->TableName() : std::string();
+    return "Nothing of this Replace was kept: the table \"" + table +
+           "\" keeps the rows it had before the run.";
 }
 
 }  // namespace tavrio

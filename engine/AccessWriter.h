@@ -10,18 +10,23 @@ namespace tavrio {
 
 class TConnection;
 
-// The database target: for "Replace" it first empties the table, then prepares the builder's row
-// statement once and executes it for every row with the row's values bound as parameters (null,
-// or the text trimmed of blanks and control characters, which the provider converts to the
-// field's type).
+// The database target: prepares the builder's row statement once and executes it for every row
+// with the row's values bound as parameters (null, or the text trimmed of blanks and control
+// characters, which the provider converts to the field's type).
+//
+// Commits: for "Append" and "Update" the row statements run batched, so the connection groups
+// them into transactions that it commits at least every 100 ms and before anything else uses it;
+// Close and Abort commit what is left (so does the destructor, when a run ended without either).
+// "Replace" runs as one transaction: the delete of the old rows and every new row commit together
+// at Close, and Abort, a failure of the database or the end of the program before Close leave
+// the table with the rows it had. A row that fails undoes only itself.
+//
+// A failure of the database itself (TDatabaseFault: a full disk, an I/O error, another
+// program's lock) ends the run: WriteRow sets GetEndsRun, keeps what can still be committed and
+// counts the rows the database undid in LostRows.
 //
 // The row statement is prepared before the table is emptied, so a statement that cannot run
 // leaves the table as it was.
-//
-// Commits: the row statements run batched, so the connection groups them into transactions that
-// it commits at least every 100 ms and before anything else uses it; Close commits what is left
-// (so does the destructor, when a run ended without Close). The delete of "Replace" runs on its
-// own and is committed before the first row. A row that fails undoes only itself.
 //
 // Open and WriteRow never raise for a database failure: LastError then holds the statement
 // (each line followed by CR LF), an empty line and the provider's message. SetValue clears it
@@ -42,17 +47,33 @@ public:
     void Close() override;
     void SetValue(int index, std::u16string_view value) override;
     void WriteRow() override;
+    void Abort() override;
+    std::int64_t PendingRows() const override { return FPending; }
+    std::int64_t LostRows() const override { return FLost; }
+    std::string AbortNote() const override;
 
     // A statement text as its lines, each followed by CR LF.
     static std::string TextAsLines(std::string_view text);
 
 private:
     void SetFailure(const TCommand& command, const std::exception& error);
+    bool IsReplace() const;
+    // Settles the rows written since the last look: committed, or undone with their batch.
+    void SettlePending();
+    // After a failure of the database: commits what the open batch still holds, or gives it up.
+    void KeepWhatRemains();
     void CommitPending();
 
     TCommand FCommand;
-    // The delete of "Replace", run unbatched.
+    // The delete of "Replace", run inside the run's transaction.
     TCommand FDeleteCommand;
+    // Rows written and not yet seen committed, all in the batch numbered FPendingBatch.
+    std::int64_t FPending = 0;
+    std::uint64_t FPendingBatch = 0;
+    std::int64_t FLost = 0;
+    // A Replace whose transaction is open (held on the connection).
+    bool FHolding = false;
+    bool FReplaceUndone = false;
     // Per field: the command's parameter index, -1 when it has none, filled at Open.
     std::vector<int> FParameterOf;
     bool FPrepared = false;

@@ -82,6 +82,48 @@ void TDataLoader::ParseColumns() {
     }
 }
 
+std::string TDataLoader::CurrentPlace(TDataReader& reader) const {
+    const std::int32_t row = reader.CurrentRow();
+    std::string place = "row " + std::to_string(row);
+    const std::string sheet = reader.CurrentSheetName();
+    if (sheet.empty()) {
+        return place;
+    }
+    const std::int32_t sheetRow = reader.CurrentSheetRow();
+    if (sheetRow == row) {
+        return place + " of sheet \"" + sheet + "\"";
+    }
+    return place + " (row " + std::to_string(sheetRow) + " of sheet \"" + sheet + "\")";
+}
+
+void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt,
+                              std::int64_t kept, bool rowsLost) {
+    FFaulted = true;
+    std::string text = "The run stopped";
+    if (!failedAt.empty()) {
+        text.append(" at ").append(failedAt);
+    }
+    text.append(": ").append(reason);
+    if (!text.ends_with('.')) {
+        text += '.';
+    }
+    text.append(" ").append(std::to_string(kept));
+    text.append(kept == 1 ? " row of this run is" : " rows of this run are");
+    text.append(" in the database");
+    const std::string& from = rowsLost && !FPendingFrom.empty() ? FPendingFrom : std::string(failedAt);
+    if (!from.empty()) {
+        text.append("; nothing from ").append(from).append(" on was kept");
+    }
+    text += '.';
+    const std::string note = FWriter != nullptr ? FWriter->AbortNote() : std::string();
+    if (!note.empty()) {
+        text.append(" ").append(note);
+    }
+    FFaultText = text;
+    Log(text);
+    FMonitor->SetNotice(text);
+}
+
 void TDataLoader::ReportProgress(std::int32_t done, std::int32_t total, std::int64_t elapsed) {
     std::string& text = FProgressText;
     text.clear();
@@ -115,6 +157,9 @@ void TDataLoader::Run() {
     FOpenFailed = false;
     FFailedRows = 0;
     FRowsDone = 0;
+    FFaulted = false;
+    FFaultText.clear();
+    FPendingFrom.clear();
     const std::int64_t start = FClock->TickCount();
     writer.Open();
     if (!writer.GetLastError().empty()) {
@@ -142,9 +187,14 @@ void TDataLoader::Run() {
     reader.MoveTo(FSkipRows + 1);
     bool columnsParsed = false;
     std::u16string value;  // each cell's text in turn, in one reused string
+    bool stoppedEarly = false;
+    std::int64_t written = 0;  // rows WriteRow reported written
+    std::string faultReason;
+    std::string faultPlace;
 
     while (reader.HasRow()) {
         if (FStopped) {
+            stoppedEarly = true;
             break;
         }
         if (!columnsParsed) {
@@ -168,6 +218,21 @@ void TDataLoader::Run() {
         if (!writer.GetLastError().empty()) {
             ++FFailedRows;
             LogRowError(reader.CurrentRow(), writer.GetLastError());
+            if (writer.GetEndsRun()) {
+                // The database itself failed: the next row would fail alike, and rows it undid
+                // must not be counted. Nothing after this row is read.
+                const std::string& error = writer.GetLastError();
+                const std::size_t lineEnd = error.rfind('\n');
+                faultReason = lineEnd == std::string::npos ? error : error.substr(lineEnd + 1);
+                faultPlace = CurrentPlace(reader);
+                stoppedEarly = true;
+                break;
+            }
+        } else {
+            ++written;
+            if (writer.PendingRows() == 1) {
+                FPendingFrom = CurrentPlace(reader);
+            }
         }
         const std::int64_t now = FClock->TickCount();
         std::int32_t done =
@@ -183,15 +248,35 @@ void TDataLoader::Run() {
         }
     }
 
-    writer.Close();
+    if (stoppedEarly) {
+        writer.Abort();
+    } else {
+        writer.Close();
+    }
     if (!writer.GetLastError().empty()) {
         Log(writer.GetLastError());
+        if (faultReason.empty() && writer.LostRows() > 0) {
+            faultReason = writer.GetLastError();
+        }
     }
     const std::int64_t now = FClock->TickCount();
-    std::int32_t done =
-        reader.CurrentRow() - 1 - FSkipRows - FFailedRows - HeaderRowsPassed(reader);
-    if (done <= 0) {
-        done = 1;
+    std::int32_t done;
+    const std::int64_t lost = writer.LostRows();
+    const std::string abortNote = writer.AbortNote();
+    if (!faultReason.empty() || lost > 0 || !abortNote.empty()) {
+        // Only what the target kept counts as written.
+        done = ClampToInt32(std::max<std::int64_t>(written - lost, 0));
+        if (faultReason.empty()) {
+            // Rows undone without a failure of their own: a Replace that was stopped.
+            Log(abortNote);
+        } else {
+            ReportFault(faultReason, faultPlace, done, lost > 0);
+        }
+    } else {
+        done = reader.CurrentRow() - 1 - FSkipRows - FFailedRows - HeaderRowsPassed(reader);
+        if (done <= 0) {
+            done = 1;
+        }
     }
     std::string text;
     AppendNumber(text, done);

@@ -20,9 +20,15 @@ class TProgressMonitor;
 //
 // The loader owns none of the objects it is given; they must stay alive until Run returns. One
 // loader may run many times. Failures of the target's Open and WriteRow, of reading a cell and of
-// SetValue are logged and the run goes on (only WriteRow failures count as failed rows); any other
-// error (a column that is not an integer, MoveTo beyond the rows, an unwritable log file) ends Run
-// with a TException after which the target is not closed.
+// SetValue are logged and the run goes on (only WriteRow failures count as failed rows), except
+// a failure that ends the run (the target's GetEndsRun: the database itself failed): the run
+// stops at that row, and the log and the monitor's notice say how many rows of the run the
+// target holds and from which row on nothing was kept. Any other error (a column that is not an
+// integer, MoveTo beyond the rows, an unwritable log file) ends Run with a TException after which
+// the target is not closed.
+//
+// A run that does not complete (stopped, or ended by a failure) ends with the target's Abort
+// instead of Close. The counts of the final line are the rows the target kept.
 class TDataLoader {
 public:
     TDataLoader();
@@ -52,6 +58,11 @@ public:
     bool GetOpenFailed() const { return FOpenFailed; }
     std::int32_t GetFailedRows() const { return FFailedRows; }
     std::int32_t GetRowsDone() const { return FRowsDone; }
+    // After a run: whether a failure of the target ended it early or undid rows it had written
+    // (the count of the final line is then the rows kept), and that failure as the notice says
+    // it.
+    bool GetFaulted() const { return FFaulted; }
+    const std::string& GetFaultText() const { return FFaultText; }
 
     // Appends the text to the log view (when LogToMemo) and the log file (when named).
     void Log(std::string_view text);
@@ -66,6 +77,10 @@ private:
     // Header rows the cursor has passed, less the one that lay among the skipped rows.
     std::int32_t HeaderRowsPassed(TDataReader& reader) const;
     void ReportProgress(std::int32_t done, std::int32_t total, std::int64_t elapsed);
+    // "row N", "row N of sheet "S"" or "row N (row M of sheet "S")" for the cursor's row.
+    std::string CurrentPlace(TDataReader& reader) const;
+    void ReportFault(std::string_view reason, std::string_view failedAt, std::int64_t kept,
+                     bool rowsLost);
 
     std::int32_t FSkipRows = 0;
     std::int32_t FLoadRows = 0;
@@ -84,6 +99,10 @@ private:
     bool FOpenFailed = false;
     std::int32_t FFailedRows = 0;
     std::int32_t FRowsDone = 0;
+    bool FFaulted = false;
+    std::string FFaultText;
+    // Where the rows the target has not yet made durable begin.
+    std::string FPendingFrom;
     std::string FProgressText;
 };
 

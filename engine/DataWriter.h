@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ public:
     virtual ~TDataWriter() = default;
 
     const std::string& GetLastError() const { return LastError; }
+    // After a failed WriteRow: whether the failure ends the run, because the target itself
+    // failed (a full disk, an I/O error, a lock another program holds) rather than the row's
+    // values. The loader stops at once then.
+    bool GetEndsRun() const { return EndsRun; }
 
     // Prepares a run (for "Replace", empties the table or writes the statement that does so).
     virtual void Open() {}
@@ -26,9 +31,24 @@ public:
     }
     // Writes or executes the current row; clears LastError on success.
     virtual void WriteRow() {}
+    // Ends a run that did not complete (stopped, or ended by a failure) in place of Close:
+    // what was written stays, unless the target's load type keeps nothing of an incomplete run
+    // (see the database target's Replace). Sets LastError like Close.
+    virtual void Abort() { Close(); }
+
+    // Rows this run's WriteRow reported written that are not in the target for good yet: a
+    // failure of the target (or Abort) would still undo them. 0 for targets that keep every row
+    // at once.
+    virtual std::int64_t PendingRows() const { return 0; }
+    // Rows WriteRow reported written that a failure of the target or Abort undid.
+    virtual std::int64_t LostRows() const { return 0; }
+    // What an incomplete run left in the target when that is not simply the rows kept (the
+    // database target's Replace: the table's old rows); empty otherwise.
+    virtual std::string AbortNote() const { return {}; }
 
 protected:
     std::string LastError;
+    bool EndsRun = false;
 };
 
 }  // namespace tavrio

@@ -99,9 +99,9 @@ void TExcelLoadConfig::LoadFromFile(const std::string& fileName) {
         SplitText(entries[i], '*', items);
         if (items.size() < 3) {
             throw TException(
-                Format("Session file %s: entry %zu of Fields (\"%s\") has %zu of the 3 or 4 items "
+                Format("Session file %s: entry %zu of Fields (%s) has %zu of the 3 or 4 items "
                        "name*type*date format*NULLIF",
-                       fileName.c_str(), i + 1, entries[i].c_str(), items.size()));
+                       fileName.c_str(), i + 1, QuotedValue(entries[i]).c_str(), items.size()));
         }
         const std::string& name = items[0];
         FieldNames.push_back(name);

@@ -31,15 +31,15 @@ void CheckUpdateKey(const std::string& table, const std::vector<std::string>& fi
     }
     if (updateKey.empty()) {
         throw TException(
-            Format("The update of table \"%s\" has no update key: choose the field "
+            Format("The update of table %s has no update key: choose the field "
                    "that finds each row.",
-                   table.c_str()));
+                   QuotedValue(table).c_str()));
     }
     throw TException(
-        Format("The update key \"%s\" is not one of the fields mapped for table "
-               "\"%s\": the update would change every row of the table. Map the "
+        Format("The update key %s is not one of the fields mapped for table "
+               "%s: the update would change every row of the table. Map the "
                "key field to a column or choose another key.",
-               updateKey.c_str(), table.c_str()));
+               QuotedValue(updateKey).c_str(), QuotedValue(table).c_str()));
 }
 
 TImportJob::TImportJob(TConfig& config, TDataLoader& loader, TProgressMonitor& monitor,

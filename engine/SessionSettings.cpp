@@ -6,6 +6,7 @@
 #include "engine/FieldMapping.h"
 #include "input/ExcelReader.h"
 #include "platform/Exception.h"
+#include "platform/IniFile.h"
 #include "platform/IntegerText.h"
 #include "platform/StringFormat.h"
 #include "platform/TextConvert.h"
@@ -18,7 +19,66 @@ std::int32_t Bounded(std::int32_t value, std::int32_t high) {
     return std::clamp<std::int32_t>(value, 0, std::max<std::int32_t>(high, 0));
 }
 
+[[noreturn]] void RefuseValue(const std::string& fileName, const char* key,
+                              std::string_view value, const char* expected) {
+    throw TException(Format("The session file %s can not run: its %s value %s is not %s.",
+                            fileName.c_str(), key, QuotedValue(value).c_str(), expected));
+}
+
 }  // namespace
+
+void CheckSessionValues(const TExcelLoadConfig& session, const std::string& fileName) {
+    TMyIniFile ini(fileName);
+    const char* const section = TExcelLoadConfig::kSection;
+    // A number key that is present must read as a number; a missing one keeps its default.
+    auto number = [&](const char* key, bool mustBeNumber, const char* expected) {
+        const std::string text = ini.ReadString(section, key, "");
+        if (text.empty() || !mustBeNumber) {
+            return;
+        }
+        const std::optional<std::int32_t> value = ParseInteger(text);
+        if (!value || (*value < 0 && std::string_view(key) != "LoadType")) {
+            RefuseValue(fileName, key, text, expected);
+        }
+    };
+    number("LoadType", true, "a load type number (0 Append, 1 Replace, 2 Update)");
+    number("SkipRows", true, "a number of rows (0 or more)");
+    if (session.LoadRowsType != "All" && session.LoadRowsType != "Part" &&
+        !session.LoadRowsType.empty()) {
+        RefuseValue(fileName, "LoadRowsType", session.LoadRowsType, "\"All\" or \"Part\"");
+    }
+    number("LoadRows", session.LoadRowsType == "Part", "a number of rows (0 or more)");
+    for (const std::string& entry : session.Columns) {
+        const std::optional<std::int32_t> column = ParseInteger(entry);
+        if (!column || *column < 1) {
+            RefuseValue(fileName, "Columns", entry, "a column number (1 or more)");
+        }
+    }
+    // More fields than columns: the fields past the last column would get no value. (Fewer
+    // fields than columns is how a session leaves the rest to the automatic mapping.)
+    if (!session.Columns.empty() && session.FieldNames.size() > session.Columns.size()) {
+        throw TException(Format("The session file %s can not run: its Columns value names %zu "
+                                "columns and its Fields value maps %zu fields; each field needs "
+                                "a column.",
+                                fileName.c_str(), session.Columns.size(),
+                                session.FieldNames.size()));
+    }
+}
+
+void CheckSessionColumns(const TExcelLoadConfig& session, TExcelReader& reader,
+                         const std::string& fileName) {
+    const std::int32_t count = reader.GetColumnCount();
+    for (const std::string& entry : session.Columns) {
+        const std::optional<std::int32_t> column = ParseInteger(entry);
+        if (column && *column > count) {
+            throw TException(Format(
+                "The session file %s can not run: its Columns value names column %d, and the "
+                "sheet \"%s\" of %s has %d column%s.",
+                fileName.c_str(), *column, reader.CurrentSheetName().c_str(),
+                reader.GetFileName().c_str(), count, count == 1 ? "" : "s"));
+        }
+    }
+}
 
 void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader) {
     const std::vector<std::string>& sheets = reader.GetSheetNames();
@@ -43,8 +103,8 @@ void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader) {
         list += list.empty() ? "" : ", ";
         list += sheet;
     }
-    throw TException(Format("The workbook %s has no sheet \"%s\" (its sheets: %s)",
-                            reader.GetFileName().c_str(), session.Sheet.c_str(),
+    throw TException(Format("The workbook %s has no sheet %s (its sheets: %s)",
+                            reader.GetFileName().c_str(), QuotedValue(session.Sheet).c_str(),
                             list.empty() ? "none" : list.c_str()));
 }
 

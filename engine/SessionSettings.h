@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/ImportJob.h"
 
 namespace tavrio {
@@ -9,6 +11,17 @@ class TExcelReader;
 
 // Applying a session to an open workbook as the import form does when it loads the session and
 // its Import is pressed, for runs without a form (the command line).
+
+// Raises TException naming the session file, the key and its value when a key holds a value that
+// no run can use: a LoadType, SkipRows or (for "Part") LoadRows that is not a number, a negative
+// SkipRows or LoadRows, a LoadRowsType other than "All" or "Part", a Columns entry that is not a
+// column number, or more Fields entries than Columns entries. Missing keys keep their defaults.
+void CheckSessionValues(const TExcelLoadConfig& session, const std::string& fileName);
+
+// Raises TException naming the session file, the column and the sheet when a column of the
+// session lies past the last column of the reader's current sheet.
+void CheckSessionColumns(const TExcelLoadConfig& session, TExcelReader& reader,
+                         const std::string& fileName);
 
 // Selects the session's sheet: "All" in any letter case selects all sheets in turn, an empty
 // name the first sheet, any other name the sheet of exactly that name. Raises TException naming

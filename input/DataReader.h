@@ -42,6 +42,10 @@ public:
     // Header rows at or before the cursor.
     virtual std::int32_t GetHeaderRowsPassed() { return 0; }
     virtual bool LooksLikeHeader() { return false; }
+    // The sheet the cursor is in and the cursor's row within it (1-based), for messages; the
+    // base class has no sheets: an empty name and the absolute row.
+    virtual std::string CurrentSheetName() { return {}; }
+    virtual std::int32_t CurrentSheetRow() { return FCurrentRow; }
 
     void SetHeader(bool header) { FHeader = header; }
     bool GetHeader() const { return FHeader; }

@@ -98,6 +98,14 @@ const std::vector<std::string>& TExcelReader::GetSheetNames() const {
     return FBackend ? FBackend->SheetNames : kNoSheets;
 }
 
+std::string TExcelReader::CurrentSheetName() {
+    const std::vector<std::string>& names = GetSheetNames();
+    const std::int32_t index = FBackend ? FBackend->SheetIndex : -1;
+    return index >= 0 && static_cast<std::size_t>(index) < names.size()
+               ? names[static_cast<std::size_t>(index)]
+               : std::string();
+}
+
 std::int32_t TExcelReader::RowInSheet() const {
     return FAllSheets ? FCurrentRow - FSheetStartRow + 1 : FCurrentRow;
 }

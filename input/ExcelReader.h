@@ -44,6 +44,8 @@ public:
     std::int32_t GetHeaderRowCount() override;
     std::int32_t GetHeaderRowsPassed() override;
     bool LooksLikeHeader() override;
+    std::string CurrentSheetName() override;
+    std::int32_t CurrentSheetRow() override { return RowInSheet(); }
 
     void SetFileName(std::string fileName) { FFileName = std::move(fileName); }
     const std::string& GetFileName() const { return FFileName; }

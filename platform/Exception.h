@@ -12,4 +12,13 @@ public:
     explicit TException(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A failure of the database itself rather than of one statement's values: its disk or file is
+// full, an I/O error, no memory, its write lock held by another program, damage, a connection
+// that is not open. The open transaction may be gone with it and the next statement would most
+// likely fail alike, so an import stops at the first one instead of going on row after row.
+class TDatabaseFault : public TException {
+public:
+    using TException::TException;
+};
+
 }  // namespace tavrio

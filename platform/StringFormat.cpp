@@ -22,4 +22,16 @@ std::string Format(const char* format, ...) {
     return result;
 }
 
+std::string QuotedValue(std::string_view value, std::size_t limit) {
+    if (value.size() <= limit) {
+        return "\"" + std::string(value) + "\"";
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
+        --cut;  // a continuation byte: the character starts earlier
+    }
+    return "\"" + std::string(value.substr(0, cut)) + "...\" (" + std::to_string(value.size()) +
+           " characters)";
+}
+
 }  // namespace tavrio

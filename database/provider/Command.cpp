@@ -124,8 +124,10 @@ std::int64_t TCommand::Execute() {
     TConnection::TImpl& impl = FConnection->Impl();
     if (FBatched) {
         FConnection->BeginBatch();
-    } else {
+    } else if (FTranslated->Kind == TStatementKind::Select) {
         FConnection->CommitBatch();
+    } else {
+        FConnection->CommitBatchForWrite();
     }
     TBoundStatement& statement = *FPrepared->Statement;
     FRowsAffected = 0;
@@ -157,8 +159,10 @@ std::int64_t TCommand::Execute() {
             // The engine gave up the whole transaction (I/O error, full disk): say so, since the
             // rows since the last commit are gone with it.
             impl.Batch = false;
-            throw TException(std::string(e.what()) +
-                             " The rows written since the last commit were undone.");
+            impl.Held = false;
+            impl.LastLostBatch = impl.BatchNumber;
+            throw TDatabaseFault(std::string(e.what()) +
+                                 " The rows written since the last commit were undone.");
         }
         throw;
     }

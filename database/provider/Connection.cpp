@@ -249,6 +249,7 @@ void TConnection::Open() {
     RegisterAccessFunctions(FImpl->Db, *this);
     ++FImpl->Generation;
     FImpl->Batch = false;
+    FImpl->Held = false;
     FImpl->Tables.clear();
     FImpl->SchemaVersion = -1;
     FFileName = path;
@@ -293,16 +294,19 @@ void TConnection::BeginBatch() {
     }
     FImpl->Exec("BEGIN IMMEDIATE");
     FImpl->Batch = true;
+    ++FImpl->BatchNumber;
     FImpl->BatchStart = std::chrono::steady_clock::now();
 }
 
 void TConnection::CommitBatch() {
-    if (!FImpl->Batch) {
+    if (!FImpl->Batch || FImpl->Held) {
         return;
     }
     if (!FImpl->Db || sqlite3_get_autocommit(FImpl->Db)) {
-        // The engine ended the transaction itself (after an I/O error, a full disk).
+        // The engine ended the transaction itself (after an I/O error, a full disk): its rows are
+        // gone, which the writer learns from BatchLost.
         FImpl->Batch = false;
+        FImpl->LastLostBatch = FImpl->BatchNumber;
         return;
     }
     FImpl->Exec("COMMIT");
@@ -314,6 +318,8 @@ void TConnection::RollbackBatch() {
         return;
     }
     FImpl->Batch = false;
+    FImpl->Held = false;
+    FImpl->LastLostBatch = FImpl->BatchNumber;
     if (FImpl->Db && !sqlite3_get_autocommit(FImpl->Db)) {
         FImpl->Exec("ROLLBACK");
     }
@@ -323,8 +329,46 @@ bool TConnection::InBatch() const {
     return FImpl->Batch;
 }
 
+void TConnection::HoldBatch() {
+    if (FImpl->Held) {
+        return;
+    }
+    CommitBatch();
+    BeginBatch();
+    FImpl->Held = true;
+}
+
+void TConnection::CommitHeldBatch() {
+    if (!FImpl->Held) {
+        return;
+    }
+    FImpl->Held = false;
+    CommitBatch();
+}
+
+std::uint64_t TConnection::BatchNumber() const {
+    return FImpl->BatchNumber;
+}
+
+bool TConnection::BatchLost(std::uint64_t number) const {
+    return FImpl->LastLostBatch == number;
+}
+
+bool TConnection::BatchHeld() const {
+    return FImpl->Held;
+}
+
+void TConnection::CommitBatchForWrite() {
+    if (FImpl->Held) {
+        throw TException(
+            "The database is busy with an import that replaces the rows of a table; run this "
+            "when the import has ended.");
+    }
+    CommitBatch();
+}
+
 bool TConnection::CommitBatchIfDue() {
-    if (!FImpl->Batch || std::chrono::steady_clock::now() - FImpl->BatchStart < FBatchInterval) {
+    if (!FImpl->Batch || FImpl->Held || std::chrono::steady_clock::now() - FImpl->BatchStart < FBatchInterval) {
         return false;
     }
     CommitBatch();

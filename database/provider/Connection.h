@@ -28,7 +28,14 @@ class TRecordset;
 // it is older than the batch interval (100 ms unless set). Every other use of the connection (a
 // command or result set not marked batched, a schema rowset, Close) commits an open batch first,
 // so what anything else reads or does sees every row written. A statement that fails inside a
-// batch undoes only its own changes; the batch goes on.
+// batch undoes only its own changes; the batch goes on. A failure of the database itself
+// (TDatabaseFault: a full disk, an I/O error) may undo the whole batch.
+//
+// A held batch is one transaction for a whole run (the database writer's Replace, whose delete
+// and new rows must commit together): nothing commits it but CommitHeldBatch, and
+// RollbackBatch undoes it. While it is held, other uses of the connection read what the run has
+// written so far, and a statement that would write raises TException instead of joining the
+// run's transaction. Closing the connection undoes a held batch.
 //
 // Not thread-safe: one thread uses a connection and the commands and result sets bound to it.
 // Commands and result sets must be closed or freed before the connection is freed.
@@ -75,6 +82,19 @@ public:
     void CommitBatch();
     void RollbackBatch();
     bool InBatch() const;
+    // Begins a batch (committing an open one first) and holds it; see above.
+    void HoldBatch();
+    // Commits the held batch and lets it go; nothing happens when none is held.
+    void CommitHeldBatch();
+    bool BatchHeld() const;
+    // Batches are numbered from 1 as they begin; BatchNumber is the open one's, or the last
+    // one's. A batch that ended is either committed or lost: BatchLost tells, for the batch that
+    // ended last (rolled back, undone by the engine, or cut off by closing).
+    std::uint64_t BatchNumber() const;
+    bool BatchLost(std::uint64_t number) const;
+    // What a statement of its own that writes calls first: commits an open batch, or raises
+    // TException while a batch is held.
+    void CommitBatchForWrite();
     void SetBatchInterval(std::chrono::milliseconds interval) { FBatchInterval = interval; }
     std::chrono::milliseconds BatchInterval() const { return FBatchInterval; }
     // How long a statement waits for another connection's write lock before it fails as busy

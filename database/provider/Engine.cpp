@@ -174,19 +174,62 @@ TConnection::TImpl::~TImpl() {
 void TConnection::TImpl::CloseDb() {
     // The copier ends first, so the connection's close copies what remains and removes the log.
     Checkpointer.reset();
+    if (Batch) {
+        LastLostBatch = BatchNumber;  // closing undoes an open batch
+    }
     if (Db) {
         sqlite3_close_v2(Db);
         Db = nullptr;
     }
     Batch = false;
+    Held = false;
     ChecksIgnored = false;  // a database opens with its checks on
     Tables.clear();
     SchemaVersion = -1;
 }
 
+bool IsDatabaseFault(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_NOMEM:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string FaultMessage(sqlite3* db, int code, const std::string& engineText) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const std::string fileName = file ? file : "";
+    std::string text = engineText;
+    while (text.ends_with('.')) {
+        text.pop_back();
+    }
+    switch (code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "The database \"" + fileName +
+                   "\" is busy: another program is writing to it. Try again.";
+        case SQLITE_FULL:
+            return "The disk of the database \"" + fileName + "\" is full.";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return "The database \"" + fileName + "\" is damaged: " + text + ".";
+        default:
+            return {};
+    }
+}
+
 sqlite3* TConnection::TImpl::Handle() const {
     if (!Db) {
-        throw TException("The connection to the database is not open.");
+        throw TDatabaseFault("The connection to the database is not open.");
     }
     if (InPump) {
         throw TException(
@@ -203,7 +246,15 @@ void TConnection::TImpl::Exec(const char* sql) {
         if (!message.empty()) {
             message[0] = UpperChar(message[0]);
         }
-        throw TException(message + (message.ends_with('.') ? "" : "."));
+        if (!message.ends_with('.')) {
+            message += '.';
+        }
+        const int code = sqlite3_extended_errcode(Db);
+        if (IsDatabaseFault(code)) {
+            const std::string fault = FaultMessage(Db, code, message);
+            throw TDatabaseFault(fault.empty() ? message : fault);
+        }
+        throw TException(message);
     }
 }
 
@@ -589,16 +640,14 @@ void TBoundStatement::RaiseStepError(int rc) {
             if (FConnection.Impl().BusyBroken) {
                 throw TException("The statement was cancelled.");  // Break ended the wait
             }
-            throw TException("The database \"" + fileName +
-                             "\" is busy: another program is writing to it. Try again.");
+            throw TDatabaseFault(FaultMessage(FDb, extended, engineText));
         case SQLITE_READONLY:
             throw TException("The database \"" + fileName + "\" cannot be written: " + engineText +
                              ".");
         case SQLITE_FULL:
-            throw TException("The disk of the database \"" + fileName + "\" is full.");
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-            throw TException("The database \"" + fileName + "\" is damaged: " + engineText + ".");
+            throw TDatabaseFault(FaultMessage(FDb, extended, engineText));
         case SQLITE_MISMATCH:
             throw TException("A value does not fit the type of its field in the table \"" + table +
                              "\" (" + engineText + ").");
@@ -609,7 +658,13 @@ void TBoundStatement::RaiseStepError(int rc) {
     if (!message.empty()) {
         message[0] = UpperChar(message[0]);
     }
-    throw TException(message + (message.ends_with('.') ? "" : "."));
+    if (!message.ends_with('.')) {
+        message += '.';
+    }
+    if (IsDatabaseFault(extended)) {
+        throw TDatabaseFault(message);
+    }
+    throw TException(message);
 }
 
 }  // namespace tavrio

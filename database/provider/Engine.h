@@ -50,6 +50,9 @@ struct TConnection::TImpl {
     // Counts the opens, so statements prepared on an earlier open are prepared again.
     std::uint64_t Generation = 0;
     bool Batch = false;
+    bool Held = false;  // the batch is held (see TConnection::HoldBatch)
+    std::uint64_t BatchNumber = 0;    // of the open batch, or of the last one
+    std::uint64_t LastLostBatch = 0;  // the last batch whose rows were undone
     std::chrono::steady_clock::time_point BatchStart;
     std::map<std::string, TEngineTable> Tables;  // by upper-cased name; cleared on schema change
     int SchemaVersion = -1;
@@ -84,6 +87,12 @@ struct TConnection::TImpl {
 // functions of Access SQL (AccessFunctions.cpp).
 void InstallProgressHandler(TConnection::TImpl& impl);
 void RegisterAccessFunctions(sqlite3* db, const TConnection& connection);
+
+// Whether an engine result code is a failure of the database itself (TDatabaseFault): a full
+// disk, an I/O error, no memory, a lock, damage.
+bool IsDatabaseFault(int code);
+// The message of a busy, full or damaged database, naming its file; empty for other codes.
+std::string FaultMessage(sqlite3* db, int code, const std::string& engineText);
 
 // The engine's message for a failed call, as plain text.
 std::string EngineMessage(sqlite3* db);

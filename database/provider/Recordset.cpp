@@ -144,8 +144,12 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
     Close();
     const TTranslatedSql translated = TranslateAccessSql(sql);
     connection.Impl().Handle();
-    connection.CommitBatch();
     const bool paged = translated.Kind == TStatementKind::Select;
+    if (paged) {
+        connection.CommitBatch();
+    } else {
+        connection.CommitBatchForWrite();
+    }
     auto wrap = [&](const std::string& inner) {
         TTranslatedSql page = translated;
         const std::string next = std::to_string(translated.Slots.size() + 1);
@@ -627,7 +631,7 @@ void TRecordset::UpdateRecord(
     bound.push_back(Utf8ToUtf16(std::to_string(row.RowId)));
     update.Sql = "UPDATE " + QuoteName(FEdit->Table) + " SET " + assignments +
                  " WHERE _rowid_ = ?" + std::to_string(bound.size());
-    FConnection->CommitBatch();
+    FConnection->CommitBatchForWrite();
     TBoundStatement statement(*FConnection, update);
     statement.Bind(bound);
     statement.Step();
@@ -669,7 +673,7 @@ void TRecordset::InsertRecord(const std::vector<std::optional<std::u16string>>& 
     insert.Sql = "INSERT INTO " + QuoteName(FEdit->Table) +
                  (bound.empty() ? std::string(" DEFAULT VALUES")
                                 : " (" + columns + ") VALUES (" + slots + ")");
-    FConnection->CommitBatch();
+    FConnection->CommitBatchForWrite();
     TBoundStatement statement(*FConnection, insert);
     statement.Bind(bound);
     statement.Step();
@@ -693,7 +697,7 @@ void TRecordset::DeleteRecord() {
     remove.ParameterNames = {"row"};
     remove.Slots.resize(1);
     remove.Slots[0].Parameter = 0;
-    FConnection->CommitBatch();
+    FConnection->CommitBatchForWrite();
     TBoundStatement statement(*FConnection, remove);
     statement.Bind({Utf8ToUtf16(std::to_string(rowId))});
     statement.Step();

@@ -64,12 +64,28 @@ TEST(DataOperatorTest, CredentialsAreCheckedAndNeverShown) {
         EXPECT_EQ(error.find(secret), std::string::npos) << error;
         EXPECT_FALSE(data.IsConnected());
     }
-    // User names ignore letter case; values are trimmed.
-    EXPECT_EQ(LogonError(data, Params(" " + file + " ", "aDMIN", " " + secret + " ")), "");
+    // User names ignore letter case; the file and user are trimmed, the password is used as
+    // given.
+    EXPECT_NE(LogonError(data, Params(file, "Admin", " " + secret + " ")), "");
+    EXPECT_EQ(LogonError(data, Params(" " + file + " ", "aDMIN", secret)), "");
     EXPECT_TRUE(data.IsConnected());
     EXPECT_TRUE(data.Logoff());
     EXPECT_FALSE(data.IsConnected());
     EXPECT_TRUE(messages.Messages.empty());
+}
+
+// Blanks at the ends of a password are part of it, from creation to every logon.
+TEST(DataOperatorTest, APasswordIsUsedExactlyAsGiven) {
+    TTempDir dir;
+    TCapturedMessages messages;
+    TDataOperator data;
+    for (const std::string& password : {std::string(" p;a=s\"s "), std::string("p;a=s\"s")}) {
+        const std::string file = dir.File(std::to_string(password.size()) + ".mdb");
+        ASSERT_TRUE(data.CreateMdbFile(file, "Admin", password));
+        EXPECT_EQ(LogonError(data, Params(file, "Admin", password)), "") << password;
+        const std::string other = password.size() == 8 ? " p;a=s\"s " : "p;a=s\"s";
+        EXPECT_NE(LogonError(data, Params(file, "Admin", other)), "") << password;
+    }
 }
 
 TEST(DataOperatorTest, ADatabaseWithoutUserOpensWithAnyCredentials) {

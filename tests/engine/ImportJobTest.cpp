@@ -223,15 +223,16 @@ TEST_F(ImportJobTest, ScriptRunLogsTheFileAndItsSize) {
 TEST_F(ImportJobTest, AnErrorEscapingTheRunReleasesTheJobAndKeepsTheConnectionUsable) {
     Exec("create table [T] ([A] Text(10))");
     Exec("insert into [T] ([A]) values ('old')");
-    // An empty sheet: Replace has emptied the table when MoveTo fails.
+    // An empty sheet: MoveTo fails after Replace has deleted the old rows inside its
+    // transaction, which the failed run undoes.
     EXPECT_THROW(Run(Mapping("T", {{"A", "130"}}, "Replace"), {Sheet({})}), TException);
     EXPECT_EQ(Log(), (std::vector<std::string>{"Start Load"}));
-    EXPECT_TRUE(Select("select [A] from [T]").empty());
+    EXPECT_EQ(Select("select [A] from [T]"), (TRows{{"old"}}));
     Exec("insert into [T] ([A]) values ('new')");
-    EXPECT_EQ(Select("select [A] from [T]"), (TRows{{"new"}}));
+    EXPECT_EQ(Select("select [A] from [T] order by [A]"), (TRows{{"new"}, {"old"}}));
     // A second run with the same loader works.
     ASSERT_TRUE(Run(Mapping("T", {{"A", "130"}}), {Sheet({{"A"}, {"x"}})}));
-    EXPECT_EQ(CountRows(data.Connection(), "T"), 2);
+    EXPECT_EQ(CountRows(data.Connection(), "T"), 3);
 }
 
 TEST_F(ImportJobTest, RowsWrittenBeforeAnErrorStay) {
@@ -352,9 +353,15 @@ TEST_F(ImportJobTest, WizardRunsFromTheSessionWithoutLogLines) {
     SetMessagePumpService(nullptr);
     EXPECT_FALSE(wizard.IsRunning());
     wizard.Stop();
+    // A stopped Replace keeps the table as it was, and says so.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Nothing of this Replace was kept: the table "
+                                               "\"People\" keeps the rows it had before the "
+                                               "run."}));
+    EXPECT_EQ(Select("select [ID], [Name] from [People] order by [ID]"), (TRows{{"1", "old"}}));
+    wizard.Run(session, *creator, *writer, reader, monitor, &memo);
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(Select("select [ID], [Name] from [People] order by [ID]"),
-              (TRows{{"1", "Ann"}, {"2", "<null>"}, {"3", "Cy"}}));
+              (TRows{{"1", "Ann"}, {"2", "<null>"}, {"3", "Cy"}, {"4", "Di"}}));
 
     session.LoadType = "Update";
     session.UpdateKey = "Code";
@@ -363,7 +370,7 @@ TEST_F(ImportJobTest, WizardRunsFromTheSessionWithoutLogLines) {
 }
 
 // Counts the target table's rows from another connection when the run announces its total,
-// which is after the target has opened and before the first row.
+// which is after the target has opened (and Replace has deleted) and before the first row.
 class TCountingMonitor : public TRecordingMonitor {
 public:
     void SetMax(std::int32_t count) override {
@@ -374,7 +381,8 @@ public:
     std::int64_t RowsAtStart = -1;
 };
 
-TEST_F(ImportJobTest, TheReplaceDeleteIsCommittedBeforeTheFirstRow) {
+// Another connection sees the old rows until the run's rows are committed with the delete.
+TEST_F(ImportJobTest, TheReplaceDeleteCommitsWithTheNewRows) {
     Exec("create table [T] ([N] Long)");
     Exec("insert into [T] ([N]) values (1)");
     Exec("insert into [T] ([N]) values (2)");
@@ -392,7 +400,7 @@ TEST_F(ImportJobTest, TheReplaceDeleteIsCommittedBeforeTheFirstRow) {
     reader.SelectSheet(0);
     TImportJob job(config, loader, counting, &memo);
     ASSERT_TRUE(job.PerformImport(Mapping("T", {{"N", "3"}}, "Replace"), reader));
-    EXPECT_EQ(counting.RowsAtStart, 0);
+    EXPECT_EQ(counting.RowsAtStart, 2);
     EXPECT_EQ(Select("select [N] from [T] order by [N]"), (TRows{{"7"}, {"8"}}));
 }
 

@@ -236,8 +236,8 @@ TEST_F(CliRunTest, RefusedRuns) {
     Sql("create table [People] ([ID] Long, [Name] Text(20))");
     Sql("insert into [People] ([ID], [Name]) values (1, 'keep')");
     struct {
-        const char* Lines;
-        const char* Message;
+        std::string Lines;
+        std::string Message;
     } cases[] = {
         // An update without its key among the fields would change every row.
         {"Sheet=People\r\nHeader=-1\r\nTable=People\r\nColumns=2\r\nFields=Name*130**\r\n"
@@ -250,6 +250,26 @@ TEST_F(CliRunTest, RefusedRuns) {
         {"Sheet=People\r\nColumns=1|2\r\n", "select table name"},
         {"Sheet=People\r\nTable=People\r\nColumns=1|2|3\r\nFields=ID*3**|Name*130**\r\n",
          "please config field #3"},
+        // Values that are present but impossible: the key, the value and the file are named.
+        {"Sheet=People\r\nTable=People\r\nColumns=1\r\nFields=ID*3**|Name*130**\r\n",
+         "bad.xlf can not run: its Columns value names 1 columns and its Fields value maps 2 "
+         "fields"},
+        {"Sheet=People\r\nTable=People\r\nColumns=1|99\r\nFields=ID*3**|Name*130**\r\n",
+         "bad.xlf can not run: its Columns value names column 99, and the sheet \"People\" of "},
+        {"Sheet=People\r\nTable=People\r\nColumns=1|x\r\n",
+         "bad.xlf can not run: its Columns value \"x\" is not a column number (1 or more)."},
+        {"Sheet=People\r\nTable=People\r\nSkipRows=-3\r\n",
+         "bad.xlf can not run: its SkipRows value \"-3\" is not a number of rows (0 or more)."},
+        {"Sheet=People\r\nTable=People\r\nLoadRowsType=Part\r\nLoadRows=ten\r\n",
+         "bad.xlf can not run: its LoadRows value \"ten\" is not a number of rows (0 or more)."},
+        {"Sheet=People\r\nTable=People\r\nLoadRowsType=Some\r\n",
+         "its LoadRowsType value \"Some\" is not \"All\" or \"Part\"."},
+        {"Sheet=People\r\nTable=People\r\nLoadType=Replace\r\n",
+         "its LoadType value \"Replace\" is not a load type number (0 Append, 1 Replace, 2 "
+         "Update)."},
+        // A huge value is cut in the message.
+        {"Sheet=People\r\nTable=People\r\nSkipRows=" + std::string(100'000, '9') + "\r\n",
+         "...\" (100000 characters) is not a number of rows"},
     };
     for (const auto& c : cases) {
         const std::string session =
@@ -257,6 +277,7 @@ TEST_F(CliRunTest, RefusedRuns) {
         const TResult r = Cli({"run", "--database", db, "--session", session});
         EXPECT_EQ(r.Status, 2) << c.Message;
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_LT(r.Err.size(), 2000u) << c.Message;
         EXPECT_EQ(Select("select [ID], [Name] from [People]"), (TRows{{"1", "keep"}}));
     }
     // A table the database lacks fails the open: nothing is read, status 2.

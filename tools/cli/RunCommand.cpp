@@ -1,17 +1,9 @@
 // tavrio-cli run: a saved import session, unattended.
-#include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "database/DataOperator.h"
-#include "engine/Config.h"
-#include "engine/DataLoader.h"
-#include "engine/ExcelLoadConfig.h"
-#include "engine/ImportJob.h"
-#include "engine/SessionSettings.h"
-#include "input/ExcelReader.h"
-#include "platform/Exception.h"
+#include "engine/SessionRun.h"
 #include "platform/HeadlessServices.h"
 #include "platform/LogLine.h"
 #include "tools/cli/Commands.h"
@@ -48,30 +40,6 @@ const char kRunHelp[] =
     "Exit status: 0 every row was written; 1 rows failed; 2 the run could not start or ended\n"
     "with an error (message on standard error).\n";
 
-volatile std::sig_atomic_t gStopRequested = 0;
-
-extern "C" void RequestStop(int) {
-    gStopRequested = 1;
-}
-
-// Hands a stop request (Ctrl+C, SIGTERM) to the loader between rows.
-class TSignalPump : public TMessagePump {
-public:
-    explicit TSignalPump(TDataLoader& loader) : FLoader(loader) {}
-    void ProcessMessages() override {
-        if (gStopRequested != 0 && !FStopped) {
-            FStopped = true;
-            FLoader.Stop();
-            FLoader.Log("Stopped");
-        }
-    }
-    bool Stopped() const { return FStopped; }
-
-private:
-    TDataLoader& FLoader;
-    bool FStopped = false;
-};
-
 bool WantsHelp(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
@@ -81,8 +49,12 @@ bool WantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
-void Fail(const std::string& logFile, const std::string& message) {
+void PrintError(const std::string& message) {
     std::fprintf(stderr, "tavrio-cli: %s\n", message.c_str());
+}
+
+void Fail(const std::string& logFile, const std::string& message) {
+    PrintError(message);
     try {
         AppendLogLine(logFile, message);
     } catch (const std::exception&) {
@@ -109,7 +81,6 @@ int RunCommand(const std::vector<std::string>& args) {
         return 2;
     }
     InstallCommandLineServices(logFile);
-    namespace fs = std::filesystem;
 
     TDataOperator& data = DataOperator();
     if (!database.empty()) {
@@ -121,69 +92,33 @@ int RunCommand(const std::vector<std::string>& args) {
             return 2;
         }
     }
-    std::error_code error;
-    if (!fs::is_regular_file(sessionFile, error)) {
-        Fail(logFile, fs::exists(sessionFile, error)
-                          ? sessionFile + " is not a valid session file."
-                          : "session file: " + sessionFile + " not exists.");
-        return 2;
-    }
-    if (fs::path(sessionFile).extension() != ".xlf") {
-        Fail(logFile, sessionFile + " is not a valid session file.");
-        return 2;
-    }
-
-    TConfig config(&data);
-    TDataLoader loader;
     TTerminalProgress progress;
     TStreamLogView errorLog(stderr);
-    TSignalPump pump(loader);
-    loader.SetMessagePump(&pump);
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    try {
-        TExcelLoadConfig session;
-        session.LoadFromFile(sessionFile);
-        fs::path workbook = session.DataFile;
-        if (!workbook.empty() && workbook.is_relative()) {
-            workbook = fs::path(sessionFile).parent_path() / workbook;
-        }
-        if (session.DataFile.empty() || !fs::is_regular_file(workbook, error)) {
-            throw TException("Can not open file " + session.DataFile);
-        }
-        TExcelReader reader;
-        reader.SetFileName(workbook.string());
-        reader.Open();
-        SelectSessionSheet(session, reader);
-        const TNameValueList tableFields =
-            database.empty() ? TNameValueList() : data.GetFieldTypes("", session.Table);
-        TImportSettings settings = SessionImportSettings(session, reader, tableFields);
-        settings.LogFile = logFile;
-        if (!scriptFile.empty()) {
-            settings.Target = TImportTarget::Script;
-            settings.ScriptFile = scriptFile;
-            settings.Unicode = options.Has("unicode");
-        }
-        TImportJob job(config, loader, progress, logFile.empty() ? &errorLog : nullptr);
-        job.PerformImport(settings, reader);
-    } catch (const std::exception& e) {
-        progress.Finish();
-        Fail(logFile, e.what());
-        return 2;
+    TSessionRunner runner(data, progress);
+    runner.SetLogView(&errorLog);
+    runner.SetErrorHandler(PrintError);
+    TSessionRunRequest request;
+    request.SessionFile = sessionFile;
+    request.LogFile = logFile;
+    if (!scriptFile.empty()) {
+        request.Target = TImportTarget::Script;
+        request.ScriptFile = scriptFile;
+        request.Unicode = options.Has("unicode");
     }
+    const TRunExit exit = runner.Run(request);
     progress.Finish();
-    if (!progress.Notice().empty()) {
-        std::fprintf(stderr, "tavrio-cli: %s\n", progress.Notice().c_str());
-    }
-    std::printf("%s\n", progress.LastText().c_str());
-    std::fflush(stdout);
-    if (loader.GetOpenFailed() || pump.Stopped()) {
-        if (loader.GetOpenFailed() && !logFile.empty()) {
-            std::fprintf(stderr, "tavrio-cli: see %s\n", logFile.c_str());
+    const TDataLoader& loader = runner.Loader();
+    if (runner.Error().empty()) {
+        if (!progress.Notice().empty()) {
+            std::fprintf(stderr, "tavrio-cli: %s\n", progress.Notice().c_str());
         }
-        return 2;
+        std::printf("%s\n", progress.LastText().c_str());
+        std::fflush(stdout);
     }
-    return loader.GetFailedRows() > 0 ? 1 : 0;
+    if (loader.GetOpenFailed() && !logFile.empty()) {
+        std::fprintf(stderr, "tavrio-cli: see %s\n", logFile.c_str());
+    }
+    return static_cast<int>(exit);
 }
 
 }  // namespace tavrio::cli

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "database/DataOperator.h"
+#include "engine/ProgressMonitor.h"
+#include "engine/SessionRun.h"
+#include "platform/HeadlessServices.h"
 #include "platform/NameValueList.h"
 #include "platform/TextTrim.h"
 #include "ui/common/ExceptionLog.h"
@@ -24,9 +25,10 @@ const char kUsage[] =
     "logfile=FILE.log\n"
     "\n"
     "Started with name=value arguments, tavrio runs a saved import session without a user: it\n"
-    "logs on to the database, opens the session in an import form, presses Import and ends.\n"
-    "No window is shown and no display is needed. Names are matched without regard to letter\n"
-    "case; the first argument of a name wins; values are trimmed; quote values with blanks.\n"
+    "logs on to the database, imports as the import form's Import does and ends, exactly as\n"
+    "tavrio-cli run does. No window is shown and no display is needed. Names are matched\n"
+    "without regard to letter case; the first argument of a name wins; values are trimmed,\n"
+    "except a password, which is used exactly as given; quote values with blanks.\n"
     "\n"
     "  database=FILE   the database file (.mdb, .accdb)\n"
     "  username=NAME   its user name\n"
@@ -36,13 +38,14 @@ const char kUsage[] =
     "  session=FILE    the session file to run; its extension must be exactly .xlf. Without a\n"
     "                  session the program only logs on and ends\n"
     "  logfile=FILE    receives the run's time-stamped lines: logon and session errors, the\n"
-    "                  import's log and every message the import form shows. Without it they\n"
-    "                  go to standard error\n"
+    "                  import's log. Without it they go to standard error\n"
     "  help=1          prints this text\n"
     "\n"
     "Exit codes: 0 every row was written (or nothing was asked beyond the logon); 1 the run\n"
-    "ended but rows failed or it was stopped; 2 nothing was imported (logon failed, session\n"
-    "file missing or invalid, the form refused the settings, an error ended the run) or the\n"
+    "ended but rows failed, or the database failed after some rows were kept; 2 nothing was\n"
+    "imported or the run did not end by itself (logon failed, session file missing or invalid,\n"
+    "a workbook, sheet or column the session names is missing, an error ended the run, the run\n"
+    "was stopped by Ctrl+C or SIGTERM, the database failed before any row was kept) or the\n"
     "arguments name none of the above (this text is printed on standard error).\n"
     "\n"
     "For scripts, tavrio-cli run does the same without the window library.\n";
@@ -64,7 +67,9 @@ TCommandLineArguments::TCommandLineArguments(const QStringList& arguments) {
             FWantsHelp = true;
         }
         if (!Has(name)) {
-            FPairs.emplace_back(name, Trimmed(ToUtf8(argument.mid(equals + 1))));
+            // A password is used exactly as given: blanks at its ends are part of it.
+            const std::string value = ToUtf8(argument.mid(equals + 1));
+            FPairs.emplace_back(name, name == "password" ? value : std::string(Trimmed(value)));
         }
     }
 }
@@ -94,19 +99,6 @@ bool TCommandLineArguments::NamesARun() const {
         }
     }
     return false;
-}
-
-int ExitCodeOf(TImportOutcome outcome) {
-    switch (outcome) {
-        case TImportOutcome::Complete:
-            return 0;
-        case TImportOutcome::Incomplete:
-            return 1;
-        case TImportOutcome::NotRun:
-        case TImportOutcome::Failed:
-            break;
-    }
-    return 2;
 }
 
 TImportOutcome OpenSessionForm(TMainForm& mainForm, const QString& session, bool pressImport,
@@ -169,25 +161,18 @@ std::optional<int> RunCommandLine(TMainForm& mainForm, const QStringList& argume
     if (session.empty()) {
         return 0;
     }
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (!fs::exists(fs::path(session), error)) {
-        WriteBatchLine(log, "session file: " + session + " not exists.");
-        return 2;
+    // The same run as tavrio-cli run: one runner below the windows, no import form.
+    TNullProgressMonitor progress;
+    TStreamLogView errorLog(stderr);
+    TSessionRunner runner(DataOperator(), progress);
+    runner.SetLogView(&errorLog);
+    if (log.empty()) {
+        runner.SetErrorHandler([](const std::string& message) { WriteBatchLine({}, message); });
     }
-    if (fs::path(session).extension() != ".xlf" || !fs::is_regular_file(session, error)) {
-        WriteBatchLine(log, session + " is not a valid session file.");
-        return 2;
-    }
-    try {
-        return ExitCodeOf(OpenSessionForm(mainForm, ToQString(session), true, ToQString(log)));
-    } catch (const std::exception& e) {
-        // What the application's handler does with an error escaping a command, and the log
-        // file too, where the user of an unattended run looks.
-        HandleException(e.what());
-        WriteBatchLine(log, e.what());
-        return 2;
-    }
+    TSessionRunRequest request;
+    request.SessionFile = session;
+    request.LogFile = log;
+    return static_cast<int>(runner.Run(request));
 }
 
 }  // namespace tavrio

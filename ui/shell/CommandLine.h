@@ -33,10 +33,6 @@ private:
     bool FWantsHelp = false;
 };
 
-// The exit code of an unattended run whose import form ended its run this way: 0 every row
-// written, 1 rows failed or the run was stopped, 2 nothing imported or an error ended the run.
-int ExitCodeOf(TImportOutcome outcome);
-
 // Opens an import form as Open Session does (schema and table lists filled, the session loaded
 // by the form's own LoadSession), shows it, gives it the log file when one is named and, when
 // asked, presses its Import button; returns when the run has ended, with the form's outcome.
@@ -48,9 +44,9 @@ TImportOutcome OpenSessionForm(TMainForm& mainForm, const QString& session, bool
 //   database=FILE [username=NAME] [password=TEXT] session=FILE.xlf logfile=FILE.log
 // With no arguments returns nothing at once (the program goes on interactively). Otherwise logs
 // on (the password from the password argument, else from the environment variable
-// TAVRIO_PASSWORD), runs the session through an import form and returns the program's exit code
-// (see ExitCodeOf; 2 also when the logon fails or the session file is missing or not an .xlf
-// file). Its own lines, time-stamped, and every message box and provider notice of the run go to
+// TAVRIO_PASSWORD), runs the session with the same runner as tavrio-cli run (TSessionRunner, no
+// import form) and returns the program's exit code (TRunExit; 2 also when the logon fails). Its
+// own lines, time-stamped, and every message box and provider notice of the run go to
 // the log file (to standard error when none is named); modal dialogs and file dialogs are
 // answered at once with Cancel, so the run never waits. A password is never written anywhere.
 std::optional<int> RunCommandLine(TMainForm& mainForm, const QStringList& arguments);

@@ -1,10 +1,11 @@
-// The unattended run inside the program: arguments, logon, the session checks, how the import
-// form is driven, the services that keep the run from waiting, and the exit codes. The import
-// form is a fake here; CommandLineProgramTest runs the real program.
+// The unattended run inside the program: arguments, logon, the session checks, that no import
+// form is opened, and the exit codes. The import form is a fake here that records what it is
+// asked; CommandLineProgramTest runs the real program.
 #include <QDialog>
 #include <QTemporaryDir>
 
 #include "database/DataOperator.h"
+#include "database/provider/Connection.h"
 #include "platform/UiServices.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/ChildWindow.h"
@@ -119,60 +120,47 @@ private slots:
 
     void noArgumentsGoOnInteractively() { QVERIFY(!Run({}).has_value()); }
 
-    // The form is driven as Open Session and Import drive it: lists filled, session loaded,
-    // shown, log file given, Import pressed; the outcome decides the exit code.
-    void sessionRunsThroughAnImportForm_data() {
-        QTest::addColumn<int>("outcome");
-        QTest::addColumn<int>("exitCode");
-        QTest::newRow("complete") << int(TImportOutcome::Complete) << 0;
-        QTest::newRow("incomplete") << int(TImportOutcome::Incomplete) << 1;
-        QTest::newRow("refused") << int(TImportOutcome::NotRun) << 2;
-        QTest::newRow("failed") << int(TImportOutcome::Failed) << 2;
-    }
-    void sessionRunsThroughAnImportForm() {
-        QFETCH(int, outcome);
-        QFETCH(int, exitCode);
-        gScript.Outcome = static_cast<TImportOutcome>(outcome);
-        const auto result = Run({QStringLiteral("database=") + FDatabase,
-                                 QStringLiteral("Session=") + FSession,
+    // The session runs through the same runner as tavrio-cli run, without an import form; the
+    // import's lines reach the log file and the exit code follows the run.
+    void sessionRunsWithoutAnImportForm() {
+        const QString database = Path("people.mdb");
+        QVERIFY(DataOperator().CreateMdbFile(ToUtf8(database), "", ""));
+        QVERIFY(DataOperator().LogonWithParams([&] {
+            TNameValueList logon;
+            logon.SetValue("database", ToUtf8(database));
+            return logon;
+        }()));
+        DataOperator().Connection().Execute(
+            "create table [People] ([ID] Long, [Full Name] Text(50), [Born] DateTime, "
+            "[Salary] Currency, [Active] YesNo, [Code] Text(10))");
+        DataOperator().Logoff();
+        const QString session = uitest::SourceFile("examples/demo.xlf");
+        const auto result = Run({QStringLiteral("database=") + database,
+                                 QStringLiteral("Session=") + session,
                                  QStringLiteral("logfile=") + FLog});
-        QCOMPARE(result, std::optional<int>(exitCode));
-        QCOMPARE(gScript.Calls,
-                 QStringList({QStringLiteral("FillSchemaList"), QStringLiteral("LoadTableList"),
-                              QStringLiteral("LoadSession ") + FSession,
-                              QStringLiteral("SetLogFileName ") + FLog,
-                              QStringLiteral("PressImport shown")}));
-        QVERIFY(LogLines(FLog).isEmpty());
-    }
-
-    // Message boxes go to the log and modal dialogs are answered at once: the run never waits.
-    void messagesAndDialogsDoNotWait() {
-        gScript.ShowsMessage = true;
-        gScript.AsksModal = true;
-        gScript.Outcome = TImportOutcome::NotRun;
-        const auto result = Run({QStringLiteral("database=") + FDatabase,
-                                 QStringLiteral("session=") + FSession,
-                                 QStringLiteral("logfile=") + FLog});
-        QCOMPARE(result, std::optional<int>(2));
-        QCOMPARE(gScript.ModalAnswer, int(QDialog::Rejected));
-        QCOMPARE(LogLines(FLog),
-                 QStringList(QStringLiteral("Can not open file /nowhere/book.xls")));
-        // The services are the window ones again afterwards.
-        QVERIFY(dynamic_cast<TQtMessageBox*>(&MessageBoxService()) != nullptr);
+        QCOMPARE(result, std::optional<int>(0));
+        QVERIFY(gScript.Calls.isEmpty());
+        const QStringList lines = LogLines(FLog);
+        QCOMPARE(lines.value(0), QStringLiteral("Start Load"));
+        QCOMPARE(lines.value(lines.size() - 1), QStringLiteral("End Load"));
     }
 
-    void anErrorEndingTheRunIsLogged() {
-        gScript.RaisesInRun = true;
-        QTemporaryDir state;
-        SetExceptionLogPath(ToUtf8(state.filePath(QStringLiteral("exception.log"))));
+    // What the runner refuses is refused before any row, in the log, with exit code 2.
+    void aSessionThatDoesNotFitIsRefused() {
+        const QString session = Path("nope.xlf");
+        QFile file(session);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Load]\r\nDataFile=" + uitest::SourceFile("examples/demo.xls").toUtf8() +
+                   "\r\nSheet=Nope\r\nTable=People\r\n");
+        file.close();
         const auto result = Run({QStringLiteral("database=") + FDatabase,
-                                 QStringLiteral("session=") + FSession,
+                                 QStringLiteral("session=") + session,
                                  QStringLiteral("logfile=") + FLog});
-        SetExceptionLogPath({});
         QCOMPARE(result, std::optional<int>(2));
-        QCOMPARE(LogLines(FLog), QStringList(QStringLiteral("disk full while writing row 7")));
-        QCOMPARE(LogLines(state.filePath(QStringLiteral("exception.log"))),
-                 QStringList(QStringLiteral("disk full while writing row 7")));
+        QVERIFY(gScript.Calls.isEmpty());
+        const QStringList lines = LogLines(FLog);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(QStringLiteral("has no sheet \"Nope\"")), qPrintable(lines[0]));
     }
 
     // The failure table: what is logged (each line holding the text given), and that no form

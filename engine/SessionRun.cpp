@@ -1,0 +1,133 @@
+#include "engine/SessionRun.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "database/DataOperator.h"
+#include "engine/Config.h"
+#include "engine/ExcelLoadConfig.h"
+#include "engine/SessionFile.h"
+#include "engine/SessionSettings.h"
+#include "input/ExcelReader.h"
+#include "platform/Exception.h"
+#include "platform/LogLine.h"
+#include "platform/StopSignals.h"
+#include "platform/UiServices.h"
+
+namespace tavrio {
+
+namespace {
+
+// Hands a stop signal to the loader between rows.
+class TSignalPump : public TMessagePump {
+public:
+    TSignalPump(TDataLoader& loader, bool& stopped) : FLoader(loader), FStopped(stopped) {}
+    void ProcessMessages() override {
+        if (TStopSignals::Requested() && !FStopped) {
+            FStopped = true;
+            FLoader.Stop();
+            FLoader.Log("Stopped");
+        }
+    }
+
+private:
+    TDataLoader& FLoader;
+    bool& FStopped;
+};
+
+}  // namespace
+
+TSessionRunner::TSessionRunner(TDataOperator& data, TProgressMonitor& monitor)
+    : FData(data), FMonitor(monitor) {}
+
+void TSessionRunner::Fail(const std::string& logFile, const std::string& message) {
+    FError = message;
+    try {
+        AppendLogLine(logFile, message);
+    } catch (const std::exception&) {
+        // The handler still gets the message.
+    }
+    if (FOnError) {
+        FOnError(message);
+    }
+}
+
+void TSessionRunner::RunSession(const TSessionRunRequest& request) {
+    namespace fs = std::filesystem;
+    const std::string& sessionFile = request.SessionFile;
+    CheckSessionFile(sessionFile);
+    TExcelLoadConfig session;
+    session.LoadFromFile(sessionFile);
+    CheckSessionValues(session, sessionFile);
+
+    if (session.DataFile.empty()) {
+        throw TException("The session file " + sessionFile +
+                         " names no workbook: its DataFile value is empty.");
+    }
+    fs::path workbook = session.DataFile;
+    if (workbook.is_relative()) {
+        workbook = fs::path(sessionFile).parent_path() / workbook;
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(workbook, error)) {
+        throw TException("Can not open file " + session.DataFile);
+    }
+    TExcelReader reader;
+    reader.SetFileName(workbook.string());
+    reader.Open();
+    SelectSessionSheet(session, reader);
+    CheckSessionColumns(session, reader, sessionFile);
+    const bool toDatabase = request.Target == TImportTarget::Database;
+    const TNameValueList tableFields =
+        toDatabase ? FData.GetFieldTypes("", session.Table) : TNameValueList();
+    TImportSettings settings = SessionImportSettings(session, reader, tableFields);
+    settings.LogFile = request.LogFile;
+    settings.Target = request.Target;
+    settings.ScriptFile = request.ScriptFile;
+    settings.Unicode = request.Unicode;
+
+    TConfig config(&FData);
+    TImportJob job(config, FLoader, FMonitor, request.LogFile.empty() ? FLogView : nullptr);
+    if (!job.PerformImport(settings, reader)) {
+        throw TException("can not logon database.");
+    }
+}
+
+TRunExit TSessionRunner::Run(const TSessionRunRequest& request) {
+    namespace fs = std::filesystem;
+    FStopped = false;
+    FError.clear();
+    const std::string& sessionFile = request.SessionFile;
+    std::error_code error;
+    if (!fs::exists(sessionFile, error)) {
+        Fail(request.LogFile, "session file: " + sessionFile + " not exists.");
+        return TRunExit::NotDone;
+    }
+    if (fs::path(sessionFile).extension() != ".xlf" || !fs::is_regular_file(sessionFile, error)) {
+        Fail(request.LogFile, sessionFile + " is not a valid session file.");
+        return TRunExit::NotDone;
+    }
+
+    const TStopSignals signals;
+    TSignalPump pump(FLoader, FStopped);
+    FLoader.SetMessagePump(&pump);
+    struct TRestorePump {
+        TDataLoader& Loader;
+        ~TRestorePump() { Loader.SetMessagePump(nullptr); }
+    } restore{FLoader};
+    try {
+        RunSession(request);
+    } catch (const std::exception& e) {
+        Fail(request.LogFile, e.what());
+        return TRunExit::NotDone;
+    }
+    if (FLoader.GetFaulted()) {
+        return FLoader.GetRowsDone() > 0 ? TRunExit::RowsFailed : TRunExit::NotDone;
+    }
+    if (FLoader.GetOpenFailed() || FStopped) {
+        return TRunExit::NotDone;
+    }
+    return FLoader.GetFailedRows() > 0 ? TRunExit::RowsFailed : TRunExit::Complete;
+}
+
+}  // namespace tavrio

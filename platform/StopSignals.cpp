@@ -1,0 +1,40 @@
+#include "platform/StopSignals.h"
+
+#include <csignal>
+
+namespace tavrio {
+
+namespace {
+
+volatile std::sig_atomic_t gStopRequested = 0;
+
+extern "C" void RequestStop(int) {
+    gStopRequested = 1;
+}
+
+struct sigaction gPreviousInt;
+struct sigaction gPreviousTerm;
+
+}  // namespace
+
+TStopSignals::TStopSignals() {
+    gStopRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    // Calls waiting for the terminal or a lock go on; the run sees the flag between rows.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &gPreviousInt);
+    sigaction(SIGTERM, &action, &gPreviousTerm);
+}
+
+TStopSignals::~TStopSignals() {
+    sigaction(SIGINT, &gPreviousInt, nullptr);
+    sigaction(SIGTERM, &gPreviousTerm, nullptr);
+}
+
+bool TStopSignals::Requested() {
+    return gStopRequested != 0;
+}
+
+}  // namespace tavrio
