@@ -79,11 +79,12 @@ TEST(DataOperatorTest, APasswordIsUsedExactlyAsGiven) {
     TTempDir dir;
     TCapturedMessages messages;
     TDataOperator data;
-    for (const std::string& password : {std::string(" p;a=s\"s "), std::string("p;a=s\"s")}) {
+    const std::string blanks = " p;a=s\"s ";
+    const std::string bare = "p;a=s\"s";
+    for (const auto& [password, other] : {std::pair{blanks, bare}, std::pair{bare, blanks}}) {
         const std::string file = dir.File(std::to_string(password.size()) + ".mdb");
         ASSERT_TRUE(data.CreateMdbFile(file, "Admin", password));
         EXPECT_EQ(LogonError(data, Params(file, "Admin", password)), "") << password;
-        const std::string other = password.size() == 8 ? " p;a=s\"s " : "p;a=s\"s";
         EXPECT_NE(LogonError(data, Params(file, "Admin", other)), "") << password;
     }
 }
