@@ -99,11 +99,12 @@ std::string TDataLoader::CurrentPlace(TDataReader& reader) const {
 void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt,
                               std::int64_t kept, bool rowsLost) {
     FFaulted = true;
-    std::string text = "The run stopped";
+    // Stopped at a row, or (no row) ended with rows the target could not keep.
+    std::string text;
     if (!failedAt.empty()) {
-        text.append(" at ").append(failedAt);
+        text.append("The run stopped at ").append(failedAt).append(": ");
     }
-    text.append(": ").append(reason);
+    text.append(reason);
     if (!text.ends_with('.')) {
         text += '.';
     }
