@@ -1,9 +1,9 @@
 #!/bin/sh
 # The program's unattended run beside the command-line tool: the 100,000-row .xls workbook of
 # bench/data/make_run_bench.py (two sheets of 50,000 data rows, Sheet=All) imported by
-# `tavrio-cli run` and by `tavrio database=… session=… logfile=…` (headless, through an import
-# form), each into a new database, RUNS times in turn (default 5; the order alternates), side by
-# side in one run. Checks that both wrote the same rows and that the program's log holds
+# `tavrio-cli run` and by `tavrio database=… session=… logfile=…` (headless, the same runner),
+# each into a new database, RUNS times in turn (default 5; the order alternates), side by side in
+# one run. Checks that both wrote the same rows and that the program's log holds
 # "Start Load" and "End Load"; prints each run, the medians and their ratio (goal: the program
 # takes at most 1.2 times as long). Needs python3-xlwt.
 set -eu
