@@ -23,4 +23,4 @@ for r in range(1, 200001):
 book.close()
 PY
 unset DISPLAY WAYLAND_DISPLAY
-LC_ALL=C.UTF-8 "$(pwd)/$build/bench/bench_ui_failing_rows" "$work/failing.xlsx"
+LC_ALL=C.UTF-8 "$(pwd)/$build/bench/bench_ui_failing_rows" "$work/failing.xlsx" 2>/dev/null

@@ -1,6 +1,6 @@
 // A run whose every row fails, through the three doors that log (offscreen platform): the import
 // form (session loaded, Import pressed), the program's unattended run and `tavrio-cli run`, each
-// with a log file, alternately, three times each. The form shows every failed row in its log tab
+// with a log file, alternately, three times each (RUNS in the environment for another count). The form shows every failed row in its log tab
 // as well.
 //
 //   bench_ui_failing_rows BOOK.xlsx
@@ -23,8 +23,10 @@
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
 #include "ui/import/XlsLoadForm.h"
+#include "UiBenchSupport.h"
 
 using namespace tavrio;
+using namespace tavrio::bench;
 
 namespace {
 
@@ -41,23 +43,7 @@ void WriteSession(const QString& session, const QString& book) {
 }
 
 void MakeDatabase(const QString& database) {
-    TDataOperator& data = DataOperator();
-    data.Logoff();
-    QFile::remove(database);
-    data.CreateMdbFile(ToUtf8(database), "", "");
-    TNameValueList params;
-    params.SetValue("database", ToUtf8(database));
-    data.LogonWithParams(params);
-    data.ExecuteSql(kCreate);
-}
-
-double Ms(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    NewDatabase(database, kCreate);
 }
 
 double RunProcess(const QString& program, const QStringList& arguments, int& exitCode) {
@@ -102,7 +88,10 @@ int main(int argc, char** argv) {
     int programExit = 0;
     int failedLines[3] = {0, 0, 0};
     int memoLines = 0;
-    for (int i = 0; i < 3; ++i) {
+    const int runs = std::max(1, qEnvironmentVariableIntValue("RUNS") > 0
+                                     ? qEnvironmentVariableIntValue("RUNS")
+                                     : 3);
+    for (int i = 0; i < runs; ++i) {
         MakeDatabase(database);
         DataOperator().Logoff();
         QFile::remove(log);
@@ -142,12 +131,12 @@ int main(int argc, char** argv) {
     std::printf("failed rows logged       tavrio-cli %d, program %d, form %d (form's log tab: "
                 "%d lines)\n",
                 failedLines[0], failedLines[1], failedLines[2], memoLines);
-    std::printf("tavrio-cli run           %8.0f ms median of 3 (exit %d)\n", cliMs, cliExit);
-    std::printf("program unattended       %8.0f ms median of 3 (exit %d), %.2f x tavrio-cli "
+    std::printf("tavrio-cli run           %8.0f ms median of %d (exit %d)\n", cliMs, runs, cliExit);
+    std::printf("program unattended       %8.0f ms median of %d (exit %d), %.2f x tavrio-cli "
                 "(goal <= 1.50)\n",
-                Median(program), programExit, Median(program) / cliMs);
-    std::printf("form Import              %8.0f ms median of 3, %.2f x tavrio-cli (goal <= "
+                Median(program), runs, programExit, Median(program) / cliMs);
+    std::printf("form Import              %8.0f ms median of %d, %.2f x tavrio-cli (goal <= "
                 "1.50)\n",
-                Median(form), Median(form) / cliMs);
+                Median(form), runs, Median(form) / cliMs);
     return 0;
 }

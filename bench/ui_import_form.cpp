@@ -29,8 +29,10 @@
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
 #include "ui/import/XlsLoadForm.h"
+#include "UiBenchSupport.h"
 
 using namespace tavrio;
+using namespace tavrio::bench;
 
 namespace {
 
@@ -53,18 +55,7 @@ void WriteSession(const QString& session, const QString& book) {
 
 // A new database with the empty benchmark table; the data operator is logged on to it.
 void Logon(const QString& database) {
-    TDataOperator& data = DataOperator();
-    data.Logoff();
-    QFile::remove(database);
-    data.CreateMdbFile(ToUtf8(database), "", "");
-    TNameValueList params;
-    params.SetValue("database", ToUtf8(database));
-    data.LogonWithParams(params);
-    data.ExecuteSql(kCreate);
-}
-
-double Ms(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    NewDatabase(database, kCreate);
 }
 
 // CPU time (user and system) of this process or of its finished children, in milliseconds: the
@@ -74,11 +65,6 @@ double CpuMs(int who) {
     getrusage(who, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // From typing the name to the sheet list and preview painted.

@@ -111,7 +111,8 @@ void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt
     text.append(" ").append(std::to_string(kept));
     text.append(kept == 1 ? " row of this run is" : " rows of this run are");
     text.append(" in the database");
-    const std::string& from = rowsLost && !FPendingFrom.empty() ? FPendingFrom : std::string(failedAt);
+    const std::string from =
+        rowsLost && !FPendingFrom.empty() ? FPendingFrom : std::string(failedAt);
     if (!from.empty()) {
         text.append("; nothing from ").append(from).append(" on was kept");
     }
@@ -255,9 +256,10 @@ void TDataLoader::Run() {
         writer.Close();
     }
     if (!writer.GetLastError().empty()) {
-        Log(writer.GetLastError());
         if (faultReason.empty() && writer.LostRows() > 0) {
-            faultReason = writer.GetLastError();
+            faultReason = writer.GetLastError();  // logged with what was kept, below
+        } else {
+            Log(writer.GetLastError());
         }
     }
     const std::int64_t now = FClock->TickCount();

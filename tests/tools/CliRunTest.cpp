@@ -231,6 +231,19 @@ TEST_F(CliRunTest, ScriptsNeedNoDatabase) {
                                                          4));
 }
 
+// Files that are not sessions are named in the message, whatever they hold.
+TEST_F(CliRunTest, ASessionFileThatIsNoSessionIsNamed) {
+    for (const std::string& bytes : {std::string(), std::string("\x00\x01\xff\xfePK\x03", 8)}) {
+        const std::string session = dir.File("broken.xlf");
+        std::ofstream(session, std::ios::binary) << bytes;
+        const TResult r = Cli({"run", "--database", db, "--session", session});
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_NE(r.Err.find(session + " is not a session file: it has no [Load] section."),
+                  std::string::npos)
+            << r.Err;
+    }
+}
+
 TEST_F(CliRunTest, RefusedRuns) {
     WriteFile(dir.Path() / "book.xls", Workbook(PeopleBook()));
     Sql("create table [People] ([ID] Long, [Name] Text(20))");

@@ -34,11 +34,14 @@ const char kRunHelp[] =
     "\n"
     "On a terminal the progress line is shown a few times a second; the final line (rows\n"
     "written, time, failed rows) is always printed. Row errors go to the log file, or to\n"
-    "standard error when no log file is named. Ctrl+C stops before the next row; every row\n"
-    "written stays.\n"
+    "standard error when no log file is named. Ctrl+C (or SIGTERM) stops before the next row;\n"
+    "every row written stays, but a Replace keeps the table's old rows unless it completes.\n"
+    "When the database itself fails (a full disk, an I/O error, another program's lock) the run\n"
+    "stops there and says how many rows of the run the database holds.\n"
     "\n"
-    "Exit status: 0 every row was written; 1 rows failed; 2 the run could not start or ended\n"
-    "with an error (message on standard error).\n";
+    "Exit status: 0 every row was written; 1 rows failed, or the database failed after some\n"
+    "rows were kept; 2 the run could not start, ended with an error, was stopped, or the\n"
+    "database failed before any row was kept (message on standard error).\n";
 
 bool WantsHelp(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {

@@ -126,11 +126,13 @@ void TOutputDlg::Run() {
     } catch (const std::exception& e) {
         FMonitor->Flush();
         FLog->AppendLine(e.what());
+        FLog->Finish();
         SetRunning(false);
         HandleException(e.what());
         return;
     }
     FMonitor->Flush();
+    FLog->Finish();
     SetRunning(false);
 }
 
@@ -143,7 +145,8 @@ void TOutputDlg::btnStopClick() {
         return;
     }
     FImport.Stop();
-    memOutput->appendPlainText(QStringLiteral("Stopped"));
+    FLog->AppendLine("Stopped");
+    FLog->Flush();
     btnClose->setEnabled(true);
 }
 

@@ -185,6 +185,7 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
         outcome = TImportOutcome::Failed;
     }
     run->Monitor.Flush();
+    run->LogView.Finish();
     if (run->Closing) {
         return;  // the form is closing or gone: touch none of it
     }
@@ -211,7 +212,9 @@ void TXlsLoadForm::StopImport() {
 }
 
 void TXlsLoadForm::Log(const QString& text) {
-    memOutput->appendPlainText(text);
+    // After the lines the run has gathered so far.
+    FRun->LogView.AppendLine(ToUtf8(text));
+    FRun->LogView.Flush();
 }
 
 void TXlsLoadForm::btnHelpClick() {

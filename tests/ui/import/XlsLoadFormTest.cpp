@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "database/DataOperator.h"
+#include "database/provider/Connection.h"
 #include "engine/Config.h"
 #include "support/ProgramRun.h"
 #include "support/UiTestSupport.h"
@@ -412,6 +413,35 @@ private slots:
         QVERIFY(People().size() < 5);
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("TavrioImport Stop"));
         QVERIFY(!Find<QPushButton>(&form, "btnStop")->isEnabled());
+    }
+
+    // Another program holds the database's write lock: the run stops at its first row, and the
+    // window says so and what was kept, under the progress bar and in the log.
+    void aFailingDatabaseStopsTheRunOnScreen() {
+        TUiDatabase database;
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        TConnection holder;
+        holder.SetConnectionString(DataOperator().Connection().ConnectionString());
+        holder.Open();
+        holder.BeginBatch();
+        DataOperator().Connection().SetBusyTimeout(std::chrono::milliseconds(20));
+        TXlsLoadForm form;
+        form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
+        form.PressImport();
+        holder.RollbackBatch();
+        DataOperator().Connection().SetBusyTimeout(std::chrono::milliseconds(10000));
+        const QString kept = QStringLiteral(
+            "0 rows of this run are in the database; nothing from row 2 of sheet \"People\" on "
+            "was kept.");
+        const QString notice = Find<QLabel>(&form, "lblNotify")->text();
+        QVERIFY2(notice.contains(kept) && notice.contains(QStringLiteral("is busy")),
+                 qPrintable(notice));
+        const QStringList lines = MemoLines(form);
+        QVERIFY(lines.contains(notice));
+        QCOMPARE(lines.last(), QStringLiteral("End Load"));
+        QCOMPARE(form.LastOutcome(), TImportOutcome::Failed);
+        QVERIFY(People().isEmpty());
     }
 
     void closingDuringARunStopsIt() {
