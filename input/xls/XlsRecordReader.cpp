@@ -87,28 +87,31 @@ std::string TXlsRecordReader::EntryName(std::int32_t index) const {
 void TXlsRecordReader::CheckEnded() const {
     const auto end = static_cast<unsigned>(stream_.Size());
     if (inSubstream_ && sheet_ != nullptr) {
-        throw TException(Format("The workbook stream ends at offset %.8X inside sheet \"%s\", "
-                                "before its EOF record: the file is damaged or cut short",
-                                end, Utf16ToUtf8(sheet_->Name).c_str()));
+        throw TException(
+            Format("The workbook stream ends at offset %.8X inside sheet \"%s\", "
+                   "before its EOF record: the file is damaged or cut short",
+                   end, Utf16ToUtf8(sheet_->Name).c_str()));
     }
     if (inGlobals_) {
-        throw TException(Format("The workbook stream ends at offset %.8X inside the workbook "
-                                "globals, before their EOF record: the file is damaged or cut "
-                                "short",
-                                end));
+        throw TException(
+            Format("The workbook stream ends at offset %.8X inside the workbook "
+                   "globals, before their EOF record: the file is damaged or cut "
+                   "short",
+                   end));
     }
     if (!names_.empty() && substream_ + 1 < static_cast<std::int32_t>(names_.size())) {
         const TBoundSheet& next = names_[static_cast<std::size_t>(substream_ + 1)];
-        throw TException(Format("The workbook stream ends at offset %.8X before sheet \"%s\" "
-                                "begins (the sheet list puts its BOF record at offset %.8X): the "
-                                "file is damaged or cut short",
-                                end, Utf16ToUtf8(next.Name).c_str(),
-                                static_cast<unsigned>(next.Offset)));
+        throw TException(
+            Format("The workbook stream ends at offset %.8X before sheet \"%s\" "
+                   "begins (the sheet list puts its BOF record at offset %.8X): the "
+                   "file is damaged or cut short",
+                   end, Utf16ToUtf8(next.Name).c_str(), static_cast<unsigned>(next.Offset)));
     }
     if (inSubstream_) {
-        throw TException(Format("The workbook stream ends at offset %.8X before the EOF record "
-                                "of its substream: the file is damaged or cut short",
-                                end));
+        throw TException(
+            Format("The workbook stream ends at offset %.8X before the EOF record "
+                   "of its substream: the file is damaged or cut short",
+                   end));
     }
 }
 
@@ -129,7 +132,8 @@ void TXlsRecordReader::CheckBofOffset() const {
                 "next BOF record lies at offset %.8X, where sheet \"%s\" begins",
                 EntryName(next).c_str(),
                 static_cast<unsigned>(names_[static_cast<std::size_t>(next)].Offset),
-                static_cast<unsigned>(recordStart_), EntryName(static_cast<std::int32_t>(later)).c_str()));
+                static_cast<unsigned>(recordStart_),
+                EntryName(static_cast<std::int32_t>(later)).c_str()));
         }
     }
 }
@@ -424,9 +428,10 @@ void TXlsRecordReader::SkipSubstream() {
         const std::string where = sheet_ != nullptr
                                       ? " in sheet \"" + Utf16ToUtf8(sheet_->Name) + "\""
                                       : " of sheet \"" + EntryName(substream_) + "\"";
-        throw TException(Format("the chart%s that begins here runs past the end of the workbook "
-                                "stream (%zu bytes) without its EOF record",
-                                where.c_str(), stream_.Size()));
+        throw TException(
+            Format("the chart%s that begins here runs past the end of the workbook "
+                   "stream (%zu bytes) without its EOF record",
+                   where.c_str(), stream_.Size()));
     }
 }
 
@@ -437,12 +442,12 @@ void TXlsRecordReader::ReleaseFormulaState() {
 
 void TXlsRecordReader::HandleEof() {
     ReleaseFormulaState();
-    if (inGlobals_ && names_.empty() && workbook_.Version >= xvExcel50 &&
-        IsBof(stream_.PeekId())) {
+    if (inGlobals_ && names_.empty() && workbook_.Version >= xvExcel50 && IsBof(stream_.PeekId())) {
         // Without a sheet list the read would end here and drop the sheets that follow.
-        throw TException(Format("the workbook globals list no sheet, yet a substream begins "
-                                "after them at offset %.8X",
-                                static_cast<unsigned>(stream_.Position())));
+        throw TException(
+            Format("the workbook globals list no sheet, yet a substream begins "
+                   "after them at offset %.8X",
+                   static_cast<unsigned>(stream_.Position())));
     }
     inGlobals_ = false;
     inSubstream_ = false;

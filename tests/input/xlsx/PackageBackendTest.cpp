@@ -320,6 +320,35 @@ TEST(AdoExcelObjectTest, APackageThatCannotBeOpenedShowsTheNoticeThenRaises) {
     }
 }
 
+// The notice stands for a package that does not open at all; damage and limits met while its
+// parts are read at open time (here an oversized shared string, as with a decompression bomb)
+// are raised once, naming the file once, like the same failure met later in a sheet.
+TEST(AdoExcelObjectTest, APartFailingWhileOpeningIsRaisedOnceWithoutTheNotice) {
+    using testing::TPackageBuilder;
+    TTempDir dir;
+    const std::string huge(4u << 20 | 1, 'x');
+    const std::string path = dir.Write(
+        "big.xlsx",
+        TPackageBuilder::Workbook(TPackageBuilder::Sheet(""),
+                                  TPackageBuilder::SharedStrings("<si><t>" + huge + "</t></si>"))
+            .Bytes());
+    TNoticeRecorder notices;
+    TExcelReader reader;
+    reader.SetFileName(path);
+    std::string raised;
+    try {
+        reader.Open();
+    } catch (const TException& error) {
+        raised = error.what();
+    }
+    EXPECT_NE(raised.find("xl/sharedStrings.xml: shared string 1 is longer than 4194304 bytes"),
+              std::string::npos)
+        << raised.substr(0, 200);
+    EXPECT_EQ(raised.find(path), 0u) << raised.substr(0, 200);
+    EXPECT_EQ(raised.find(path, 1), std::string::npos) << raised.substr(0, 200);
+    EXPECT_TRUE(notices.Notices.empty()) << notices.Notices.front().substr(0, 200);
+}
+
 TEST(PackageExcelObjectTest, RendersWithThePackagesFormats) {
     TPackageExcelObject calc(TRegionalSettings::EnUS());
     calc.Open(Fixture("xlsxwriter_formulas.xlsx"));
