@@ -1,5 +1,8 @@
 #include "input/ExcelReader.h"
 
+#include <exception>
+#include <new>
+
 #include "input/xls/NativeExcelObject.h"
 #include "input/xlsx/AdoExcelObject.h"
 #include "input/xlsx/PackageExcelObject.h"
@@ -25,6 +28,13 @@ std::string_view ExtensionOf(std::string_view fileName) {
 
 }  // namespace
 
+std::string NamingFile(const std::string& fileName, const std::string& message) {
+    if (fileName.empty() || message.find(fileName) != std::string::npos) {
+        return message;
+    }
+    return fileName + ": " + message;
+}
+
 TExcelReader::TExcelReader() = default;
 TExcelReader::~TExcelReader() = default;
 
@@ -48,6 +58,16 @@ std::unique_ptr<TExcelObject> TExcelReader::CreateBackend(const std::string& fil
     return std::make_unique<TNativeExcelObject>();
 }
 
+void TExcelReader::RethrowNamingFile() const {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw TException(NamingFile(FFileName, error.what()));
+    }
+}
+
 TExcelObject& TExcelReader::Backend() const {
     if (!FBackend) {
         throw TException("No workbook is open");
@@ -61,7 +81,11 @@ void TExcelReader::Open() {
     if (!FBackend) {
         throw TException(Format("Cannot read \"%s\": no reader for this file", FFileName.c_str()));
     }
-    FBackend->Open(FFileName);
+    try {
+        FBackend->Open(FFileName);
+    } catch (...) {
+        RethrowNamingFile();
+    }
 }
 
 void TExcelReader::Close() {
@@ -79,14 +103,18 @@ void TExcelReader::SelectSheet(std::int32_t index) {
                                 index + 1, backend.SheetNames.size()));
     }
     FSheetIndex = index;
-    backend.SelectSheet(index);
-    FCurrentRow = 1;
-    FSheetStartRow = 1;
-    if (FAllSheets) {
-        backend.CountAllRows();
-        FRowCount = backend.TotalRowCount;
-    } else {
-        FRowCount = backend.RowCount;
+    try {
+        backend.SelectSheet(index);
+        FCurrentRow = 1;
+        FSheetStartRow = 1;
+        if (FAllSheets) {
+            backend.CountAllRows();
+            FRowCount = backend.TotalRowCount;
+        } else {
+            FRowCount = backend.RowCount;
+        }
+    } catch (...) {
+        RethrowNamingFile();
     }
 }
 
@@ -121,9 +149,13 @@ void TExcelReader::AdvanceSheet() {
     TExcelObject& backend = Backend();
     // Crosses as many sheet ends as lie before the cursor, so empty sheets are passed over.
     const auto sheetCount = static_cast<std::int32_t>(backend.SheetNames.size());
-    while (backend.RowCount < RowInSheet() && backend.SheetIndex + 1 < sheetCount) {
-        FSheetStartRow += backend.RowCount;
-        backend.SelectSheet(backend.SheetIndex + 1);
+    try {
+        while (backend.RowCount < RowInSheet() && backend.SheetIndex + 1 < sheetCount) {
+            FSheetStartRow += backend.RowCount;
+            backend.SelectSheet(backend.SheetIndex + 1);
+        }
+    } catch (...) {
+        RethrowNamingFile();
     }
 }
 
@@ -134,7 +166,11 @@ void TExcelReader::MoveTo(std::int32_t row) {
     FCurrentRow = row;
     FSheetStartRow = 1;
     if (FAllSheets) {
-        Backend().SelectSheet(0);
+        try {
+            Backend().SelectSheet(0);
+        } catch (...) {
+            RethrowNamingFile();
+        }
     }
     AdvanceSheet();
     if (IsHeaderRow()) {
@@ -160,22 +196,35 @@ void TExcelReader::Next() {
 }
 
 std::u16string TExcelReader::GetValue(std::int32_t column) {
-    return Backend().GetCellDisplayText(RowInSheet(), column);
+    try {
+        return Backend().GetCellDisplayText(RowInSheet(), column);
+    } catch (...) {
+        RethrowNamingFile();
+    }
 }
 
 void TExcelReader::GetValueInto(std::int32_t column, std::u16string& out) {
-    Backend().GetCellDisplayTextInto(RowInSheet(), column, out);
+    try {
+        Backend().GetCellDisplayTextInto(RowInSheet(), column, out);
+    } catch (...) {
+        RethrowNamingFile();
+    }
 }
 
 void TExcelReader::AppendValueUtf8(std::int32_t column, std::string& out) {
-    Backend().AppendCellDisplayUtf8(RowInSheet(), column, out);
+    try {
+        Backend().AppendCellDisplayUtf8(RowInSheet(), column, out);
+    } catch (...) {
+        RethrowNamingFile();
+    }
 }
 
 std::u16string TExcelReader::GetColumnName(std::int32_t column) {
     const std::vector<std::string>& names = Backend().ColumnNames;
     if (column < 1 || static_cast<std::size_t>(column) > names.size()) {
-        throw TException(Format("Column %d is outside the %zu columns of sheet %s", column,
-                                names.size(), Backend().SheetName.c_str()));
+        throw TException(
+            NamingFile(FFileName, Format("Column %d is outside the %zu columns of sheet %s", column,
+                                         names.size(), Backend().SheetName.c_str())));
     }
     return Utf8ToUtf16(names[static_cast<std::size_t>(column) - 1]);
 }
@@ -203,7 +252,11 @@ std::int32_t TExcelReader::GetHeaderRowsPassed() {
 }
 
 bool TExcelReader::LooksLikeHeader() {
-    return Backend().LooksLikeHeader();
+    try {
+        return Backend().LooksLikeHeader();
+    } catch (...) {
+        RethrowNamingFile();
+    }
 }
 
 }  // namespace tavrio

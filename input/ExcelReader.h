@@ -12,6 +12,10 @@
 
 namespace tavrio {
 
+// `message` naming `fileName`: unchanged when it names the file already, else "fileName: "
+// followed by it. The one rule by which errors of reading a workbook name their file.
+std::string NamingFile(const std::string& fileName, const std::string& message);
+
 // Makes the back end for a workbook file.
 using TExcelObjectFactory = std::function<std::unique_ptr<TExcelObject>(const std::string&)>;
 
@@ -19,7 +23,9 @@ using TExcelObjectFactory = std::function<std::unique_ptr<TExcelObject>(const st
 // ".xlsx" exactly (letter case significant) gives the provider back end, other package names
 // the native package back end, anything else the native one. The reader owns its back end: Close,
 // the next Open and the destructor free it. In all-sheets mode the rows of every sheet follow each
-// other in workbook order.
+// other in workbook order. Every error of the back end that leaves the reader (opening, choosing a
+// sheet, reading a cell) names the file once, by NamingFile; the reader's own cursor errors
+// ("Index out range.") do not.
 class TExcelReader : public TDataReader {
 public:
     TExcelReader();
@@ -71,6 +77,9 @@ public:
 
 private:
     TExcelObject& Backend() const;
+    // Raises the current back-end error again as a TException that names the file; memory
+    // exhaustion travels on unchanged. Only to be called inside a catch block.
+    [[noreturn]] void RethrowNamingFile() const;
     std::int32_t RowInSheet() const;
     bool IsHeaderRow() const;
     void AdvanceSheet();

@@ -311,7 +311,8 @@ void RenderFractionSection(const TMaskSection& section, double v, const TNumberL
             AppendInteger(out, d);
         }
     } else {
-        AppendFraction(out, v, layout.MaxDenominator, layout.Mixed, locale.DecimalSeparator);
+        AppendFraction(out, v, layout.MaxDenominator, layout.Mixed, locale.DecimalSeparator,
+                       TFractionSearch::Nearest);
     }
     WriteLiterals(section.Tokens, layout.Last + 1, count - 1, out);
 }

@@ -38,7 +38,9 @@ void TXlsRecordReader::Read() {
         workbook_.CellFormats.assign(16, TCellFormat{});
     }
     while (!done_) {
+        recordStart_ = stream_.Position();
         if (stream_.ReadHeader(header_) < 4) {
+            CheckEnded();
             break;
         }
         try {
@@ -46,10 +48,15 @@ void TXlsRecordReader::Read() {
                 throw TException("Bad record in file");
             }
             if (!stream_.HasBytes(header_.Length)) {
-                // The stream ends inside this record: it ends the read like the end of the
-                // stream does.
-                stream_.Seek(stream_.Size());
-                break;
+                // A length that runs past the stream is damage (a record cut short, or a
+                // length field that no longer matches its record): what follows it cannot be
+                // trusted.
+                throw TException(Format(
+                    "the record's length of %u bytes runs past the end of the workbook stream "
+                    "(%zu bytes remain)%s",
+                    static_cast<unsigned>(header_.Length), stream_.Remaining(),
+                    sheet_ != nullptr ? (" in sheet \"" + Utf16ToUtf8(sheet_->Name) + "\"").c_str()
+                                      : ""));
             }
             body_ = stream_.ReadBody(header_.Length);
             if (inCustomView_) {
@@ -67,6 +74,67 @@ void TXlsRecordReader::Read() {
                              error.what());
         }
         ++recordCount_;
+    }
+}
+
+std::string TXlsRecordReader::EntryName(std::int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) {
+        return {};
+    }
+    return Utf16ToUtf8(names_[static_cast<std::size_t>(index)].Name);
+}
+
+void TXlsRecordReader::CheckEnded() const {
+    const auto end = static_cast<unsigned>(stream_.Size());
+    if (inSubstream_ && sheet_ != nullptr) {
+        throw TException(
+            Format("The workbook stream ends at offset %.8X inside sheet \"%s\", "
+                   "before its EOF record: the file is damaged or cut short",
+                   end, Utf16ToUtf8(sheet_->Name).c_str()));
+    }
+    if (inGlobals_) {
+        throw TException(
+            Format("The workbook stream ends at offset %.8X inside the workbook "
+                   "globals, before their EOF record: the file is damaged or cut "
+                   "short",
+                   end));
+    }
+    if (!names_.empty() && substream_ + 1 < static_cast<std::int32_t>(names_.size())) {
+        const TBoundSheet& next = names_[static_cast<std::size_t>(substream_ + 1)];
+        throw TException(
+            Format("The workbook stream ends at offset %.8X before sheet \"%s\" "
+                   "begins (the sheet list puts its BOF record at offset %.8X): the "
+                   "file is damaged or cut short",
+                   end, Utf16ToUtf8(next.Name).c_str(), static_cast<unsigned>(next.Offset)));
+    }
+    if (inSubstream_) {
+        throw TException(
+            Format("The workbook stream ends at offset %.8X before the EOF record "
+                   "of its substream: the file is damaged or cut short",
+                   end));
+    }
+}
+
+void TXlsRecordReader::CheckBofOffset() const {
+    const std::int32_t next = substream_ + 1;
+    if (next < 0 || next >= static_cast<std::int32_t>(names_.size())) {
+        return;
+    }
+    // Substreams are matched to the sheet list by their order. A BOF that lies where a later
+    // entry's substream begins means that this entry's substream was lost: damage swallowed
+    // its BOF. Offsets that are merely off (some writers count them from elsewhere, some
+    // leave them 0) do not change the order and are let pass.
+    for (std::size_t later = static_cast<std::size_t>(next) + 1; later < names_.size(); ++later) {
+        const std::uint32_t offset = names_[later].Offset;
+        if (offset != 0 && offset <= recordStart_) {
+            throw TException(Format(
+                "sheet \"%s\" has no BOF record where the sheet list puts it (offset %.8X): the "
+                "next BOF record lies at offset %.8X, where sheet \"%s\" begins",
+                EntryName(next).c_str(),
+                static_cast<unsigned>(names_[static_cast<std::size_t>(next)].Offset),
+                static_cast<unsigned>(recordStart_),
+                EntryName(static_cast<std::int32_t>(later)).c_str()));
+        }
     }
 }
 
@@ -248,7 +316,14 @@ void TXlsRecordReader::HandleBof() {
         SkipSubstream();
         return;
     }
+    const bool wasInSubstream = inSubstream_;
+    if (!wasInSubstream && type != kGlobals) {
+        CheckBofOffset();
+    }
     inSubstream_ = true;
+    if (!wasInSubstream || type == kGlobals) {
+        inGlobals_ = type == kGlobals;
+    }
     const std::uint32_t lowestVersion = body_.size() >= 16 ? LoadU32(&body_[12]) : 0;
     switch (type) {
         case kGlobals:
@@ -285,6 +360,16 @@ void TXlsRecordReader::HandleBof() {
         case kWorkspace:
             throw TException("BIFF4 Workbook unhandled");
         default:
+            if (!wasInSubstream && !names_.empty() && workbook_.Version >= xvExcel50) {
+                // A substream of a kind without cells (some writers' chart sheets carry other
+                // type words) still takes its entry of the sheet list.
+                ++substream_;
+                SkipSubstream();
+                inSubstream_ = false;
+                if (substream_ >= static_cast<std::int32_t>(names_.size()) - 1) {
+                    done_ = true;
+                }
+            }
             break;
     }
 }
@@ -340,7 +425,13 @@ void TXlsRecordReader::SkipSubstream() {
         }
     }
     if (depth > 0) {
-        stream_.Seek(stream_.Size());
+        const std::string where = sheet_ != nullptr
+                                      ? " in sheet \"" + Utf16ToUtf8(sheet_->Name) + "\""
+                                      : " of sheet \"" + EntryName(substream_) + "\"";
+        throw TException(
+            Format("the chart%s that begins here runs past the end of the workbook "
+                   "stream (%zu bytes) without its EOF record",
+                   where.c_str(), stream_.Size()));
     }
 }
 
@@ -351,6 +442,14 @@ void TXlsRecordReader::ReleaseFormulaState() {
 
 void TXlsRecordReader::HandleEof() {
     ReleaseFormulaState();
+    if (inGlobals_ && names_.empty() && workbook_.Version >= xvExcel50 && IsBof(stream_.PeekId())) {
+        // Without a sheet list the read would end here and drop the sheets that follow.
+        throw TException(
+            Format("the workbook globals list no sheet, yet a substream begins "
+                   "after them at offset %.8X",
+                   static_cast<unsigned>(stream_.Position())));
+    }
+    inGlobals_ = false;
     inSubstream_ = false;
     sheet_ = nullptr;
     if (names_.empty() || substream_ >= static_cast<std::int32_t>(names_.size()) - 1) {
@@ -375,7 +474,8 @@ std::u16string TXlsRecordReader::Decode8(std::span<const std::uint8_t> bytes) co
 
 void TXlsRecordReader::HandleBoundSheet() {
     TByteReader reader(body_);
-    TBoundSheet entry;
+    TBoundSheet entry{};
+    entry.Offset = reader.U32();
     if (workbook_.Version >= xvExcel97) {
         reader.Seek(4);
         entry.State = reader.U8() & 0x03;

@@ -82,6 +82,8 @@ private:
     struct TBoundSheet {
         std::u16string Name;
         int State;
+        // Where the sheet's BOF record starts in the stream; 0 when the writer left it out.
+        std::uint32_t Offset;
     };
     struct TRange {
         std::uint32_t FirstRow = 0;
@@ -99,7 +101,16 @@ private:
     // Substreams.
     void HandleBof();
     void HandleEof();
+    // Passes over a substream up to and including its EOF; raises when the stream ends first.
     void SkipSubstream();
+    // Raises when the sheet list says the next sheet's BOF lies elsewhere than the record just
+    // read.
+    void CheckBofOffset() const;
+    // Raises when the stream ended before the substreams that the sheet list promises were
+    // read.
+    void CheckEnded() const;
+    // The name of the sheet list's entry for substream `index`, or empty.
+    std::string EntryName(std::int32_t index) const;
     void StartSheet(std::uint32_t lowestVersion);
     TSheet* CurrentSheet();
     void ReleaseFormulaState();
@@ -135,6 +146,7 @@ private:
     TXlsWorkbook& workbook_;
     TXLSStream& stream_;
     TRecordHeader header_;
+    std::size_t recordStart_ = 0;  // stream offset of the current record's header
     std::span<const std::uint8_t> body_;
     std::int32_t recordCount_ = 0;
     std::vector<TBoundSheet> names_;
@@ -143,6 +155,7 @@ private:
     std::int32_t sheetIndex_ = -1;
     TSheet* sheet_ = nullptr;
     bool inSubstream_ = false;
+    bool inGlobals_ = false;
     std::uint32_t lowestVersion_ = 0;
     bool globalsSignature_ = false;
     bool inCustomView_ = false;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "input/xls/ExcelDateTime.h"
+#include "input/xlsx/PackageArchive.h"
 #include "platform/Exception.h"
 #include "platform/StringFormat.h"
 #include "platform/TextConvert.h"
@@ -60,9 +61,15 @@ std::vector<std::size_t> TAdoExcelObject::DoublesOf(const std::vector<std::strin
 void TAdoExcelObject::Open(const std::string& fileName) {
     try {
         OpenPackage(fileName);
-    } catch (const std::exception& error) {
+    } catch (const TPackageOpenError& error) {
+        // The package did not open: shown in the provider notice as well, then raised.
         SheetNames.clear();
         ProviderNoticeService().ShowNotice(error.what());
+        throw;
+    } catch (...) {
+        // Damage or a limit met while its parts were read (a decompression bomb, an oversized
+        // string): raised once, like the same failure met later while a sheet is read.
+        SheetNames.clear();
         throw;
     }
     ListSheets();

@@ -89,9 +89,9 @@ std::unique_ptr<TPackageArchive> TPackageArchive::OpenFile(const std::string& fi
                 got = std::fread(head, 1, sizeof head, file);
                 std::fclose(file);
             }
-            throw TException(fileName + ": " + NotAPackageText({head, got}));
+            throw TPackageOpenError(fileName + ": " + NotAPackageText({head, got}));
         }
-        throw TException(fileName + ": " + OpenErrorText(code));
+        throw TPackageOpenError(fileName + ": " + OpenErrorText(code));
     }
     std::unique_ptr<TPackageArchive> result(new TPackageArchive(archive, fileName, limits));
     result->IndexEntries();
@@ -107,17 +107,17 @@ std::unique_ptr<TPackageArchive> TPackageArchive::OpenMemory(std::span<const std
     if (source == nullptr) {
         const int code = zip_error_code_zip(&error);
         zip_error_fini(&error);
-        throw TException(displayName + ": " + OpenErrorText(code));
+        throw TPackageOpenError(displayName + ": " + OpenErrorText(code));
     }
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (archive == nullptr) {
         const int code = zip_error_code_zip(&error);
         zip_error_fini(&error);
         zip_source_free(source);
-        throw TException(displayName + ": " +
-                         (code == ZIP_ER_NOZIP
-                              ? NotAPackageText(bytes.first(std::min<std::size_t>(bytes.size(), 8)))
-                              : OpenErrorText(code)));
+        throw TPackageOpenError(displayName + ": " +
+                                (code == ZIP_ER_NOZIP ? NotAPackageText(bytes.first(
+                                                            std::min<std::size_t>(bytes.size(), 8)))
+                                                      : OpenErrorText(code)));
     }
     zip_error_fini(&error);
     std::unique_ptr<TPackageArchive> result(new TPackageArchive(archive, displayName, limits));
@@ -143,13 +143,14 @@ std::string TPackageArchive::PartKey(std::string_view partName) {
 void TPackageArchive::IndexEntries() {
     const zip_int64_t count = zip_get_num_entries(FZip, 0);
     if (count < 0) {
-        throw TException(FDisplayName + ": the package's zip directory cannot be read");
+        throw TPackageOpenError(FDisplayName + ": the package's zip directory cannot be read");
     }
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (name == nullptr) {
-            throw TException(Format("%s: entry %lld of the zip directory has no readable name",
-                                    FDisplayName.c_str(), static_cast<long long>(i) + 1));
+            throw TPackageOpenError(
+                Format("%s: entry %lld of the zip directory has no readable name",
+                       FDisplayName.c_str(), static_cast<long long>(i) + 1));
         }
         std::string key = PartKey(name);
         if (key.empty() || key.back() == '/') {
@@ -257,8 +258,7 @@ void TPackageArchive::StreamPartInto(std::string_view partName,
     // consumed (nothing else uses the archive meanwhile); a small one, or one without a thread
     // to be had, in turn.
     const bool large = (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size >= kReadAheadBytes &&
-                       (stat.valid & ZIP_STAT_COMP_METHOD) != 0 &&
-                       stat.comp_method != ZIP_CM_STORE;
+                       (stat.valid & ZIP_STAT_COMP_METHOD) != 0 && stat.comp_method != ZIP_CM_STORE;
     std::unique_ptr<TReadAhead> ahead;
     if (large) {
         try {

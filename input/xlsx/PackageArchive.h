@@ -9,9 +9,19 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/Exception.h"
+
 struct zip;
 
 namespace tavrio {
+
+// The file cannot be opened as a zip container at all (missing, unreadable, not a zip, its
+// directory unreadable): the failure that stands for a provider's connection not opening. Damage
+// and limits met later, while a part is read, raise a plain TException.
+class TPackageOpenError : public TException {
+public:
+    using TException::TException;
+};
 
 // Bounds on what reading one package may cost. A part that decompresses past MaxPartBytes, or
 // past MaxRatio times its compressed size once it is over RatioFloorBytes, stops the read: a

@@ -226,8 +226,9 @@ TEST(DataLoaderTest, ReadAndSetValueErrorsAreLoggedAndTheRowStillWritten) {
     // The cell that could not be read goes on as an empty text.
     EXPECT_EQ(run.writer.Rows[1], (std::vector<std::string>{"Sr2c1", ""}));
     EXPECT_EQ(run.writer.Rows[2], (std::vector<std::string>{"Sr3c1", "Sr3c2"}));
-    EXPECT_EQ(run.memo.Lines(), (std::vector<std::string>{"Row: 2", "Cannot read cell 2,2 of S", "",
-                                                          "Row: 3", "cannot take field 0", ""}));
+    EXPECT_EQ(run.memo.Lines(),
+              (std::vector<std::string>{"Row: 2", "book.xls: Cannot read cell 2,2 of S", "",
+                                        "Row: 3", "cannot take field 0", ""}));
     EXPECT_EQ(run.FinalLine(), "4 records    Elapsed: 00:00:05");
 }
 

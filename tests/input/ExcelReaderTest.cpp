@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "input/xls/NativeExcelObject.h"
 #include "input/xlsx/AdoExcelObject.h"
 #include "input/xlsx/PackageExcelObject.h"
@@ -18,8 +23,11 @@ using testing::TFakeSheet;
 // A reader open on fake sheets.
 struct TReaderFixture {
     explicit TReaderFixture(std::vector<TFakeSheet> sheets, bool allSheets, bool header) {
-        reader.SetBackendFactory(
-            [sheets](const std::string&) { return std::make_unique<TFakeExcelObject>(sheets); });
+        reader.SetBackendFactory([this, sheets](const std::string&) {
+            auto backend = std::make_unique<TFakeExcelObject>(sheets);
+            fake = backend.get();
+            return backend;
+        });
         reader.SetFileName("book.xls");
         reader.Open();
         reader.SetAllSheets(allSheets);
@@ -27,6 +35,7 @@ struct TReaderFixture {
         reader.SetHeader(header);
     }
     TExcelReader reader;
+    TFakeExcelObject* fake = nullptr;  // owned by the reader
 };
 
 TEST(ExcelReaderTest, ExtensionRuleIsExactAndCaseSensitive) {
@@ -145,6 +154,67 @@ TEST(ExcelReaderTest, LooksLikeHeaderIsCaseSensitive) {
              {"CustomerID", true}, {"BIRTHDATE", true}, {"FULLNAME", true}, {"Name", false}}) {
         TReaderFixture f({MakeSheet("S", 2, 1, {name})}, false, false);
         EXPECT_EQ(f.reader.LooksLikeHeader(), expected) << name;
+    }
+}
+
+// Errors met while the workbook is opened or read through the row source name the file once,
+// whichever back end raised them and whether or not they named it themselves.
+TEST(ExcelReaderTest, ErrorsOfReadingTheWorkbookNameTheFileOnce) {
+    const auto occurrences = [](const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    // examples/demo.xls with a record length damaged, opened from disk.
+    std::ifstream in(
+        std::filesystem::path(TAVRIO_TEST_DATA) / ".." / ".." / "examples" / "demo.xls",
+        std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 0x2B4u);
+    bytes[0x2B4] = 0x60;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tavrio_damaged_" + std::to_string(::getpid()) + ".xls"))
+                                 .string();
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    TExcelReader damaged;
+    damaged.SetFileName(path);
+    std::string message;
+    try {
+        damaged.Open();
+    } catch (const TException& e) {
+        message = e.what();
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(message.rfind(path + ": Error on reading record # ", 0), 0u) << message;
+    EXPECT_EQ(occurrences(message, path), 1u) << message;
+
+    // A cell that cannot be read; then one whose message names the file already.
+    TReaderFixture f({MakeSheet("S", 3, 2), MakeSheet("in book.xls", 2, 1)}, false, false);
+    f.fake->FailingCells = {{0, 2, 1}, {1, 1, 1}};
+    f.reader.MoveTo(2);
+    try {
+        f.reader.GetValue(1);
+        ADD_FAILURE();
+    } catch (const TException& e) {
+        EXPECT_STREQ(e.what(), "book.xls: Cannot read cell 2,1 of S");
+    }
+    f.reader.SelectSheet(1);
+    try {
+        std::string utf8;
+        f.reader.AppendValueUtf8(1, utf8);
+        ADD_FAILURE();
+    } catch (const TException& e) {
+        EXPECT_STREQ(e.what(), "Cannot read cell 1,1 of in book.xls");
+    }
+    try {
+        f.reader.GetColumnName(3);
+        ADD_FAILURE();
+    } catch (const TException& e) {
+        EXPECT_STREQ(e.what(), "Column 3 is outside the 1 columns of sheet in book.xls");
     }
 }
 

@@ -77,11 +77,12 @@ public:
         return Record(0x0809, TBody().U16(0x0500).U16(type).U16(0x0DBB).U16(0x07CC));
     }
     TBiffBuilder& Eof() { return Record(0x000A, TBody()); }
-    // BIFF8 BOUNDSHEET with a 16-bit name.
+    // BIFF8 BOUNDSHEET with a 16-bit name; `offset` is the stream position of the sheet's BOF
+    // (0: not given, as some writers leave it).
     TBiffBuilder& BoundSheet8(std::u16string_view name, std::uint8_t type = 0,
-                              std::uint8_t state = 0) {
+                              std::uint8_t state = 0, std::uint32_t offset = 0) {
         return Record(0x0085, TBody()
-                                  .U32(0)
+                                  .U32(offset)
                                   .U8(state)
                                   .U8(type)
                                   .U8(static_cast<std::uint32_t>(name.size()))

@@ -41,14 +41,6 @@ private:
     int FReported = 0;
 };
 
-// An error message that names the file, whatever the reader put in it.
-std::string NamingFile(const std::string& fileName, const std::string& message) {
-    if (message.find(fileName) != std::string::npos) {
-        return message;
-    }
-    return fileName + ": " + message;
-}
-
 // The reason a file cannot be read, or empty when it can be opened for reading.
 std::string CannotRead(const std::string& fileName) {
     struct stat info {};
@@ -100,6 +92,7 @@ int DumpCommand(const std::vector<std::string>& args) {
         return 1;
     } catch (const std::exception& e) {
         std::fflush(stdout);
+        // The row source names the file in its own errors; the same rule names it in the rest.
         std::fprintf(stderr, "tavrio-cli dump: %s\n",
                      NamingFile(options.FileName, e.what()).c_str());
         return 1;

@@ -11,6 +11,22 @@ namespace {
 // Flushes the buffer to the sink once it holds this much.
 constexpr std::size_t kFlushSize = 1 << 16;
 
+// "file, sheet "S", row r, column c: message", the file named once. The row source's errors
+// name it at their start ("file: message"); the place then goes between the two.
+std::string CellFailure(const std::string& fileName, const std::string& sheetName, std::int32_t row,
+                        std::int32_t column, const std::string& message) {
+    const std::string where = "sheet \"" + sheetName + "\", row " + std::to_string(row) +
+                              ", column " + std::to_string(column);
+    const std::string named = fileName + ": ";
+    if (message.rfind(named, 0) == 0) {
+        return fileName + ", " + where + ": " + message.substr(named.size());
+    }
+    if (message.find(fileName) != std::string::npos) {
+        return where + ": " + message;
+    }
+    return fileName + ", " + where + ": " + message;
+}
+
 std::string ListNames(const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& name : names) {
@@ -43,9 +59,8 @@ void DumpOneSheet(TExcelReader& reader, std::int32_t index, const TDumpOptions& 
                 } catch (const std::exception& e) {
                     field.clear();
                     ++failures;
-                    sink.CellFailed(options.FileName + ", sheet \"" + sheetName + "\", row " +
-                                    std::to_string(reader.CurrentRow()) + ", column " +
-                                    std::to_string(c) + ": " + e.what());
+                    sink.CellFailed(
+                        CellFailure(options.FileName, sheetName, reader.CurrentRow(), c, e.what()));
                 }
                 if (c > 1) {
                     writer.WriteSeparator(out);

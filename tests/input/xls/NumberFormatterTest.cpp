@@ -407,6 +407,55 @@ TEST(NumberFormatterTest, ExponentAndFractionChoices) {
     }
 }
 
+// Fraction formats written in the workbook show the nearest fraction within their denominator
+// limit (or their written denominator); the built-in formats 12 and 13 keep their tolerant
+// search, whose answer may lie farther off.
+TEST(NumberFormatterTest, WorkbookFractionFormatsShowTheNearestFraction) {
+    TNumberFormatter us(TRegionalSettings::EnUS());
+    const struct {
+        int Index;
+        const char16_t* Format;
+        double Value;
+        const char* Text;
+    } cases[] = {
+        // Nearest within 9, 99, 999 by the count of denominator placeholders.
+        {kCustom, u"# ?/?", 12.3, "12 2/7"},
+        {kCustom, u"# ?\?/?\?", -123.456, "-123 31/68"},
+        {kCustom, u"# ?\?\?/?\?\?", 1234.567, "1234 512/903"},
+        {kCustom, u"# ?\?/?\?", 3.14159265, "3 14/99"},
+        {kCustom, u"# ?\?\?/?\?\?", 3.14159265, "3 16/113"},
+        {kCustom, u"# ?/?", 0.15, "1/7"},
+        {kCustom, u"# ?/?", -0.3, "-2/7"},
+        {kCustom, u"?/?", 12.3, "86/7"},
+        {kCustom, u"?\?/?\?", -0.456, "-31/68"},
+        {kCustom, u"# ?/?;[Red]-# ?/?", -12.3, "-12 2/7"},
+        // A value whose nearest fraction is 0 or 1 shows the whole number alone.
+        {kCustom, u"# ?/?", 0.999, "1"},
+        {kCustom, u"# ?/?", 2.96, "3"},
+        {kCustom, u"# ?/?", -2.96, "-3"},
+        {kCustom, u"# ?/?", 0.04, "0"},
+        {kCustom, u"# ?/?", -0.04, "0"},
+        {kCustom, u"# ?\?\?/?\?\?", 7.0004, "7"},
+        {kCustom, u"?/?", 5.97, "6"},
+        // Written denominators are kept as they stand.
+        {kCustom, u"# ?/8", 3.4, "3 3/8"},
+        {kCustom, u"# ?/8", -3.4, "-3 3/8"},
+        {kCustom, u"?/8", 2.3, "18/8"},
+        {kCustom, u"# ?\?/100", 0.456, "46/100"},
+        {kCustom, u"# ?/4", -1.9, "-2"},
+        // The built-in formats 12 and 13: the tolerant search, unchanged.
+        {12, u"# ?/?", 12.3, "12 1/3"},
+        {13, u"# ?\?/?\?", -123.456, "-123 26/57"},
+        {12, u"# ?/?", 0.9999, "1/1"},
+        {12, u"# ?/?", 0.04, "0/1"},
+        {13, u"# ?\?/?\?", 3.14159265, "3 1/7"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Render(us, c.Index, c.Format, c.Value), c.Text)
+            << "format " << c.Index << " " << Utf16ToUtf8(c.Format) << " of " << c.Value;
+    }
+}
+
 TEST(NumberFormatterTest, UnicodeFormatTextIsKept) {
     TNumberFormatter us(TRegionalSettings::EnUS());
     EXPECT_EQ(Render(us, kCustom, u"0.0 \"₽ – 日本\"", 2), "2.0 ₽ – 日本");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "input/xls/NativeExcelObject.h"
 #include "platform/Exception.h"
@@ -45,6 +47,34 @@ TEST(XlsDamagedFiles, ReadOrFailWithAMessage) {
                 }
             }
         }
+    }
+}
+
+// examples/demo.xls with one byte of a record length changed (the globals' WINDOWPROTECT
+// record at file offset 2B4h claims 96 bytes instead of 2): the records after it are read out of
+// step until one claims more bytes than the stream holds. Before, the read ended there and
+// listed one empty stand-in sheet.
+TEST(XlsDamagedFiles, ALengthFieldOutOfStepWithItsRecordFails) {
+    std::ifstream in(fs::path(TAVRIO_TEST_DATA) / ".." / ".." / "examples" / "demo.xls",
+                     std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 0x2B4u);
+    {
+        TNativeExcelObject intact(TRegionalSettings::EnUS());
+        intact.OpenBytes(bytes, "demo.xls");
+        ASSERT_EQ(intact.SheetNames.size(), 2u);
+    }
+    ASSERT_EQ(bytes[0x2B4], 0x02);
+    bytes[0x2B4] = 0x60;
+    TNativeExcelObject backend(TRegionalSettings::EnUS());
+    try {
+        backend.OpenBytes(bytes, "demo.xls");
+        FAIL() << "read as " << backend.SheetNames.size() << " sheet(s)";
+    } catch (const TException& e) {
+        EXPECT_NE(std::string(e.what()).find("runs past the end of the workbook stream"),
+                  std::string::npos)
+            << e.what();
     }
 }
 

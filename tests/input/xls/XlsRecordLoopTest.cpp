@@ -168,15 +168,114 @@ TEST(XlsRecordLoop, ProtectionRecordsDoNotStopReading) {
     EXPECT_EQ(Display(*wb, 0, 0, 0), "5");
 }
 
-TEST(XlsRecordLoop, AStreamEndingEarlyKeepsWhatWasRead) {
-    TBiffBuilder b = Globals({{u"A", 0}, {u"B", 0}});
-    b.Bof8(0x0010).Number(0, 0, 1).Eof().Bof8(0x0010).Number(0, 0, 2);
-    std::vector<std::uint8_t> bytes = b.Bytes();
-    bytes.resize(bytes.size() - 3);  // the last record is cut
-    auto wb = ReadStream(bytes);
-    ASSERT_EQ(wb->Sheets.size(), 2u);
-    EXPECT_EQ(Display(*wb, 0, 0, 0), "1");
-    EXPECT_EQ(Display(*wb, 1, 0, 0), "");
+// Globals naming worksheets A and B with the BOF offsets given, then the substreams given.
+std::vector<std::uint8_t> TwoSheets(std::uint32_t offsetA, std::uint32_t offsetB,
+                                    const TBiffBuilder& substreams) {
+    TBiffBuilder b;
+    b.Globals8Start().BoundSheet8(u"A", 0, 0, offsetA).BoundSheet8(u"B", 0, 0, offsetB).Eof();
+    b.Append(substreams.Bytes());
+    return b.Bytes();
+}
+
+std::size_t GlobalsSize() {
+    return TwoSheets(0, 0, TBiffBuilder()).size();
+}
+
+// Damage that would lose a sheet, cut one short or end the read early fails, naming the sheet
+// and the offset, instead of reading on with part of the workbook.
+TEST(XlsRecordLoop, DamageThatLosesPartOfTheWorkbookFails) {
+    const std::size_t globals = GlobalsSize();
+    TBiffBuilder sheetA;
+    sheetA.Bof8(0x0010).Number(0, 0, 1).Eof();
+    const auto offsetA = static_cast<std::uint32_t>(globals);
+    const auto offsetB = static_cast<std::uint32_t>(globals + sheetA.Bytes().size());
+    TBiffBuilder both = sheetA;
+    both.Bof8(0x0010).Number(0, 0, 2).Eof();
+    const std::vector<std::uint8_t> whole = TwoSheets(offsetA, offsetB, both);
+
+    std::vector<std::uint8_t> cutRecord = whole;
+    cutRecord.resize(cutRecord.size() - 4 - 5);  // B's NUMBER loses 5 of its 14 bytes; no EOF
+    std::vector<std::uint8_t> noEof = whole;
+    noEof.resize(noEof.size() - 4);
+    std::vector<std::uint8_t> noSheetB = whole;
+    noSheetB.resize(offsetB);
+    std::vector<std::uint8_t> longLength = whole;
+    longLength[offsetB + 20 + 2] = 0x60;  // B's NUMBER claims 96 bytes
+    std::vector<std::uint8_t> globalsCut = TwoSheets(offsetA, offsetB, TBiffBuilder());
+    globalsCut.resize(globalsCut.size() - 4);
+    // A's BOF swallowed by the record before it: the first BOF found is B's.
+    std::vector<std::uint8_t> lostA = TwoSheets(offsetA, offsetB, both);
+    lostA[globals - 4 + 2] = 20;  // the globals' EOF now takes A's BOF as its body
+    TBiffBuilder unlisted;
+    unlisted.Globals8Start().Eof().Bof8(0x0010).Number(0, 0, 1).Eof();
+    TBiffBuilder chart = Globals({{u"S", 0}});
+    chart.Bof8(0x0010).Number(0, 0, 1).Bof8(0x0020).Record(0x1009, TBody().Zeros(20));
+
+    const struct {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+        std::string Message;
+    } cases[] = {
+        {"record cut short", cutRecord,
+         Format("Offs: %.8zX: the record's length of 14 bytes runs past the end of the workbook "
+                "stream (9 bytes remain) in sheet \"B\"",
+                cutRecord.size() - 9)},
+        {"length field damaged", longLength,
+         "the record's length of 96 bytes runs past the end of the workbook stream (18 bytes "
+         "remain) in sheet \"B\""},
+        {"sheet without EOF", noEof,
+         Format("The workbook stream ends at offset %.8zX inside sheet \"B\", before its EOF "
+                "record: the file is damaged or cut short",
+                noEof.size())},
+        {"listed sheet missing", noSheetB,
+         Format("The workbook stream ends at offset %.8X before sheet \"B\" begins (the sheet "
+                "list puts its BOF record at offset %.8X): the file is damaged or cut short",
+                offsetB, offsetB)},
+        {"globals without EOF", globalsCut,
+         Format("The workbook stream ends at offset %.8zX inside the workbook globals, before "
+                "their EOF record: the file is damaged or cut short",
+                globalsCut.size())},
+        {"BOF lost", lostA,
+         Format("sheet \"A\" has no BOF record where the sheet list puts it (offset %.8X): the "
+                "next BOF record lies at offset %.8X, where sheet \"B\" begins",
+                offsetA, offsetB)},
+        {"sheets not listed", unlisted.Bytes(),
+         "the workbook globals list no sheet, yet a substream begins after them at offset"},
+        {"chart without EOF", chart.Bytes(),
+         "the chart in sheet \"S\" that begins here runs past the end of the workbook stream"},
+    };
+    ASSERT_NO_THROW(ReadStream(whole));
+    for (const auto& c : cases) {
+        const std::string message = ReadError(c.Bytes);
+        EXPECT_NE(message.find(c.Message), std::string::npos) << c.Name << ": " << message;
+    }
+}
+
+// What the format lets writers leave out or get slightly wrong still reads: BOF offsets of 0
+// or off by a few bytes, and a listed substream of a kind without cells.
+TEST(XlsRecordLoop, SheetListOffsetsThatKeepTheOrderAreTolerated) {
+    const std::size_t globals = GlobalsSize();
+    TBiffBuilder sheets;
+    sheets.Bof8(0x0010).Number(0, 0, 1).Eof();
+    const std::size_t second = globals + sheets.Bytes().size();
+    sheets.Bof8(0x0010).Number(0, 0, 2).Eof();
+    for (const auto& [a, b] : {std::pair<std::size_t, std::size_t>{0, 0},
+                               {globals, second},
+                               {globals + 20, second + 20},
+                               {0, second}}) {
+        auto wb = ReadStream(TwoSheets(static_cast<std::uint32_t>(a),
+                                       static_cast<std::uint32_t>(b), sheets));
+        ASSERT_EQ(wb->Sheets.size(), 2u) << a << " " << b;
+        EXPECT_EQ(Display(*wb, 1, 0, 0), "2");
+    }
+    // A chart sheet whose BOF carries a type word of its own (8000h) takes its entry.
+    TBiffBuilder odd = Globals({{u"Chart", 2}, {u"Data", 0}});
+    odd.Record(0x0809, TBody().U16(0x0600).U16(0x8000).Zeros(12)).Record(0x1002, TBody().Zeros(16));
+    odd.Eof().Bof8(0x0010).Number(0, 0, 7).Eof();
+    auto wb = ReadStream(odd.Bytes());
+    ASSERT_EQ(wb->Sheets.size(), 1u);
+    EXPECT_EQ(wb->Sheets[0]->Name, u"Data");
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "7");
 }
 
 // --- Containers --------------------------------------------------------------------------------

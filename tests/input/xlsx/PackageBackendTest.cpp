@@ -320,6 +320,70 @@ TEST(AdoExcelObjectTest, APackageThatCannotBeOpenedShowsTheNoticeThenRaises) {
     }
 }
 
+// The notice stands for a package that does not open at all; damage and limits met while its
+// parts are read at open time (here an oversized shared string, as with a decompression bomb)
+// are raised once, naming the file once, like the same failure met later in a sheet.
+TEST(AdoExcelObjectTest, APartFailingWhileOpeningIsRaisedOnceWithoutTheNotice) {
+    using testing::TPackageBuilder;
+    TTempDir dir;
+    const std::string huge(4u << 20 | 1, 'x');
+    const std::string path = dir.Write(
+        "big.xlsx",
+        TPackageBuilder::Workbook(TPackageBuilder::Sheet(""),
+                                  TPackageBuilder::SharedStrings("<si><t>" + huge + "</t></si>"))
+            .Bytes());
+    TNoticeRecorder notices;
+    TExcelReader reader;
+    reader.SetFileName(path);
+    std::string raised;
+    try {
+        reader.Open();
+    } catch (const TException& error) {
+        raised = error.what();
+    }
+    EXPECT_NE(raised.find("xl/sharedStrings.xml: shared string 1 is longer than 4194304 bytes"),
+              std::string::npos)
+        << raised.substr(0, 200);
+    EXPECT_EQ(raised.find(path), 0u) << raised.substr(0, 200);
+    EXPECT_EQ(raised.find(path, 1), std::string::npos) << raised.substr(0, 200);
+    EXPECT_TRUE(notices.Notices.empty()) << notices.Notices.front().substr(0, 200);
+}
+
+// One rule for a cell that a row simply lacks inside the sheet's columns, as in the .xls reader:
+// an empty value, nothing raised. A column past the sheet's columns still raises in the provider
+// back end (a session that maps it is refused before a run).
+TEST(AdoExcelObjectTest, ACellMissingFromARowReadsEmptyInBothPackageBackEnds) {
+    using testing::TPackageBuilder;
+    TTempDir dir;
+    const auto bytes = TPackageBuilder::Workbook(
+                           TPackageBuilder::Sheet(
+                               "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>"
+                               "<c r=\"C1\"><v>3</v></c></row>"
+                               "<row r=\"2\"><c r=\"A2\"><v>4</v></c><c r=\"C2\"><v>6</v></c></row>"
+                               "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row>"
+                               "<row r=\"5\"><c r=\"B5\"><v>8</v></c></row>"))
+                           .Bytes();
+    for (const std::string name : {"gaps.xlsx", "gaps.xlsm"}) {
+        TExcelReader reader;
+        reader.SetFileName(dir.Write(name, bytes));
+        reader.Open();
+        reader.SelectSheet(0);
+        ASSERT_EQ(reader.GetColumnCount(), 3) << name;
+        ASSERT_EQ(reader.GetRowCount(), 5) << name;
+        std::string grid;
+        for (reader.MoveTo(1); reader.HasRow(); reader.Next()) {
+            for (std::int32_t c = 1; c <= 3; ++c) {
+                grid += Utf16ToUtf8(reader.GetValue(c)) + (c < 3 ? "," : "\n");
+            }
+        }
+        EXPECT_EQ(grid, "1,2,3\n4,,6\n7,,\n,,\n,8,\n") << name;
+    }
+    TAdoExcelObject provider(TRegionalSettings::EnUS());
+    provider.Open(dir.Write("past.xlsx", bytes));
+    provider.SelectSheet(0);
+    EXPECT_THROW(provider.GetCellText(2, 4), TException);
+}
+
 TEST(PackageExcelObjectTest, RendersWithThePackagesFormats) {
     TPackageExcelObject calc(TRegionalSettings::EnUS());
     calc.Open(Fixture("xlsxwriter_formulas.xlsx"));
