@@ -208,6 +208,47 @@ private slots:
         QVERIFY2(text.contains(logged), qPrintable(text));
     }
 
+    // Both unattended doors take one way: a workbook whose second sheet is damaged fails both
+    // alike (exit 2, the part named, nothing of the first sheet written).
+    void theProgramAndTheToolAgreeOnADamagedSheet() {
+        QByteArray book = uitest::ReadAll(uitest::SourceFile("tests/data/xlsx/real/xlsxwriter.xlsx"));
+        const QByteArray part = "xl/worksheets/sheet2.xml";
+        const qsizetype name = book.indexOf(part);
+        QVERIFY(name >= 30 && book.mid(name - 30, 4) == QByteArray("PK\x03\x04", 4));
+        const auto u16 = [&](qsizetype at) {
+            return static_cast<qsizetype>(static_cast<unsigned char>(book[at]) |
+                                          static_cast<unsigned char>(book[at + 1]) << 8);
+        };
+        const qsizetype data = name + part.size() + u16(name - 2);  // after the extra field
+        book[data + 8] = static_cast<char>(book[data + 8] ^ 0x5A);
+        const QString workbook = Path(QStringLiteral("damaged.xlsx"));
+        WriteFile(workbook, book);
+        const QString session = Path(QStringLiteral("damaged.xlf"));
+        WriteFile(session, "[Load]\r\nDataFile=" + workbook.toUtf8() +
+                               "\r\nSheet=All\r\nHeader=-1\r\nTable=T\r\nColumns=1\r\n"
+                               "Fields=A*130**\r\nLoadType=0\r\n");
+        const QString database = Path(QStringLiteral("damaged.mdb"));
+        MakeDatabase(database, QStringLiteral("create table [T] ([A] Text(255))"));
+        const TProgramRun program =
+            Tavrio({QStringLiteral("database=") + database, QStringLiteral("session=") + session,
+                    QStringLiteral("logfile=") + FLog});
+        QCOMPARE(program.ExitCode, 2);
+        const QString logged = LogLines(FLog).join(QLatin1Char('\n'));
+        QVERIFY2(logged.contains(QStringLiteral("damaged.xlsx")) &&
+                     logged.contains(QString::fromUtf8(part)),
+                 qPrintable(logged));
+        const TProgramRun tool = Cli({QStringLiteral("run"), QStringLiteral("--database"), database,
+                                      QStringLiteral("--session"), session});
+        QCOMPARE(tool.ExitCode, 2);
+        QVERIFY2(tool.Err.contains(LogLines(FLog).last()), qPrintable(tool.Err));
+        QCOMPARE(Cli({QStringLiteral("query"), QStringLiteral("--database"), database,
+                      QStringLiteral("select count(*) from [T]")})
+                     .Out.split(QLatin1Char('\n'))
+                     .value(1)
+                     .trimmed(),
+                 QStringLiteral("0"));
+    }
+
     void passwordFromTheEnvironmentIsNeverLogged() {
         const QString database = Path(QStringLiteral("locked.mdb"));
         const TProgramRun create =
