@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
 
+class QAction;
 class QMenu;
 
 namespace tavrio {
@@ -93,6 +95,8 @@ public:
     // Opens a query window with the statement as its tab caption, puts the statement into its
     // editor and runs it. nullptr when no query window could be opened.
     virtual TQueryWindow* OpenQueryWithSql(const QString& sql) = 0;
+    // The main window's commands that a child's own File menu offers as well, in menu order.
+    virtual QList<QAction*> SharedFileActions() const { return {}; }
 };
 // The main window while it exists, else nullptr.
 TChildWindowHost* ChildWindowHost();

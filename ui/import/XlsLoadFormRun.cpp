@@ -243,12 +243,9 @@ QMenu* TXlsLoadForm::FileMenu() {
     }
     FFileMenu = new QMenu(tr("&File"), this);
     FFileMenu->setObjectName(QStringLiteral("mnuFile1"));
-    QWidget* frame = window();
-    for (const char* name : {"actQuery", "actOpenSql", "actOpenXlsLoad"}) {
-        if (QAction* action = frame != this ? frame->findChild<QAction*>(QString::fromLatin1(name))
-                                            : nullptr) {
-            FFileMenu->addAction(action);
-        }
+    // Inside the main window, its Sql Query, Open Sql File and Open Session as well.
+    if (window() != this && ChildWindowHost() != nullptr) {
+        FFileMenu->addActions(ChildWindowHost()->SharedFileActions());
     }
     FFileMenu->addSeparator();
     QAction* saveSession = FFileMenu->addAction(tr("Save Session"));

@@ -58,7 +58,7 @@ TAVRIO_SCREENSHOT(AboutBox) {
             context.Save(&dialog, QStringLiteral("about-box.png"));
         }
     });
-    mainForm.findChild<QAction*>(QStringLiteral("mniAbout"))->trigger();
+    mainForm.Actions().About->trigger();
 }
 
 TAVRIO_SCREENSHOT(HelpWindow) {

@@ -99,7 +99,7 @@ TMainForm::TMainForm(bool runLogon, QWidget* parent)
     }
 
     // a. The about window's texts.
-    FActions.value(QStringLiteral("mniAbout"))->setText(tr("About Tavrio"));
+    FActions.About->setText(tr("About Tavrio"));
     FAbout->ProductName = QString::fromLatin1(kApplicationTitle);
     FAbout->Copyright = tr("Copyright (C) the Tavrio developers, %1")
                             .arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0'));
@@ -139,49 +139,55 @@ QAction* TMainForm::MakeAction(const char* name, const QString& caption, const Q
         connect(action, &QAction::triggered, this,
                 Guarded([this, command] { (this->*command)(); }));
     }
-    FActions.insert(action->objectName(), action);
     return action;
 }
 
 void TMainForm::setupActions() {
-    MakeAction("actLogon", tr("Logon"), tr("Logon"), QKeySequence(Qt::CTRL | Qt::Key_L),
-               &TMainForm::actLogonExecute)
-        ->setIcon(ThemeIcon("network-connect", "logon", QStyle::SP_DialogYesButton));
-    MakeAction("actLogoff", tr("Logoff"), tr("Logoff"), QKeySequence(),
-               &TMainForm::actLogoffExecute)
-        ->setIcon(ThemeIcon("network-disconnect", "logoff", QStyle::SP_DialogNoButton));
-    MakeAction("actImport", tr("Import Excel"), tr("Import Excel"),
-               QKeySequence(Qt::CTRL | Qt::Key_I), &TMainForm::actImportExecute)
-        ->setIcon(ThemeIcon("document-import", "import", QStyle::SP_FileDialogDetailedView));
-    MakeAction("actQuery", tr("Sql Query"), tr("Sql Query"), QKeySequence(Qt::CTRL | Qt::Key_E),
-               &TMainForm::actQueryExecute)
-        ->setIcon(ThemeIcon("system-search", "query", QStyle::SP_FileDialogContentsView));
-    MakeAction("actOpenXlsLoad", tr("Open Session"), tr("Open Saved Session"),
-               QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::actOpenXlsLoadExecute)
-        ->setIcon(ThemeIcon("document-open", "open", QStyle::SP_DialogOpenButton));
-    MakeAction("actOpenSql", tr("Open Sql File"), QString(),
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &TMainForm::actOpenSqlExecute);
-    MakeAction("actWizard", tr("Wizard"), tr("Import Excel Wizard"),
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &TMainForm::actWizardExecute);
-    MakeAction("actExit", tr("Exit"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Q),
-               &TMainForm::actExitExecute)
-        ->setMenuRole(QAction::QuitRole);
+    FActions.Logon = MakeAction("actLogon", tr("Logon"), tr("Logon"),
+                                QKeySequence(Qt::CTRL | Qt::Key_L), &TMainForm::actLogonExecute);
+    FActions.Logon->setIcon(ThemeIcon("network-connect", "logon", QStyle::SP_DialogYesButton));
+    FActions.Logoff = MakeAction("actLogoff", tr("Logoff"), tr("Logoff"), QKeySequence(),
+                                 &TMainForm::actLogoffExecute);
+    FActions.Logoff->setIcon(ThemeIcon("network-disconnect", "logoff", QStyle::SP_DialogNoButton));
+    FActions.Import = MakeAction("actImport", tr("Import Excel"), tr("Import Excel"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_I), &TMainForm::actImportExecute);
+    FActions.Import->setIcon(
+        ThemeIcon("document-import", "import", QStyle::SP_FileDialogDetailedView));
+    FActions.Query = MakeAction("actQuery", tr("Sql Query"), tr("Sql Query"),
+                                QKeySequence(Qt::CTRL | Qt::Key_E), &TMainForm::actQueryExecute);
+    FActions.Query->setIcon(
+        ThemeIcon("system-search", "query", QStyle::SP_FileDialogContentsView));
+    FActions.OpenXlsLoad =
+        MakeAction("actOpenXlsLoad", tr("Open Session"), tr("Open Saved Session"),
+                   QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::actOpenXlsLoadExecute);
+    FActions.OpenXlsLoad->setIcon(
+        ThemeIcon("document-open", "open", QStyle::SP_DialogOpenButton));
+    FActions.OpenSql =
+        MakeAction("actOpenSql", tr("Open Sql File"), QString(),
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &TMainForm::actOpenSqlExecute);
+    FActions.Wizard =
+        MakeAction("actWizard", tr("Wizard"), tr("Import Excel Wizard"),
+                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), &TMainForm::actWizardExecute);
+    FActions.Exit = MakeAction("actExit", tr("Exit"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                               &TMainForm::actExitExecute);
+    FActions.Exit->setMenuRole(QAction::QuitRole);
 
-    MakeAction("mniContent", tr("Content"), tr("Help topics"), QKeySequence::HelpContents, nullptr);
-    connect(FActions.value(QStringLiteral("mniContent")), &QAction::triggered, this,
+    FActions.Content = MakeAction("mniContent", tr("Content"), tr("Help topics"),
+                                  QKeySequence::HelpContents, nullptr);
+    connect(FActions.Content, &QAction::triggered, this,
             Guarded([this] { ShowHtmlHelp(this, HelpPath(QStringLiteral("/index.html"))); }));
-    MakeAction("mniHomepage", tr("Homepage"), tr("The program's web page"), QKeySequence(),
-               nullptr);
-    connect(FActions.value(QStringLiteral("mniHomepage")), &QAction::triggered, this,
+    FActions.Homepage = MakeAction("mniHomepage", tr("Homepage"), tr("The program's web page"),
+                                   QKeySequence(), nullptr);
+    connect(FActions.Homepage, &QAction::triggered, this,
             [] { THyperLink::OpenLink(QString::fromLatin1(kHomepageUrl)); });
-    MakeAction("mniSupportEmail", tr("Support Email"), tr("Write to the program's support"),
-               QKeySequence(), nullptr);
-    connect(FActions.value(QStringLiteral("mniSupportEmail")), &QAction::triggered, this, [] {
+    FActions.SupportEmail = MakeAction("mniSupportEmail", tr("Support Email"),
+                                       tr("Write to the program's support"), QKeySequence(), nullptr);
+    connect(FActions.SupportEmail, &QAction::triggered, this, [] {
         THyperLink::OpenLink(QStringLiteral("mailto:") + QString::fromLatin1(kSupportAddress));
     });
-    MakeAction("mniAbout", tr("About"), tr("The program's version"), QKeySequence(), nullptr);
-    connect(FActions.value(QStringLiteral("mniAbout")), &QAction::triggered, this,
-            [this] { FAbout->Execute(this); });
+    FActions.About =
+        MakeAction("mniAbout", tr("About"), tr("The program's version"), QKeySequence(), nullptr);
+    connect(FActions.About, &QAction::triggered, this, [this] { FAbout->Execute(this); });
 
     // The Window menu's MDI commands.
     const struct {
@@ -210,21 +216,20 @@ void TMainForm::setupActions() {
 }
 
 void TMainForm::setupMenus() {
-    auto action = [this](const char* name) { return FActions.value(QString::fromLatin1(name)); };
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
 
     FFileMenu = bar->addMenu(tr("&File"));
     FFileMenu->setObjectName(QStringLiteral("mnuFile"));
-    for (const char* name :
-         {"actImport", "actQuery", "actOpenSql", "actOpenXlsLoad", "actWizard", "actExit"}) {
-        FFileMenu->addAction(action(name));
+    for (QAction* action : {FActions.Import, FActions.Query, FActions.OpenSql,
+                            FActions.OpenXlsLoad, FActions.Wizard, FActions.Exit}) {
+        FFileMenu->addAction(action);
     }
 
     QMenu* session = bar->addMenu(tr("&Session"));
     session->setObjectName(QStringLiteral("mnuSession"));
-    session->addAction(action("actLogon"));
-    session->addAction(action("actLogoff"));
+    session->addAction(FActions.Logon);
+    session->addAction(FActions.Logoff);
 
     FOptionsMenu = bar->addMenu(tr("&Options"));
     FOptionsMenu->setObjectName(QStringLiteral("mnuOptions"));
@@ -236,12 +241,12 @@ void TMainForm::setupMenus() {
 
     QMenu* help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(action("mniContent"));
+    help->addAction(FActions.Content);
     help->addSeparator();
-    help->addAction(action("mniHomepage"));
-    help->addAction(action("mniSupportEmail"));
+    help->addAction(FActions.Homepage);
+    help->addAction(FActions.SupportEmail);
     help->addSeparator();
-    help->addAction(action("mniAbout"));
+    help->addAction(FActions.About);
 
     for (QMenu* menu : {FFileMenu, session, FOptionsMenu, FWindowMenu, help}) {
         menu->setAccessibleName(menu->title().remove(QLatin1Char('&')));
@@ -252,8 +257,8 @@ void TMainForm::setupMenus() {
     FToolBar->setAccessibleName(tr("Tool bar"));
     FToolBar->setMovable(false);
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const char* name : {"actLogon", "actLogoff", "actImport", "actQuery"}) {
-        FToolBar->addAction(action(name));
+    for (QAction* action : {FActions.Logon, FActions.Logoff, FActions.Import, FActions.Query}) {
+        FToolBar->addAction(action);
     }
 }
 
@@ -288,19 +293,23 @@ void TMainForm::UpdateWindowMenu() {
 }
 
 void TMainForm::SetLoggedOnActions() {
-    FActions.value(QStringLiteral("actLogon"))->setEnabled(false);
-    for (const char* name :
-         {"actLogoff", "actImport", "actQuery", "actOpenXlsLoad", "actOpenSql", "actWizard"}) {
-        FActions.value(QString::fromLatin1(name))->setEnabled(true);
+    FActions.Logon->setEnabled(false);
+    for (QAction* action : {FActions.Logoff, FActions.Import, FActions.Query, FActions.OpenXlsLoad,
+                            FActions.OpenSql, FActions.Wizard}) {
+        action->setEnabled(true);
     }
 }
 
 void TMainForm::SetLoggedOffActions() {
-    FActions.value(QStringLiteral("actLogon"))->setEnabled(true);
-    for (const char* name :
-         {"actLogoff", "actImport", "actQuery", "actOpenXlsLoad", "actOpenSql", "actWizard"}) {
-        FActions.value(QString::fromLatin1(name))->setEnabled(false);
+    FActions.Logon->setEnabled(true);
+    for (QAction* action : {FActions.Logoff, FActions.Import, FActions.Query, FActions.OpenXlsLoad,
+                            FActions.OpenSql, FActions.Wizard}) {
+        action->setEnabled(false);
     }
+}
+
+QList<QAction*> TMainForm::SharedFileActions() const {
+    return {FActions.Query, FActions.OpenSql, FActions.OpenXlsLoad};
 }
 
 TChildWindow* TMainForm::OpenChildWindow(const std::function<TChildWindow*()>& make,

@@ -39,6 +39,25 @@ public:
     TChildWindow* OpenChildWindow(const std::function<TChildWindow*()>& make,
                                   const QString& tabCaption) override;
     TQueryWindow* OpenQueryWithSql(const QString& sql) override;
+    QList<QAction*> SharedFileActions() const override;
+
+    // The program's commands, made once by setupActions; their object names are those in the
+    // comments (tests and accessibility find them by these).
+    struct TActions {
+        QAction* Logon = nullptr;         // actLogon
+        QAction* Logoff = nullptr;        // actLogoff
+        QAction* Import = nullptr;        // actImport
+        QAction* Query = nullptr;         // actQuery
+        QAction* OpenXlsLoad = nullptr;   // actOpenXlsLoad
+        QAction* OpenSql = nullptr;       // actOpenSql
+        QAction* Wizard = nullptr;        // actWizard
+        QAction* Exit = nullptr;          // actExit
+        QAction* Content = nullptr;       // mniContent
+        QAction* Homepage = nullptr;      // mniHomepage
+        QAction* SupportEmail = nullptr;  // mniSupportEmail
+        QAction* About = nullptr;         // mniAbout
+    };
+    const TActions& Actions() const { return FActions; }
 
     void SetLoggedOnActions();
     void SetLoggedOffActions();
@@ -94,7 +113,7 @@ private:
     QTabBar* FTabs;
     QToolBar* FToolBar = nullptr;
     TAboutBoxDialog* FAbout;
-    QHash<QString, QAction*> FActions;
+    TActions FActions;
     QMenu* FFileMenu = nullptr;
     QMenu* FWindowMenu = nullptr;
     QMenu* FOptionsMenu = nullptr;

@@ -444,6 +444,22 @@ private slots:
         QVERIFY(People().isEmpty());
     }
 
+    // Inside the main window the form's File menu offers the main window's own Sql Query, Open
+    // Sql File and Open Session, then its Save Session.
+    void fileMenuSharesTheMainWindowsCommands() {
+        TMainForm main(false);
+        auto* form = static_cast<TXlsLoadForm*>(main.OpenChildWindow(
+            [] { return new TXlsLoadForm; }, QStringLiteral("Import Excel")));
+        QVERIFY(form);
+        const QList<QAction*> actions = form->FileMenu()->actions();
+        QCOMPARE(actions.size(), 5);
+        QCOMPARE(actions[0], main.Actions().Query);
+        QCOMPARE(actions[1], main.Actions().OpenSql);
+        QCOMPARE(actions[2], main.Actions().OpenXlsLoad);
+        QVERIFY(actions[3]->isSeparator());
+        QCOMPARE(actions[4]->objectName(), QStringLiteral("mniSave"));
+    }
+
     void closingDuringARunStopsIt() {
         TUiDatabase database;
         database.Exec(kPeopleTable);
