@@ -108,7 +108,7 @@ TRunExit TSessionRunner::Run(const TSessionRunRequest& request) {
         return TRunExit::NotDone;
     }
 
-    const TStopSignals signals;
+    const TStopSignals stopSignals;
     TSignalPump pump(FLoader, FStopped);
     FLoader.SetMessagePump(&pump);
     struct TRestorePump {

@@ -14,10 +14,9 @@ extern "C" void RequestStop(int) {
 
 struct sigaction gPreviousInt;
 struct sigaction gPreviousTerm;
+int gDepth = 0;
 
-}  // namespace
-
-TStopSignals::TStopSignals() {
+void Install() {
     gStopRequested = 0;
     struct sigaction action {};
     action.sa_handler = RequestStop;
@@ -28,7 +27,25 @@ TStopSignals::TStopSignals() {
     sigaction(SIGTERM, &action, &gPreviousTerm);
 }
 
+}  // namespace
+
+TStopSignals::TStopSignals() {
+    if (gDepth++ == 0) {
+        Install();
+    }
+}
+
+void TStopSignals::InstallForProcess() {
+    // One level that is never left.
+    if (gDepth++ == 0) {
+        Install();
+    }
+}
+
 TStopSignals::~TStopSignals() {
+    if (--gDepth > 0) {
+        return;
+    }
     sigaction(SIGINT, &gPreviousInt, nullptr);
     sigaction(SIGTERM, &gPreviousTerm, nullptr);
 }

@@ -154,18 +154,20 @@ new_database replace.mdb
 for percent in 20 45 70; do
     tried=$((tried + 1))
     attempt=0
+    delay=$((replace_ms * percent / 100))
     while :; do
         attempt=$((attempt + 1))
         "$cli" run --database replace.mdb --session replace-new.xlf >/dev/null 2>&1 &
-        if killed $! sleep_ms $((replace_ms * percent / 100)); then
+        if killed $! sleep_ms $delay; then
             [ "$(check_prefix replace.mdb)" = $rows ] || fail "a killed Replace lost rows"
             old=$(query replace.mdb "select count(*) from [T] where [Qty] = 1")
             [ "$old" = $rows ] && break
             # Killed after its commit: the new rows, complete; try again from the old ones.
             [ "$old" = 0 ] || fail "a killed Replace left $old old rows and some new ones"
         fi
-        [ $attempt -lt 5 ] || fail "the Replace always ended before it was killed"
-        # It ended: put the old rows back.
+        [ $attempt -lt 8 ] || fail "the Replace always ended before it was killed"
+        # It ended (the machine is faster now than when measured): sooner, from the old rows.
+        delay=$((delay * 2 / 3))
         "$cli" run --database replace.mdb --session replace-old.xlf >/dev/null 2>&1 ||
             fail "setup run"
     done
@@ -183,14 +185,30 @@ term_test() { # NAME COMMAND...
     name=$1
     shift
     tried=$((tried + 1))
-    new_database term.mdb
-    rm -f term.log
-    "$@" >term.out 2>&1 &
-    pid=$!
-    wait_for_rows term.mdb 1
-    kill -TERM $pid
-    status=0
-    wait $pid || status=$?
+    attempt=0
+    delay=80
+    while :; do
+        attempt=$((attempt + 1))
+        new_database term.mdb
+        rm -f term.log
+        "$@" >term.out 2>&1 &
+        pid=$!
+        # "Start Load": the run is about to write its first row.
+        i=0
+        until grep -q "Start Load" term.log 2>/dev/null; do
+            i=$((i + 1))
+            [ $i -lt 3000 ] || fail "$name never started"
+            sleep 0.01
+        done
+        sleep_ms $delay
+        kill -TERM $pid 2>/dev/null || true
+        status=0
+        wait $pid || status=$?
+        # A run that ended before the signal reached it: try again, sooner.
+        [ $status = 0 ] && ! grep -q "Stopped" term.log || break
+        [ $attempt -lt 8 ] || fail "$name always ended before SIGTERM reached it"
+        delay=$((delay / 2))
+    done
     [ $status = 2 ] || fail "$name stopped by SIGTERM exited $status"
     grep -q "Stopped" term.log || fail "$name logged no Stopped line"
     tail -n 1 term.log | grep -q "End Load" || fail "$name logged no End Load at the end"

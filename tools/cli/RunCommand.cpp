@@ -5,6 +5,7 @@
 #include "database/DataOperator.h"
 #include "engine/SessionRun.h"
 #include "platform/HeadlessServices.h"
+#include "platform/StopSignals.h"
 #include "platform/LogLine.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/Logon.h"
@@ -84,6 +85,9 @@ int RunCommand(const std::vector<std::string>& args) {
         return 2;
     }
     InstallCommandLineServices(logFile);
+    // A stop signal from here on ends the run cleanly, also one that comes as the run ends or
+    // while the program exits.
+    TStopSignals::InstallForProcess();
 
     TDataOperator& data = DataOperator();
     if (!database.empty()) {

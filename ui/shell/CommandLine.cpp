@@ -8,6 +8,7 @@
 #include "engine/SessionRun.h"
 #include "platform/HeadlessServices.h"
 #include "platform/NameValueList.h"
+#include "platform/StopSignals.h"
 #include "platform/TextTrim.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/QtText.h"
@@ -134,6 +135,9 @@ std::optional<int> RunCommandLine(TMainForm& mainForm, const QStringList& argume
 
     const std::string log = args.Value("logfile");
     const TBatchServices services(log);
+    // A stop signal from here on ends the run cleanly, also one that comes as the run ends or
+    // while the program exits.
+    TStopSignals::InstallForProcess();
 
     TNameValueList logon;
     logon.SetValue("database", args.Value("database"));
