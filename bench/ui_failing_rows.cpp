@@ -1,7 +1,7 @@
 // A run whose every row fails, through the three doors that log (offscreen platform): the import
 // form (session loaded, Import pressed), the program's unattended run and `tavrio-cli run`, each
-// with a log file, alternately, three times each (RUNS in the environment for another count). The form shows every failed row in its log tab
-// as well.
+// with a log file, alternately, three times each (RUNS in the environment for another count). The
+// form shows every failed row in its log tab as well.
 //
 //   bench_ui_failing_rows BOOK.xlsx
 //
@@ -18,12 +18,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "UiBenchSupport.h"
 #include "database/DataOperator.h"
 #include "ui/common/Application.h"
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
 #include "ui/import/XlsLoadForm.h"
-#include "UiBenchSupport.h"
 
 using namespace tavrio;
 using namespace tavrio::bench;
@@ -88,26 +88,23 @@ int main(int argc, char** argv) {
     int programExit = 0;
     int failedLines[3] = {0, 0, 0};
     int memoLines = 0;
-    const int runs = std::max(1, qEnvironmentVariableIntValue("RUNS") > 0
-                                     ? qEnvironmentVariableIntValue("RUNS")
-                                     : 3);
+    const int runs = std::max(
+        1, qEnvironmentVariableIntValue("RUNS") > 0 ? qEnvironmentVariableIntValue("RUNS") : 3);
     for (int i = 0; i < runs; ++i) {
         MakeDatabase(database);
         DataOperator().Logoff();
         QFile::remove(log);
-        cli.push_back(RunProcess(QStringLiteral(TAVRIO_CLI),
-                                 {"run", "--database", database, "--session", session, "--log",
-                                  log},
-                                 cliExit));
+        cli.push_back(RunProcess(
+            QStringLiteral(TAVRIO_CLI),
+            {"run", "--database", database, "--session", session, "--log", log}, cliExit));
         failedLines[0] = CountLines(log, "] Row: ");
 
         MakeDatabase(database);
         DataOperator().Logoff();
         QFile::remove(log);
-        program.push_back(RunProcess(QStringLiteral(TAVRIO_PROGRAM),
-                                     {"database=" + database, "session=" + session,
-                                      "logfile=" + log},
-                                     programExit));
+        program.push_back(RunProcess(
+            QStringLiteral(TAVRIO_PROGRAM),
+            {"database=" + database, "session=" + session, "logfile=" + log}, programExit));
         failedLines[1] = CountLines(log, "] Row: ");
 
         MakeDatabase(database);
@@ -128,15 +125,18 @@ int main(int argc, char** argv) {
     DataOperator().Logoff();
 
     const double cliMs = Median(cli);
-    std::printf("failed rows logged       tavrio-cli %d, program %d, form %d (form's log tab: "
-                "%d lines)\n",
-                failedLines[0], failedLines[1], failedLines[2], memoLines);
+    std::printf(
+        "failed rows logged       tavrio-cli %d, program %d, form %d (form's log tab: "
+        "%d lines)\n",
+        failedLines[0], failedLines[1], failedLines[2], memoLines);
     std::printf("tavrio-cli run           %8.0f ms median of %d (exit %d)\n", cliMs, runs, cliExit);
-    std::printf("program unattended       %8.0f ms median of %d (exit %d), %.2f x tavrio-cli "
-                "(goal <= 1.50)\n",
-                Median(program), runs, programExit, Median(program) / cliMs);
-    std::printf("form Import              %8.0f ms median of %d, %.2f x tavrio-cli (goal <= "
-                "1.50)\n",
-                Median(form), runs, Median(form) / cliMs);
+    std::printf(
+        "program unattended       %8.0f ms median of %d (exit %d), %.2f x tavrio-cli "
+        "(goal <= 1.50)\n",
+        Median(program), runs, programExit, Median(program) / cliMs);
+    std::printf(
+        "form Import              %8.0f ms median of %d, %.2f x tavrio-cli (goal <= "
+        "1.50)\n",
+        Median(form), runs, Median(form) / cliMs);
     return 0;
 }

@@ -24,12 +24,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "UiBenchSupport.h"
 #include "database/DataOperator.h"
 #include "ui/common/Application.h"
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
 #include "ui/import/XlsLoadForm.h"
-#include "UiBenchSupport.h"
 
 using namespace tavrio;
 using namespace tavrio::bench;

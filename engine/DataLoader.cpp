@@ -96,8 +96,8 @@ std::string TDataLoader::CurrentPlace(TDataReader& reader) const {
     return place + " (row " + std::to_string(sheetRow) + " of sheet \"" + sheet + "\")";
 }
 
-void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt,
-                              std::int64_t kept, bool rowsLost) {
+void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt, std::int64_t kept,
+                              bool rowsLost) {
     FFaulted = true;
     // Stopped at a row, or (no row) ended with rows the target could not keep.
     std::string text;

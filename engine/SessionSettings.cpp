@@ -19,8 +19,8 @@ std::int32_t Bounded(std::int32_t value, std::int32_t high) {
     return std::clamp<std::int32_t>(value, 0, std::max<std::int32_t>(high, 0));
 }
 
-[[noreturn]] void RefuseValue(const std::string& fileName, const char* key,
-                              std::string_view value, const char* expected) {
+[[noreturn]] void RefuseValue(const std::string& fileName, const char* key, std::string_view value,
+                              const char* expected) {
     throw TException(Format("The session file %s can not run: its %s value %s is not %s.",
                             fileName.c_str(), key, QuotedValue(value).c_str(), expected));
 }
@@ -57,11 +57,11 @@ void CheckSessionValues(const TExcelLoadConfig& session, const std::string& file
     // More fields than columns: the fields past the last column would get no value. (Fewer
     // fields than columns is how a session leaves the rest to the automatic mapping.)
     if (!session.Columns.empty() && session.FieldNames.size() > session.Columns.size()) {
-        throw TException(Format("The session file %s can not run: its Columns value names %zu "
-                                "columns and its Fields value maps %zu fields; each field needs "
-                                "a column.",
-                                fileName.c_str(), session.Columns.size(),
-                                session.FieldNames.size()));
+        throw TException(
+            Format("The session file %s can not run: its Columns value names %zu "
+                   "columns and its Fields value maps %zu fields; each field needs "
+                   "a column.",
+                   fileName.c_str(), session.Columns.size(), session.FieldNames.size()));
     }
 }
 

@@ -368,7 +368,8 @@ void TConnection::CommitBatchForWrite() {
 }
 
 bool TConnection::CommitBatchIfDue() {
-    if (!FImpl->Batch || FImpl->Held || std::chrono::steady_clock::now() - FImpl->BatchStart < FBatchInterval) {
+    if (!FImpl->Batch || FImpl->Held ||
+        std::chrono::steady_clock::now() - FImpl->BatchStart < FBatchInterval) {
         return false;
     }
     CommitBatch();

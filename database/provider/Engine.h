@@ -50,7 +50,7 @@ struct TConnection::TImpl {
     // Counts the opens, so statements prepared on an earlier open are prepared again.
     std::uint64_t Generation = 0;
     bool Batch = false;
-    bool Held = false;  // the batch is held (see TConnection::HoldBatch)
+    bool Held = false;                // the batch is held (see TConnection::HoldBatch)
     std::uint64_t BatchNumber = 0;    // of the open batch, or of the last one
     std::uint64_t LastLostBatch = 0;  // the last batch whose rows were undone
     std::chrono::steady_clock::time_point BatchStart;

@@ -87,7 +87,7 @@ TRunResult ImportOn(TDataOperator& data, std::int32_t rows, const std::string& l
     TImportJob job(config, loader, monitor, &log);
     job.PerformImport(settings, reader);
     return {loader.GetFailedRows(), loader.GetRowsDone(), loader.GetFaulted(),
-            loader.GetFaultText(), monitor.Notices, log.Lines()};
+            loader.GetFaultText(),  monitor.Notices,      log.Lines()};
 }
 
 // Imports `rows` generated rows into table T of the database; returns the failed rows.
@@ -250,8 +250,9 @@ TEST_F(ImportDurabilityTest, AFullDatabaseStopsTheRunAndCountsOnlyTheRowsKept) {
     EXPECT_EQ(run.Done, kept);
     ExpectFirstRows(data.Connection(), kept);
     // The row after the last one kept is where nothing was kept from (row 1 is the header).
-    EXPECT_NE(run.Fault.find(std::to_string(kept) + " rows of this run are in the database; "
-                                                    "nothing from row " +
+    EXPECT_NE(run.Fault.find(std::to_string(kept) +
+                             " rows of this run are in the database; "
+                             "nothing from row " +
                              std::to_string(kept + 2) + " of sheet \"Data\" on was kept."),
               std::string::npos)
         << run.Fault;

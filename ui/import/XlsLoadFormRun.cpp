@@ -169,8 +169,8 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
             outcome = TImportOutcome::Failed;
         } else if (run->Loader.GetFaulted()) {
             // The database failed: rows kept or none.
-            outcome = run->Loader.GetRowsDone() > 0 ? TImportOutcome::Incomplete
-                                                     : TImportOutcome::Failed;
+            outcome =
+                run->Loader.GetRowsDone() > 0 ? TImportOutcome::Incomplete : TImportOutcome::Failed;
         } else if (run->Loader.GetFailedRows() > 0 || run->StopRequested) {
             outcome = TImportOutcome::Incomplete;
         }

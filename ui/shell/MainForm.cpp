@@ -155,13 +155,11 @@ void TMainForm::setupActions() {
         ThemeIcon("document-import", "import", QStyle::SP_FileDialogDetailedView));
     FActions.Query = MakeAction("actQuery", tr("Sql Query"), tr("Sql Query"),
                                 QKeySequence(Qt::CTRL | Qt::Key_E), &TMainForm::actQueryExecute);
-    FActions.Query->setIcon(
-        ThemeIcon("system-search", "query", QStyle::SP_FileDialogContentsView));
+    FActions.Query->setIcon(ThemeIcon("system-search", "query", QStyle::SP_FileDialogContentsView));
     FActions.OpenXlsLoad =
         MakeAction("actOpenXlsLoad", tr("Open Session"), tr("Open Saved Session"),
                    QKeySequence(Qt::CTRL | Qt::Key_O), &TMainForm::actOpenXlsLoadExecute);
-    FActions.OpenXlsLoad->setIcon(
-        ThemeIcon("document-open", "open", QStyle::SP_DialogOpenButton));
+    FActions.OpenXlsLoad->setIcon(ThemeIcon("document-open", "open", QStyle::SP_DialogOpenButton));
     FActions.OpenSql =
         MakeAction("actOpenSql", tr("Open Sql File"), QString(),
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &TMainForm::actOpenSqlExecute);
@@ -180,8 +178,9 @@ void TMainForm::setupActions() {
                                    QKeySequence(), nullptr);
     connect(FActions.Homepage, &QAction::triggered, this,
             [] { THyperLink::OpenLink(QString::fromLatin1(kHomepageUrl)); });
-    FActions.SupportEmail = MakeAction("mniSupportEmail", tr("Support Email"),
-                                       tr("Write to the program's support"), QKeySequence(), nullptr);
+    FActions.SupportEmail =
+        MakeAction("mniSupportEmail", tr("Support Email"), tr("Write to the program's support"),
+                   QKeySequence(), nullptr);
     connect(FActions.SupportEmail, &QAction::triggered, this, [] {
         THyperLink::OpenLink(QStringLiteral("mailto:") + QString::fromLatin1(kSupportAddress));
     });
@@ -221,8 +220,8 @@ void TMainForm::setupMenus() {
 
     FFileMenu = bar->addMenu(tr("&File"));
     FFileMenu->setObjectName(QStringLiteral("mnuFile"));
-    for (QAction* action : {FActions.Import, FActions.Query, FActions.OpenSql,
-                            FActions.OpenXlsLoad, FActions.Wizard, FActions.Exit}) {
+    for (QAction* action : {FActions.Import, FActions.Query, FActions.OpenSql, FActions.OpenXlsLoad,
+                            FActions.Wizard, FActions.Exit}) {
         FFileMenu->addAction(action);
     }
 

@@ -263,8 +263,8 @@ TEST(XlsRecordLoop, SheetListOffsetsThatKeepTheOrderAreTolerated) {
                                {globals, second},
                                {globals + 20, second + 20},
                                {0, second}}) {
-        auto wb = ReadStream(TwoSheets(static_cast<std::uint32_t>(a),
-                                       static_cast<std::uint32_t>(b), sheets));
+        auto wb = ReadStream(
+            TwoSheets(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), sheets));
         ASSERT_EQ(wb->Sheets.size(), 2u) << a << " " << b;
         EXPECT_EQ(Display(*wb, 1, 0, 0), "2");
     }

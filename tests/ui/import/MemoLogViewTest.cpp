@@ -46,8 +46,7 @@ private slots:
         }
         view.Flush();
         QCOMPARE(static_cast<std::size_t>(memo.blockCount()), TMemoLogView::kFloodLines);
-        QCOMPARE(memo.document()->lastBlock().text(),
-                 QStringLiteral("line %1").arg(total));
+        QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("line %1").arg(total));
         view.Finish();
         const QStringList lines = memo.toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(static_cast<std::size_t>(lines.size()),
@@ -55,8 +54,9 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("Start Load"));
         QCOMPARE(lines[TMemoLogView::kHeadLines - 1],
                  QStringLiteral("line %1").arg(TMemoLogView::kHeadLines));
-        QCOMPARE(lines[TMemoLogView::kHeadLines],
-                 QStringLiteral("... 1000 lines are not shown here; a log file keeps every line ..."));
+        QCOMPARE(
+            lines[TMemoLogView::kHeadLines],
+            QStringLiteral("... 1000 lines are not shown here; a log file keeps every line ..."));
         QCOMPARE(lines[TMemoLogView::kHeadLines + 1],
                  QStringLiteral("line %1").arg(TMemoLogView::kHeadLines + 1001));
         QCOMPARE(lines.last(), QStringLiteral("line %1").arg(total));

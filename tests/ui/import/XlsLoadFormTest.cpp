@@ -448,8 +448,8 @@ private slots:
     // Sql File and Open Session, then its Save Session.
     void fileMenuSharesTheMainWindowsCommands() {
         TMainForm main(false);
-        auto* form = static_cast<TXlsLoadForm*>(main.OpenChildWindow(
-            [] { return new TXlsLoadForm; }, QStringLiteral("Import Excel")));
+        auto* form = static_cast<TXlsLoadForm*>(
+            main.OpenChildWindow([] { return new TXlsLoadForm; }, QStringLiteral("Import Excel")));
         QVERIFY(form);
         const QList<QAction*> actions = form->FileMenu()->actions();
         QCOMPARE(actions.size(), 5);

@@ -211,7 +211,8 @@ private slots:
     // Both unattended doors take one way: a workbook whose second sheet is damaged fails both
     // alike (exit 2, the part named, nothing of the first sheet written).
     void theProgramAndTheToolAgreeOnADamagedSheet() {
-        QByteArray book = uitest::ReadAll(uitest::SourceFile("tests/data/xlsx/real/xlsxwriter.xlsx"));
+        QByteArray book =
+            uitest::ReadAll(uitest::SourceFile("tests/data/xlsx/real/xlsxwriter.xlsx"));
         const QByteArray part = "xl/worksheets/sheet2.xml";
         const qsizetype name = book.indexOf(part);
         QVERIFY(name >= 30 && book.mid(name - 30, 4) == QByteArray("PK\x03\x04", 4));

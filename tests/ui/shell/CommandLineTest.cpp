@@ -135,9 +135,9 @@ private slots:
             "[Salary] Currency, [Active] YesNo, [Code] Text(10))");
         DataOperator().Logoff();
         const QString session = uitest::SourceFile("examples/demo.xlf");
-        const auto result = Run({QStringLiteral("database=") + database,
-                                 QStringLiteral("Session=") + session,
-                                 QStringLiteral("logfile=") + FLog});
+        const auto result =
+            Run({QStringLiteral("database=") + database, QStringLiteral("Session=") + session,
+                 QStringLiteral("logfile=") + FLog});
         QCOMPARE(result, std::optional<int>(0));
         QVERIFY(gScript.Calls.isEmpty());
         const QStringList lines = LogLines(FLog);
@@ -153,9 +153,9 @@ private slots:
         file.write("[Load]\r\nDataFile=" + uitest::SourceFile("examples/demo.xls").toUtf8() +
                    "\r\nSheet=Nope\r\nTable=People\r\n");
         file.close();
-        const auto result = Run({QStringLiteral("database=") + FDatabase,
-                                 QStringLiteral("session=") + session,
-                                 QStringLiteral("logfile=") + FLog});
+        const auto result =
+            Run({QStringLiteral("database=") + FDatabase, QStringLiteral("session=") + session,
+                 QStringLiteral("logfile=") + FLog});
         QCOMPARE(result, std::optional<int>(2));
         QVERIFY(gScript.Calls.isEmpty());
         const QStringList lines = LogLines(FLog);
