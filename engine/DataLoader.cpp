@@ -97,7 +97,7 @@ std::string TDataLoader::CurrentPlace(TDataReader& reader) const {
 }
 
 void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt, std::int64_t kept,
-                              bool rowsLost) {
+                              bool rowsLost, std::string_view note) {
     FFaulted = true;
     // Stopped at a row, or (no row) ended with rows the target could not keep.
     std::string text;
@@ -117,7 +117,6 @@ void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt
         text.append("; nothing from ").append(from).append(" on was kept");
     }
     text += '.';
-    const std::string note = FWriter != nullptr ? FWriter->AbortNote() : std::string();
     if (!note.empty()) {
         text.append(" ").append(note);
     }
@@ -273,7 +272,7 @@ void TDataLoader::Run() {
             // Rows undone without a failure of their own: a Replace that was stopped.
             Log(abortNote);
         } else {
-            ReportFault(faultReason, faultPlace, done, lost > 0);
+            ReportFault(faultReason, faultPlace, done, lost > 0, abortNote);
         }
     } else {
         done = reader.CurrentRow() - 1 - FSkipRows - FFailedRows - HeaderRowsPassed(reader);

@@ -79,8 +79,9 @@ private:
     void ReportProgress(std::int32_t done, std::int32_t total, std::int64_t elapsed);
     // "row N", "row N of sheet "S"" or "row N (row M of sheet "S")" for the cursor's row.
     std::string CurrentPlace(TDataReader& reader) const;
+    // `note`: what the target says an incomplete run left (its AbortNote).
     void ReportFault(std::string_view reason, std::string_view failedAt, std::int64_t kept,
-                     bool rowsLost);
+                     bool rowsLost, std::string_view note);
 
     std::int32_t FSkipRows = 0;
     std::int32_t FLoadRows = 0;
