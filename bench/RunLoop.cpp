@@ -92,7 +92,7 @@ struct TBenchRun {
         creator.SetFieldTypes(types);
         creator.SetNullIfs(nullIfs);
         creator.SetDateFormats(dateFormats);
-        creator.SetLoadType("Append");
+        creator.SetLoadType(TLoadType::Append);
         loader.SetColumns(columns);
         loader.SetReader(&reader);
         loader.SetMonitor(&monitor);
@@ -114,7 +114,7 @@ void BM_RunIntoScriptUtf8(benchmark::State& state) {
     TSqlWriter writer;
     writer.SetFileName(file.string());
     writer.SetCreator(&run.creator);
-    writer.SetLoadType("Append");
+    writer.SetLoadType(TLoadType::Append);
     run.loader.SetWriter(&writer);
     for (auto _ : state) {
         run.loader.SetLoadRows(0);

@@ -107,12 +107,11 @@ void BM_ImportJobIntoNewTable(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tavrio-bench-job-" + std::to_string(::getpid()));
     TImportSettings settings;
-    settings.Table = "Bench";
-    settings.Header = true;
+    settings.Session.Table = "Bench";
+    settings.Session.Header = true;
     for (std::int32_t c = 1; c <= kColumns; ++c) {
-        settings.Fields.push_back(FieldName(c));
-        settings.FieldTypes.SetValue(FieldName(c), kTypeCodes[(c - 1) % 5]);
-        settings.Columns.push_back(std::to_string(c));
+        settings.Session.Fields.push_back({FieldName(c), kTypeCodes[(c - 1) % 5], "", ""});
+        settings.Session.Columns.push_back(c);
     }
     std::int64_t failed = 0;
     int run = 0;

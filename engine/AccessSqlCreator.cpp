@@ -94,7 +94,7 @@ std::string TAccessSqlCreator::GetDeleteSql() {
 
 std::string TAccessSqlCreator::GetRowSql() {
     FFieldInfo.clear();
-    return LowerCaseAscii(LoadType()) == "update" ? BuildUpdateSql() : BuildInsertSql();
+    return LoadType() == TLoadType::Update ? BuildUpdateSql() : BuildInsertSql();
 }
 
 bool TAccessSqlCreator::HasValue(int index, std::u16string_view value) {

@@ -54,7 +54,7 @@ void TAccessWriter::SetFailure(const TCommand& command, const std::exception& er
 }
 
 bool TAccessWriter::IsReplace() const {
-    return LoadType == "Replace";
+    return LoadType == TLoadType::Replace;
 }
 
 void TAccessWriter::CommitPending() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/DataWriter.h"
+#include "engine/LoadType.h"
 #include "platform/NameValueList.h"
 
 namespace tavrio {
@@ -15,7 +16,7 @@ class TSqlCreator;
 // builder's concern).
 class TDBWriter : public TDataWriter {
 public:
-    void SetLoadType(std::string loadType) { LoadType = std::move(loadType); }
+    void SetLoadType(TLoadType loadType) { LoadType = loadType; }
     void SetFields(const std::vector<std::string>* fields) { Fields = fields; }
     void SetFieldTypes(const TNameValueList* fieldTypes) { FieldTypes = fieldTypes; }
     void SetDateFormats(const TNameValueList* dateFormats) { DateFormats = dateFormats; }
@@ -23,7 +24,7 @@ public:
     void SetCreator(TSqlCreator* creator) { Creator = creator; }
 
 protected:
-    std::string LoadType;
+    TLoadType LoadType = TLoadType::Append;
     const std::vector<std::string>* Fields = nullptr;
     const TNameValueList* FieldTypes = nullptr;
     const TNameValueList* DateFormats = nullptr;

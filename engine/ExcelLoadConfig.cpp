@@ -1,31 +1,72 @@
 #include "engine/ExcelLoadConfig.h"
 
+#include <optional>
+
 #include "engine/TextSplit.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/IntegerText.h"
 #include "platform/StringFormat.h"
+#include "platform/TextConvert.h"
 
 namespace tavrio {
 
-std::int32_t TExcelLoadConfig::LoadTypeNumber(const std::string& loadType) {
-    if (loadType == "Append") {
-        return 0;
-    }
-    if (loadType == "Replace") {
-        return 1;
-    }
-    return 2;
+namespace {
+
+constexpr const char* kLoadAll = "All";
+constexpr const char* kLoadPart = "Part";
+
+[[noreturn]] void RefuseValue(const std::string& fileName, const char* key, std::string_view value,
+                              const char* expected) {
+    throw TException(Format("The session file %s can not run: its %s value %s is not %s.",
+                            fileName.c_str(), key, QuotedValue(value).c_str(), expected));
 }
 
-std::string TExcelLoadConfig::LoadTypeName(std::int32_t number) {
-    switch (number) {
-        case 0:
-            return "Append";
-        case 1:
-            return "Replace";
-        default:
-            return "Update";
+// A number key: its default when missing or empty, else the number it must hold.
+std::int32_t ReadNumber(TMyIniFile& ini, const std::string& fileName, const char* key,
+                        bool mayBeNegative, const char* expected) {
+    const std::string text = ini.ReadString(TExcelLoadConfig::kSection, key, "");
+    if (text.empty()) {
+        return 0;
     }
+    const std::optional<std::int32_t> value = ParseInteger(text);
+    if (!value || (*value < 0 && !mayBeNegative)) {
+        RefuseValue(fileName, key, text, expected);
+    }
+    return *value;
+}
+
+}  // namespace
+
+bool TExcelLoadConfig::AllSheets() const {
+    return UpperCaseAscii(Sheet) == "ALL";
+}
+
+std::vector<std::string> TExcelLoadConfig::FieldNames() const {
+    std::vector<std::string> names;
+    names.reserve(Fields.size());
+    for (const TMappedField& field : Fields) {
+        names.push_back(field.Field);
+    }
+    return names;
+}
+
+TNameValueList TExcelLoadConfig::FieldTypes() const {
+    TNameValueList types;
+    for (const TMappedField& field : Fields) {
+        types.SetValue(field.Field, field.Type);
+    }
+    return types;
+}
+
+TNameValueList TExcelLoadConfig::NullIfs() const {
+    TNameValueList nullIfs;
+    for (const TMappedField& field : Fields) {
+        if (!field.NullIf.empty()) {
+            nullIfs.SetValue(field.Field, field.NullIf);
+        }
+    }
+    return nullIfs;
 }
 
 void TExcelLoadConfig::SaveToFile(const std::string& fileName) const {
@@ -38,36 +79,24 @@ void TExcelLoadConfig::SaveToFile(const std::string& fileName) const {
 
     std::string columns;
     for (std::size_t i = 0; i < Columns.size(); ++i) {
-        if (i > 0) {
-            columns += '|';
-        }
-        columns += Columns[i];
+        columns += i > 0 ? "|" : "";
+        columns += std::to_string(Columns[i]);
     }
     ini.WriteString(kSection, "Columns", columns);
 
     std::string fields;
-    for (std::size_t i = 0; i < FieldNames.size(); ++i) {
-        const std::string& name = FieldNames[i];
-        std::string dateFormat = DateFormats.Value(name + "_DATE");
-        if (dateFormat.empty()) {
-            dateFormat = DateFormats.Value(name + "_TIMESTAMP");
-        }
-        if (i > 0) {
-            fields += '|';
-        }
-        fields +=
-            name + "*" + FieldTypes.Value(name) + "*" + dateFormat + "*" + NullIfs.Value(name);
+    for (std::size_t i = 0; i < Fields.size(); ++i) {
+        const TMappedField& field = Fields[i];
+        fields += i > 0 ? "|" : "";
+        fields += field.Field + "*" + field.Type + "*" + field.DateFormat + "*" + field.NullIf;
     }
     ini.WriteString(kSection, "Fields", fields);
 
-    ini.WriteString(kSection, "LoadRowsType", LoadRowsType);
+    ini.WriteString(kSection, "LoadRowsType", LoadPart ? kLoadPart : kLoadAll);
     ini.WriteInteger(kSection, "LoadRows", LoadRows);
     ini.WriteInteger(kSection, "SkipRows", SkipRows);
-    const std::int32_t loadType = LoadTypeNumber(LoadType);
-    ini.WriteInteger(kSection, "LoadType", loadType);
-    if (loadType == 2) {
-        ini.WriteString(kSection, "UpdateKey", UpdateKey);
-    }
+    ini.WriteInteger(kSection, "LoadType", LoadTypeNumber(LoadType));
+    ini.WriteString(kSection, "UpdateKey", UpdateKey);
 }
 
 void TExcelLoadConfig::LoadFromFile(const std::string& fileName) {
@@ -77,17 +106,36 @@ void TExcelLoadConfig::LoadFromFile(const std::string& fileName) {
     Header = ini.ReadBool(kSection, "Header", false);
     Schema = ini.ReadString(kSection, "Schema", "");
     Table = ini.ReadString(kSection, "Table", "");
-    LoadRowsType = ini.ReadString(kSection, "LoadRowsType", "");
-    LoadRows = ini.ReadInteger(kSection, "LoadRows", 0);
-    SkipRows = ini.ReadInteger(kSection, "SkipRows", 0);
-    LoadType = LoadTypeName(ini.ReadInteger(kSection, "LoadType", 0));
     UpdateKey = ini.ReadString(kSection, "UpdateKey", "");
 
+    LoadType = LoadTypeOfNumber(ReadNumber(ini, fileName, "LoadType", true,
+                                           "a load type number (0 Append, 1 Replace, 2 Update)"));
+    SkipRows = ReadNumber(ini, fileName, "SkipRows", false, "a number of rows (0 or more)");
+    const std::string loadRowsType = ini.ReadString(kSection, "LoadRowsType", "");
+    if (loadRowsType != kLoadAll && loadRowsType != kLoadPart && !loadRowsType.empty()) {
+        RefuseValue(fileName, "LoadRowsType", loadRowsType, "\"All\" or \"Part\"");
+    }
+    LoadPart = loadRowsType == kLoadPart;
+    // Only a "Part" run reads the count; for "All" whatever is stored is kept as it is.
+    LoadRows = LoadPart
+                   ? ReadNumber(ini, fileName, "LoadRows", false, "a number of rows (0 or more)")
+                   : ini.ReadInteger(kSection, "LoadRows", 0);
+
+    Columns.clear();
     const std::string columns = ini.ReadString(kSection, "Columns", "");
     if (!columns.empty()) {
-        SplitText(columns, '|', Columns);
+        std::vector<std::string> entries;
+        SplitText(columns, '|', entries);
+        for (const std::string& entry : entries) {
+            const std::optional<std::int32_t> column = ParseInteger(entry);
+            if (!column || *column < 1) {
+                RefuseValue(fileName, "Columns", entry, "a column number (1 or more)");
+            }
+            Columns.push_back(*column);
+        }
     }
 
+    Fields.clear();
     const std::string fields = ini.ReadString(kSection, "Fields", "");
     if (fields.empty()) {
         return;
@@ -103,15 +151,16 @@ void TExcelLoadConfig::LoadFromFile(const std::string& fileName) {
                        "name*type*date format*NULLIF",
                        fileName.c_str(), i + 1, QuotedValue(entries[i]).c_str(), items.size()));
         }
-        const std::string& name = items[0];
-        FieldNames.push_back(name);
-        FieldTypes.SetValue(name, items[1]);
+        TMappedField field;
+        field.Field = items[0];
+        field.Type = items[1];
         if (items.size() >= 4) {
-            DateFormats.SetValue(name, items[2]);
-            NullIfs.SetValue(name, items[3]);
+            field.DateFormat = items[2];
+            field.NullIf = items[3];
         } else {
-            NullIfs.SetValue(name, items[2]);
+            field.NullIf = items[2];
         }
+        Fields.push_back(std::move(field));
     }
 }
 

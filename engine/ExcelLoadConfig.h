@@ -4,54 +4,63 @@
 #include <string>
 #include <vector>
 
+#include "engine/FieldMapping.h"
+#include "engine/LoadType.h"
 #include "platform/NameValueList.h"
 
 namespace tavrio {
 
-// The settings of one import (an import session) and its session file (.xlf): an INI file with
-// one section "Load". Texts are UTF-8.
+// The settings of one import (an import session): what every window, the unattended runs and
+// `tavrio-cli run` hand to the import job, and what a session file (.xlf) holds. The file is an
+// INI file with one section "Load"; texts are UTF-8.
 class TExcelLoadConfig {
 public:
     // The section of session files.
     static constexpr const char* kSection = "Load";
 
     std::string DataFile;
-    // A sheet name, or "All" for all sheets in turn.
+    // A sheet name; "All" in any letter case for all sheets in turn; empty for the first sheet.
     std::string Sheet;
-    // 1-based sheet column numbers as decimal text, in the order they are imported.
-    std::vector<std::string> Columns;
+    // 1-based sheet columns in the order they are imported; empty for every column.
+    std::vector<std::int32_t> Columns;
     bool Header = false;
     std::string Schema;
     std::string Table;
-    // One target field name per entry of Columns.
-    std::vector<std::string> FieldNames;
-    // Field name to data type code ("3", "130", "7", ...).
-    TNameValueList FieldTypes;
-    // Field name (plus the dialect's key suffix) to a date format.
-    TNameValueList DateFormats;
-    // Field name to the cell text that stands for NULL.
-    TNameValueList NullIfs;
-    // "All" or "Part".
-    std::string LoadRowsType;
+    // The field of each column, in the order of Columns. A session may map fewer fields than it
+    // has columns: the automatic mapping fills the rest when the session runs.
+    std::vector<TMappedField> Fields;
+    // Whether LoadRows limits the run ("Part"); all rows otherwise ("All").
+    bool LoadPart = false;
     std::int32_t LoadRows = 0;
-    // "Append", "Replace" or "Update".
-    std::string LoadType;
-    std::string UpdateKey;
     std::int32_t SkipRows = 0;
+    TLoadType LoadType = TLoadType::Append;
+    // Read and written whatever the load type; only an Update run uses it.
+    std::string UpdateKey;
+    // Only for dialects with load options; not part of the file.
+    TLoadOption LoadOption = TLoadOption::RowByRow;
 
-    // Writes every key into the file's "Load" section, updating an existing file in place
-    // (keys of earlier saves that this one does not write, such as UpdateKey, stay). Raises
-    // TException "Unable to write to <file>"; keys written before the failure stay in the file.
+    bool AllSheets() const;
+
+    // Writes the keys in this order: DataFile, Sheet, Header ("-1"/"0"), Schema, Table, Columns
+    // ("1|2|5"), Fields (name*type*date format*NULLIF, entries joined by "|"), LoadRowsType
+    // ("All"/"Part"), LoadRows, SkipRows, LoadType (0 Append, 1 Replace, 2 Update), UpdateKey.
+    // An existing file is updated in place: other keys and sections stay. Raises TException
+    // "Unable to write to <file>"; keys written before the failure stay in the file.
     void SaveToFile(const std::string& fileName) const;
 
-    // Reads the keys, taking a missing key (or file) as its default. Raises TException when an
-    // entry of Fields has fewer than three items; the record must not be used then.
+    // Reads the keys, a missing key (or file) taking its default. Raises TException naming the
+    // file, the key and its value when a key holds a value no run can use: a LoadType, SkipRows
+    // or (for "Part") LoadRows that is not a number, a negative SkipRows or LoadRows, a
+    // LoadRowsType other than "All" or "Part", a Columns entry that is not a column number, or a
+    // Fields entry of fewer than the three items name*type*NULLIF (an old layout without the
+    // date format; four items name*type*date format*NULLIF are today's). The record must not be
+    // used after an error.
     void LoadFromFile(const std::string& fileName);
 
-    // The number a load type is stored as: "Append" 0, "Replace" 1, any other text 2.
-    static std::int32_t LoadTypeNumber(const std::string& loadType);
-    // The load type of a stored number: 0 "Append", 1 "Replace", any other "Update".
-    static std::string LoadTypeName(std::int32_t number);
+    // The lists a run's statement builder and targets take, one entry per mapped field.
+    std::vector<std::string> FieldNames() const;
+    TNameValueList FieldTypes() const;
+    TNameValueList NullIfs() const;
 };
 
 }  // namespace tavrio

@@ -9,83 +9,75 @@
 #include "engine/Config.h"
 #include "engine/DataLoader.h"
 #include "engine/ProgressMonitor.h"
+#include "engine/SessionChecks.h"
 #include "engine/SqlCreator.h"
 #include "engine/SqlWriter.h"
 #include "input/ExcelReader.h"
-#include "platform/Exception.h"
-#include "platform/StringFormat.h"
 #include "platform/UiServices.h"
 
 namespace tavrio {
-
-void CheckUpdateKey(const std::string& table, const std::vector<std::string>& fields,
-                    const std::string& loadType, const std::string& updateKey) {
-    if (LowerCaseAscii(loadType) != "update") {
-        return;
-    }
-    const std::string key = UpperCaseAscii(updateKey);
-    for (const std::string& field : fields) {
-        if (UpperCaseAscii(field) == key) {
-            return;
-        }
-    }
-    if (updateKey.empty()) {
-        throw TException(
-            Format("The update of table %s has no update key: choose the field "
-                   "that finds each row.",
-                   QuotedValue(table).c_str()));
-    }
-    throw TException(
-        Format("The update key %s is not one of the fields mapped for table "
-               "%s: the update would change every row of the table. Map the "
-               "key field to a column or choose another key.",
-               QuotedValue(updateKey).c_str(), QuotedValue(table).c_str()));
-}
 
 TImportJob::TImportJob(TConfig& config, TDataLoader& loader, TProgressMonitor& monitor,
                        TLogView* logView)
     : FConfig(config), FLoader(loader), FMonitor(monitor), FLogView(logView) {}
 
 bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& reader) {
+    const TExcelLoadConfig& session = settings.Session;
     const bool toDatabase = settings.Target == TImportTarget::Database;
     if (toDatabase && !FConfig.Operator().CanImport()) {
         return false;
     }
-    CheckUpdateKey(settings.Table, settings.Fields, settings.LoadType, settings.UpdateKey);
+    // The run's own lists; the builder and the targets refer to them until they are released.
+    const std::vector<std::string> fields = session.FieldNames();
+    const TNameValueList fieldTypes = session.FieldTypes();
+    const TNameValueList nullIfs = session.NullIfs();
+    TNameValueList dateFormats;
+    if (FConfig.HasDateFormats) {
+        const std::unique_ptr<TDateFormatParser> formats = FConfig.CreateDateFormatParser();
+        for (const TMappedField& field : session.Fields) {
+            if (!field.DateFormat.empty()) {
+                dateFormats.SetValue(field.Field + formats->GetKeySuffix(field.Type),
+                                     field.DateFormat);
+            }
+        }
+    }
+    // A refused run's message goes where the run's lines would have gone.
+    FLoader.SetMemo(FLogView);
+    FLoader.SetLogFile(settings.LogFile);
+    CheckUpdateKey(session.Table, fields, session.LoadType, session.UpdateKey);
     if (FLogView != nullptr) {
         FLogView->Clear();
     }
 
-    // The run's own lists; the builder and the targets refer to them until they are released.
-    const std::vector<std::string> fields = settings.Fields;
-    const TNameValueList fieldTypes = settings.FieldTypes;
-    const TNameValueList dateFormats = settings.DateFormats;
-    const TNameValueList nullIfs = settings.NullIfs;
-
-    FLoader.SetSkipRows(settings.SkipRows);
-    FLoader.SetLoadRows(settings.LoadRows);
-    FLoader.SetColumns(settings.Columns);
-    reader.SetHeader(settings.Header);
-    if (reader.GetAllSheets() != settings.AllSheets) {
+    FLoader.SetSkipRows(session.SkipRows);
+    FLoader.SetLoadRows(session.LoadPart ? session.LoadRows : 0);
+    std::vector<std::string> columns;
+    columns.reserve(session.Columns.size());
+    for (const std::int32_t column : session.Columns) {
+        columns.push_back(std::to_string(column));
+    }
+    FLoader.SetColumns(columns);
+    reader.SetHeader(session.Header);
+    const bool allSheets = session.AllSheets();
+    if (reader.GetAllSheets() != allSheets) {
         // The row count depends on the mode: count again from the first sheet.
-        reader.SetAllSheets(settings.AllSheets);
+        reader.SetAllSheets(allSheets);
         if (reader.GetSheetCount() > 0) {
-            reader.SelectSheet(settings.AllSheets ? 0 : reader.GetBackend()->SheetIndex);
+            reader.SelectSheet(allSheets ? 0 : reader.GetBackend()->SheetIndex);
         }
     }
     FLoader.SetReader(&reader);
-    FLoader.SetLogFile(settings.LogFile);
     FMonitor.Reset();
     FLoader.SetMonitor(&FMonitor);
-    FLoader.SetMemo(FLogView);
 
     const std::unique_ptr<TSqlCreator> creator = FConfig.CreateSqlCreator();
-    creator->SetTableName(settings.Table);
+    creator->SetSchema(session.Schema);
+    creator->SetTableName(session.Table);
     creator->SetFields(fields);
     creator->SetFieldTypes(fieldTypes);
     creator->SetDateFormats(dateFormats);
-    creator->SetLoadType(settings.LoadType);
-    creator->SetUpdateKey(settings.UpdateKey);
+    creator->SetLoadType(session.LoadType);
+    creator->SetUpdateKey(session.UpdateKey);
     creator->SetNullIfs(nullIfs);
 
     TSqlWriter sqlWriter;
@@ -99,20 +91,24 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
 
     if (toDatabase) {
         dbWriter->SetCreator(creator.get());
-        dbWriter->SetLoadType(settings.LoadType);
+        dbWriter->SetLoadType(session.LoadType);
         dbWriter->SetFields(&fields);
         dbWriter->SetFieldTypes(&fieldTypes);
         dbWriter->SetDateFormats(&dateFormats);
         dbWriter->SetNullIfs(&nullIfs);
         FLoader.SetWriter(dbWriter.get());
-        FLoader.Log("Start Load");
+        if (settings.StartEndLines) {
+            FLoader.Log("Start Load");
+        }
         FLoader.Run();
-        FLoader.Log("End Load");
+        if (settings.StartEndLines) {
+            FLoader.Log("End Load");
+        }
     } else {
         sqlWriter.SetFileName(settings.ScriptFile);
         sqlWriter.SetUnicode(settings.Unicode);
         sqlWriter.SetCreator(creator.get());
-        sqlWriter.SetLoadType(settings.LoadType);
+        sqlWriter.SetLoadType(session.LoadType);
         FLoader.SetWriter(&sqlWriter);
         FLoader.Log("Save to " + settings.ScriptFile);
         FLoader.Run();

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "platform/NameValueList.h"
+#include "engine/ExcelLoadConfig.h"
 
 namespace tavrio {
 
@@ -17,46 +15,28 @@ class TProgressMonitor;
 // Where a run writes: the database, or a SQL script file.
 enum class TImportTarget { Database, Script };
 
-// The settings of one import run, as the import form or a command line gathers them. Texts are
-// UTF-8.
+// One import run: the session (its sheet selected in the reader, one field per column) and
+// where the run writes. Texts are UTF-8.
 struct TImportSettings {
-    std::string Table;
-    // Target field names, parallel to Columns.
-    std::vector<std::string> Fields;
-    // Field name to data type code ("3", "130", ...).
-    TNameValueList FieldTypes;
-    TNameValueList DateFormats;
-    // Field name to the cell text that stands for NULL; fields without one have no line.
-    TNameValueList NullIfs;
-    // "Append", "Replace" or "Update".
-    std::string LoadType = "Append";
-    std::string UpdateKey;
-    std::int32_t SkipRows = 0;
-    // 0 for all rows.
-    std::int32_t LoadRows = 0;
-    // 1-based sheet columns as decimal text.
-    std::vector<std::string> Columns;
-    bool Header = false;
-    bool AllSheets = false;
+    TExcelLoadConfig Session;
     // Empty for no log file.
     std::string LogFile;
     TImportTarget Target = TImportTarget::Database;
     // The script file and its encoding, for the script target.
     std::string ScriptFile;
     bool Unicode = false;
+    // Whether a database run logs "Start Load" before its rows and "End Load" after them (the
+    // import form and the unattended runs do; the wizard's page shows the rows' messages only).
+    bool StartEndLines = true;
 };
 
-// Raises TException when an "Update" run (any letter case) names an update key that is not one
-// of its fields: its statement would have no where part and change every row of the table.
-void CheckUpdateKey(const std::string& table, const std::vector<std::string>& fields,
-                    const std::string& loadType, const std::string& updateKey);
-
-// One import run assembled from settings: the dialect's statement builder, both targets, and the
-// loader wired to the row source, the monitor and the log view.
+// The one way every import runs (the import form, the wizard, the unattended runs and
+// `tavrio-cli run`): the dialect's statement builder, both targets, and the loader wired to the
+// row source, the monitor and the log view.
 //
-// The config, loader, monitor and log view belong to the caller (the form that owns them) and
-// must outlive the call; the builder, the targets and the job's copies of the field lists are
-// made for the run and released when PerformImport returns, also when it raises.
+// The config, loader, monitor and log view belong to the caller and must outlive the call; the
+// builder, the targets and the run's field lists are made for the run and released when
+// PerformImport returns, also when it raises.
 class TImportJob {
 public:
     TImportJob(TConfig& config, TDataLoader& loader, TProgressMonitor& monitor, TLogView* logView);

@@ -44,12 +44,4 @@ void CheckSessionFile(const std::string& fileName) {
     throw TException(fileName + " is not a session file: it has no [Load] section.");
 }
 
-void WriteSessionKeys(const std::string& fileName,
-                      const std::vector<std::pair<std::string, std::string>>& keys) {
-    TIniFile ini(fileName);
-    for (const auto& [key, value] : keys) {
-        ini.WriteString(TExcelLoadConfig::kSection, key, value);
-    }
-}
-
 }  // namespace tavrio

@@ -58,7 +58,7 @@ void TSessionRunner::RunSession(const TSessionRunRequest& request) {
     CheckSessionFile(sessionFile);
     TExcelLoadConfig session;
     session.LoadFromFile(sessionFile);
-    CheckSessionValues(session, sessionFile);
+    CheckSessionFieldCount(session, sessionFile);
 
     if (session.DataFile.empty()) {
         throw TException("The session file " + sessionFile +
@@ -79,8 +79,9 @@ void TSessionRunner::RunSession(const TSessionRunRequest& request) {
     CheckSessionColumns(session, reader, sessionFile);
     const bool toDatabase = request.Target == TImportTarget::Database;
     const TNameValueList tableFields =
-        toDatabase ? FData.GetFieldTypes("", session.Table) : TNameValueList();
-    TImportSettings settings = SessionImportSettings(session, reader, tableFields);
+        toDatabase ? FData.GetFieldTypes(session.Schema, session.Table) : TNameValueList();
+    TImportSettings settings;
+    settings.Session = ResolveSession(session, reader, tableFields);
     settings.LogFile = request.LogFile;
     settings.Target = request.Target;
     settings.ScriptFile = request.ScriptFile;

@@ -41,8 +41,8 @@ void TSqlCreator::SetDateFormats(const TNameValueList& dateFormats) {
     FDateFormats = &dateFormats;
     SettingsChanged();
 }
-void TSqlCreator::SetLoadType(std::string loadType) {
-    FLoadType = std::move(loadType);
+void TSqlCreator::SetLoadType(TLoadType loadType) {
+    FLoadType = loadType;
     SettingsChanged();
 }
 void TSqlCreator::SetUpdateKey(std::string updateKey) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/LoadType.h"
 #include "engine/StatementTemplate.h"
 #include "platform/NameValueList.h"
 
@@ -29,7 +30,7 @@ public:
     void SetFields(const std::vector<std::string>& fields);
     void SetFieldTypes(const TNameValueList& fieldTypes);
     void SetDateFormats(const TNameValueList& dateFormats);
-    void SetLoadType(std::string loadType);
+    void SetLoadType(TLoadType loadType);
     void SetUpdateKey(std::string updateKey);
     void SetNullIfs(const TNameValueList& nullIfs);
 
@@ -38,7 +39,7 @@ public:
     const std::vector<std::string>& Fields() const { return *FFields; }
     const TNameValueList& FieldTypes() const { return *FFieldTypes; }
     const TNameValueList& DateFormats() const { return *FDateFormats; }
-    const std::string& LoadType() const { return FLoadType; }
+    TLoadType LoadType() const { return FLoadType; }
     const std::string& UpdateKey() const { return FUpdateKey; }
     const TNameValueList& NullIfs() const { return *FNullIfs; }
 
@@ -83,7 +84,7 @@ private:
     const std::vector<std::string>* FFields;
     const TNameValueList* FFieldTypes;
     const TNameValueList* FDateFormats;
-    std::string FLoadType;
+    TLoadType FLoadType = TLoadType::Append;
     std::string FUpdateKey;
     const TNameValueList* FNullIfs;
 };

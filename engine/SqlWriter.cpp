@@ -150,7 +150,7 @@ void TSqlWriter::Open() {
     if (Unicode) {
         FBytes.append("\xFF\xFE");
     }
-    if (LoadType == "Replace") {
+    if (LoadType == TLoadType::Replace) {
         Encode(Utf8ToUtf16(Creator->GetDeleteSql()) + u";\r\n", FBytes);
     }
     const std::u16string rowSql = Utf8ToUtf16(Creator->GetRowSql()) + u";\r\n";

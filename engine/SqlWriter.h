@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/FileWriter.h"
+#include "engine/LoadType.h"
 #include "engine/StatementTemplate.h"
 
 namespace tavrio {
@@ -22,7 +23,7 @@ public:
     TSqlWriter(const TSqlWriter&) = delete;
     TSqlWriter& operator=(const TSqlWriter&) = delete;
 
-    void SetLoadType(std::string loadType) { LoadType = std::move(loadType); }
+    void SetLoadType(TLoadType loadType) { LoadType = loadType; }
     void SetCreator(TSqlCreator* creator) { Creator = creator; }
 
     void Open() override;
@@ -38,7 +39,7 @@ private:
     void CloseFile();
 
     int FFile = -1;
-    std::string LoadType;
+    TLoadType LoadType = TLoadType::Append;
     // The row template followed by ";" CR LF; its text between placeholders, its placeholders
     // and the literals of the current row, each encoded as the file is.
     TStatementTemplate Template;

@@ -44,18 +44,14 @@ protected:
         c.Sheet = "Sheet1";
         c.Header = true;
         c.Table = "People";
-        c.Columns = {"1", "2", "5"};
-        c.FieldNames = {"ID", "Unit Price", "Born"};
-        c.FieldTypes.SetValue("ID", "3");
-        c.FieldTypes.SetValue("Unit Price", "5");
-        c.FieldTypes.SetValue("Born", "7");
-        c.NullIfs.SetValue("ID", "NULL");
-        c.NullIfs.SetValue("Unit Price", "n/a");
-        c.DateFormats.SetValue("Born_DATE", "yyyy-mm-dd");
-        c.LoadRowsType = "Part";
+        c.Columns = {1, 2, 5};
+        c.Fields = {{"ID", "3", "", "NULL"},
+                    {"Unit Price", "5", "", "n/a"},
+                    {"Born", "7", "yyyy-mm-dd", ""}};
+        c.LoadPart = true;
         c.LoadRows = 100;
         c.SkipRows = 2;
-        c.LoadType = "Update";
+        c.LoadType = TLoadType::Update;
         c.UpdateKey = "ID";
         return c;
     }
@@ -89,18 +85,18 @@ TEST_F(ExcelLoadConfigTest, RoundTrip) {
     EXPECT_EQ(c.Sheet, "Sheet1");
     EXPECT_TRUE(c.Header);
     EXPECT_EQ(c.Table, "People");
-    EXPECT_EQ(c.Columns, (std::vector<std::string>{"1", "2", "5"}));
-    EXPECT_EQ(c.FieldNames, (std::vector<std::string>{"ID", "Unit Price", "Born"}));
-    EXPECT_EQ(c.FieldTypes.Value("unit price"), "5");
-    EXPECT_EQ(c.NullIfs.Value("Unit Price"), "n/a");
-    EXPECT_EQ(c.NullIfs.Value("ID"), "NULL");
-    EXPECT_FALSE(c.NullIfs.Contains("Born"));
-    // Read back under the plain field name.
-    EXPECT_EQ(c.DateFormats.Value("Born"), "yyyy-mm-dd");
-    EXPECT_EQ(c.LoadRowsType, "Part");
+    EXPECT_EQ(c.Columns, (std::vector<std::int32_t>{1, 2, 5}));
+    EXPECT_EQ(c.FieldNames(), (std::vector<std::string>{"ID", "Unit Price", "Born"}));
+    EXPECT_EQ(c.FieldTypes().Value("unit price"), "5");
+    EXPECT_EQ(c.NullIfs().Value("Unit Price"), "n/a");
+    EXPECT_EQ(c.NullIfs().Value("ID"), "NULL");
+    EXPECT_FALSE(c.NullIfs().Contains("Born"));
+    // The date format survives the load and the next save.
+    EXPECT_EQ(c.Fields[2].DateFormat, "yyyy-mm-dd");
+    EXPECT_TRUE(c.LoadPart);
     EXPECT_EQ(c.LoadRows, 100);
     EXPECT_EQ(c.SkipRows, 2);
-    EXPECT_EQ(c.LoadType, "Update");
+    EXPECT_EQ(c.LoadType, TLoadType::Update);
     EXPECT_EQ(c.UpdateKey, "ID");
 }
 
@@ -110,17 +106,17 @@ TEST_F(ExcelLoadConfigTest, ExistingFileIsUpdatedInPlace) {
         "[Last]\r\ny=2\r\n");
     TExcelLoadConfig c = People();
     c.SaveToFile(file);
-    c.LoadType = "Append";
-    c.UpdateKey = "Other";
+    c.LoadType = TLoadType::Append;
+    c.UpdateKey = "";
     c.SaveToFile(file);
     const std::string bytes = ReadBytes();
     EXPECT_EQ(bytes.substr(0, bytes.find("Sheet=")),
               "; made by hand\r\n[Other]\r\nx=1\r\n\r\n[LOAD]\r\nExtra = kept\r\n");
-    EXPECT_NE(bytes.find("LoadType=0\r\nUpdateKey=ID\r\n\r\n[Last]\r\ny=2\r\n"), std::string::npos)
+    EXPECT_NE(bytes.find("LoadType=0\r\nUpdateKey=\r\n\r\n[Last]\r\ny=2\r\n"), std::string::npos)
         << bytes;
     const TExcelLoadConfig back = Load();
-    EXPECT_EQ(back.LoadType, "Append");
-    EXPECT_EQ(back.UpdateKey, "ID");
+    EXPECT_EQ(back.LoadType, TLoadType::Append);
+    EXPECT_EQ(back.UpdateKey, "");
     EXPECT_EQ(back.Sheet, "Sheet1");
 }
 
@@ -129,13 +125,13 @@ TEST_F(ExcelLoadConfigTest, ReadingRules) {
         const char* body;
         bool header;
         std::int32_t loadRows;
-        const char* loadType;
+        TLoadType loadType;
     } cases[] = {
-        {"Header=true\r\nLoadRows=$10\r\nLoadType=3\r\n", false, 16, "Update"},
-        {"  header  =  1 \r\nLOADROWS=0x1F\r\nloadtype=-1\r\n", true, 31, "Update"},
-        {"Header=-1\r\nLoadRows=12abc\r\nLoadType=1\r\n", true, 0, "Replace"},
-        {"Header=0\r\nLoadRows=-3\r\nLoadType=0\r\n", false, -3, "Append"},
-        {"LoadType=\r\n", false, 0, "Append"},
+        {"Header=true\r\nLoadRows=$10\r\nLoadType=3\r\n", false, 16, TLoadType::Update},
+        {"  header  =  1 \r\nLOADROWS=0x1F\r\nloadtype=-1\r\n", true, 31, TLoadType::Update},
+        {"Header=-1\r\nLoadRows=12abc\r\nLoadType=1\r\n", true, 0, TLoadType::Replace},
+        {"Header=0\r\nLoadRows=-3\r\nLoadType=0\r\n", false, -3, TLoadType::Append},
+        {"LoadType=\r\n", false, 0, TLoadType::Append},
     };
     for (const auto& c : cases) {
         WriteBytes(std::string("[load]\r\n") + c.body);
@@ -146,22 +142,22 @@ TEST_F(ExcelLoadConfigTest, ReadingRules) {
     }
     fs::remove(file);
     const TExcelLoadConfig missing = Load();
-    EXPECT_EQ(missing.LoadType, "Append");
+    EXPECT_EQ(missing.LoadType, TLoadType::Append);
     EXPECT_TRUE(missing.Columns.empty());
-    EXPECT_TRUE(missing.FieldNames.empty());
+    EXPECT_TRUE(missing.Fields.empty());
     EXPECT_EQ(missing.DataFile, "");
 }
 
 TEST_F(ExcelLoadConfigTest, FieldsGrammar) {
     WriteBytes("[Load]\r\nFields=a*130*|b*3*dd.mm.yyyy*NULL*extra| c d *7**x \r\n");
     const TExcelLoadConfig c = Load();
-    EXPECT_EQ(c.FieldNames, (std::vector<std::string>{"a", "b", "c d "}));
-    EXPECT_EQ(c.FieldTypes.Value("a"), "130");
-    EXPECT_FALSE(c.NullIfs.Contains("a"));
-    EXPECT_FALSE(c.DateFormats.Contains("a"));
-    EXPECT_EQ(c.DateFormats.Value("b"), "dd.mm.yyyy");
-    EXPECT_EQ(c.NullIfs.Value("b"), "NULL");
-    EXPECT_EQ(c.NullIfs.Value("c d "), "x");
+    EXPECT_EQ(c.FieldNames(), (std::vector<std::string>{"a", "b", "c d "}));
+    EXPECT_EQ(c.Fields[0].Type, "130");
+    EXPECT_EQ(c.Fields[0].NullIf, "");
+    EXPECT_EQ(c.Fields[0].DateFormat, "");
+    EXPECT_EQ(c.Fields[1].DateFormat, "dd.mm.yyyy");
+    EXPECT_EQ(c.Fields[1].NullIf, "NULL");
+    EXPECT_EQ(c.Fields[2].NullIf, "x");
 
     for (const char* bad : {"a*3*|", "a*3**x|b", "ab"}) {
         WriteBytes(std::string("[Load]\r\nFields=") + bad + "\r\n");
@@ -180,15 +176,14 @@ TEST_F(ExcelLoadConfigTest, LongFieldsValueReadsBackWhole) {
     std::string expected;
     for (int i = 0; expected.size() < 100000; ++i) {
         const std::string name = "Field number " + std::to_string(i);
-        c.FieldNames.push_back(name);
-        c.FieldTypes.SetValue(name, "130");
+        c.Fields.push_back({name, "130", "", ""});
         expected += (expected.empty() ? "" : "|") + name + "*130**";
     }
     ASSERT_GE(expected.size(), 100000u);
     c.SaveToFile(file);
     const TExcelLoadConfig back = Load();
-    EXPECT_EQ(back.FieldNames, c.FieldNames);
-    EXPECT_EQ(back.FieldTypes.Value(c.FieldNames.back()), "130");
+    EXPECT_EQ(back.FieldNames(), c.FieldNames());
+    EXPECT_EQ(back.Fields.back().Type, "130");
 }
 
 TEST_F(ExcelLoadConfigTest, WindowsAnsiFileReads) {
@@ -202,7 +197,49 @@ TEST_F(ExcelLoadConfigTest, WindowsAnsiFileReads) {
     ::unsetenv("TAVRIO_CODEPAGE");
     EXPECT_EQ(c.DataFile, "C:\\Daten\\K\u00e4ufer \u20ac.xls");
     EXPECT_EQ(c.Table, "K\u00fcchen");
-    EXPECT_EQ(c.FieldNames, (std::vector<std::string>{"Gr\u00f6\u00dfe"}));
+    EXPECT_EQ(c.FieldNames(), (std::vector<std::string>{"Gr\u00f6\u00dfe"}));
+}
+
+TEST_F(ExcelLoadConfigTest, ShippedSessionsWriteBackUnchanged) {
+    for (const char* name : {"demo.xlf", "demo-xlsx.xlf"}) {
+        std::ifstream in(fs::path(TAVRIO_TEST_DATA) / ".." / ".." / "examples" / name,
+                         std::ios::binary);
+        const std::string original((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+        ASSERT_FALSE(original.empty()) << name;
+        WriteBytes(original);
+        const TExcelLoadConfig session = Load();
+        fs::remove(file);
+        session.SaveToFile(file);
+        // Today's writer adds the update key line; every other byte is the same.
+        EXPECT_EQ(ReadBytes(), original + "UpdateKey=\r\n") << name;
+    }
+}
+
+TEST_F(ExcelLoadConfigTest, ValuesNoRunCanUseAreRefused) {
+    struct {
+        const char* body;
+        const char* says;
+    } cases[] = {
+        {"LoadType=first\r\n", "its LoadType value \"first\" is not a load type number"},
+        {"SkipRows=-1\r\n", "its SkipRows value \"-1\" is not a number of rows"},
+        {"LoadRowsType=Part\r\nLoadRows=ten\r\n", "its LoadRows value \"ten\" is not"},
+        {"LoadRowsType=Some\r\n", "its LoadRowsType value \"Some\" is not \"All\" or \"Part\"."},
+        {"Columns=1|B\r\n", "its Columns value \"B\" is not a column number"},
+        {"Columns=0\r\n", "its Columns value \"0\" is not a column number"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(std::string("[Load]\r\n") + c.body);
+        try {
+            Load();
+            ADD_FAILURE() << c.body;
+        } catch (const TException& e) {
+            EXPECT_NE(std::string(e.what()).find("The session file " + file + " can not run: "),
+                      std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(ExcelLoadConfigTest, UnwritableFile) {

@@ -105,12 +105,6 @@ TEST(SessionFileTest, RefusesFilesThatAreNoSession) {
             EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
         }
     }
-    WriteSessionKeys(session, {{"Table", "U"}, {"Columns", "1|3"}});
-    std::ifstream in(session);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("Table=U"), std::string::npos);
-    EXPECT_EQ(text.find("Table=T"), std::string::npos);
-    EXPECT_NE(text.find("Columns=1|3"), std::string::npos);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ struct TRunResult {
 
 // Imports `rows` generated rows into table T of the database on `data` (logged on).
 // `prepare` runs on the loader before the run; `perRow` after each row's progress.
-TRunResult ImportOn(TDataOperator& data, std::int32_t rows, const std::string& loadType = "Append",
+TRunResult ImportOn(TDataOperator& data, std::int32_t rows, TLoadType loadType = TLoadType::Append,
                     const std::function<void(TDataLoader&)>& perRow = {}) {
     data.Connection().SetRegionalSettings(TRegionalSettings::EnUS());
     TConfig config(&data);
@@ -69,14 +69,13 @@ TRunResult ImportOn(TDataOperator& data, std::int32_t rows, const std::string& l
     reader.Open();
     reader.SelectSheet(0);
     TImportSettings settings;
-    settings.Table = "T";
-    settings.Header = true;
-    settings.LoadType = loadType;
+    settings.Session.Table = "T";
+    settings.Session.Header = true;
+    settings.Session.LoadType = loadType;
     for (std::int32_t c = 1; c <= kColumns; ++c) {
-        const std::string name = TGeneratedExcelObject::ColumnName(c);
-        settings.Fields.push_back(name);
-        settings.FieldTypes.SetValue(name, TGeneratedExcelObject::ColumnTypeCode(c));
-        settings.Columns.push_back(std::to_string(c));
+        settings.Session.Fields.push_back({TGeneratedExcelObject::ColumnName(c),
+                                           TGeneratedExcelObject::ColumnTypeCode(c), "", ""});
+        settings.Session.Columns.push_back(c);
     }
     TDataLoader loader;
     TRecordingMonitor monitor;
@@ -92,7 +91,7 @@ TRunResult ImportOn(TDataOperator& data, std::int32_t rows, const std::string& l
 
 // Imports `rows` generated rows into table T of the database; returns the failed rows.
 std::int32_t Import(const std::string& file, std::int32_t rows,
-                    const std::string& loadType = "Append") {
+                    TLoadType loadType = TLoadType::Append) {
     TDataOperator data;
     data.LogonWithParams(Logon(file));
     return ImportOn(data, rows, loadType).Failed;
@@ -295,11 +294,12 @@ TEST_F(ImportDurabilityTest, AReplaceKeepsTheOldRowsUnlessItCompletes) {
 
     // Stopped after 500 rows, past many batch intervals.
     int rows = 0;
-    const TRunResult stopped = ImportOn(data, 5000, "Replace", [&rows](TDataLoader& loader) {
-        if (++rows == 500) {
-            loader.Stop();
-        }
-    });
+    const TRunResult stopped =
+        ImportOn(data, 5000, TLoadType::Replace, [&rows](TDataLoader& loader) {
+            if (++rows == 500) {
+                loader.Stop();
+            }
+        });
     EXPECT_FALSE(stopped.Faulted);
     EXPECT_EQ(stopped.Done, 0);
     ASSERT_GE(stopped.Log.size(), 2u);
@@ -313,7 +313,7 @@ TEST_F(ImportDurabilityTest, AReplaceKeepsTheOldRowsUnlessItCompletes) {
         TRecordset pragma;
         pragma.Open(data.Connection(), "PRAGMA max_page_count = 40");
     }
-    const TRunResult full = ImportOn(data, 20'000, "Replace");
+    const TRunResult full = ImportOn(data, 20'000, TLoadType::Replace);
     ASSERT_TRUE(full.Faulted);
     EXPECT_EQ(full.Done, 0);
     EXPECT_NE(full.Fault.find("0 rows of this run are in the database; nothing from row 2 of "
@@ -327,7 +327,7 @@ TEST_F(ImportDurabilityTest, AReplaceKeepsTheOldRowsUnlessItCompletes) {
     }
 
     // Complete: only the new rows.
-    const TRunResult complete = ImportOn(data, 2000, "Replace");
+    const TRunResult complete = ImportOn(data, 2000, TLoadType::Replace);
     EXPECT_FALSE(complete.Faulted);
     EXPECT_EQ(complete.Done, 2000);
     ExpectFirstRows(data.Connection(), 2000);
@@ -341,7 +341,7 @@ TEST_F(ImportDurabilityTest, OtherWritesWaitForAReplace) {
     data.LogonWithParams(Logon(file));
     std::string refused;
     std::int64_t seen = -1;
-    ImportOn(data, 100, "Replace", [&](TDataLoader&) {
+    ImportOn(data, 100, TLoadType::Replace, [&](TDataLoader&) {
         if (seen >= 0) {
             return;
         }
@@ -363,7 +363,7 @@ TEST_F(ImportDurabilityTest, AKilledReplaceLeavesTheOldRows) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         try {
-            Import(file, 2'000'000, "Replace");
+            Import(file, 2'000'000, TLoadType::Replace);
         } catch (...) {
         }
         ::_exit(0);

@@ -10,7 +10,6 @@
 #include "engine/Config.h"
 #include "engine/DataLoader.h"
 #include "engine/ExcelLoadConfig.h"
-#include "engine/WizardImport.h"
 #include "input/ExcelReader.h"
 #include "platform/Exception.h"
 #include "platform/HeadlessServices.h"
@@ -40,16 +39,16 @@ TFakeSheet Sheet(const TRows& rows, std::string name = "Sheet1") {
 // Settings mapping columns 1..n to the fields, with the given type codes and a header row.
 TImportSettings Mapping(const std::string& table,
                         const std::vector<std::pair<std::string, std::string>>& fields,
-                        const std::string& loadType = "Append", const std::string& key = "") {
+                        TLoadType loadType = TLoadType::Append, const std::string& key = "") {
     TImportSettings settings;
-    settings.Table = table;
-    settings.Header = true;
-    settings.LoadType = loadType;
-    settings.UpdateKey = key;
+    TExcelLoadConfig& session = settings.Session;
+    session.Table = table;
+    session.Header = true;
+    session.LoadType = loadType;
+    session.UpdateKey = key;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        settings.Fields.push_back(fields[i].first);
-        settings.FieldTypes.SetValue(fields[i].first, fields[i].second);
-        settings.Columns.push_back(std::to_string(i + 1));
+        session.Fields.push_back({fields[i].first, fields[i].second, "", ""});
+        session.Columns.push_back(static_cast<std::int32_t>(i + 1));
     }
     return settings;
 }
@@ -106,7 +105,7 @@ TEST_F(ImportJobTest, ReplaceEmptiesTheTableAndAUniqueBreakFailsAlone) {
     Exec("insert into [Parts] ([Code], [Qty]) values ('OLD1', 1)");
     Exec("insert into [Parts] ([Code], [Qty]) values ('OLD2', 2)");
     ASSERT_TRUE(Run(
-        Mapping("Parts", {{"Code", "130"}, {"Qty", "3"}}, "Replace"),
+        Mapping("Parts", {{"Code", "130"}, {"Qty", "3"}}, TLoadType::Replace),
         {Sheet({{"Code", "Qty"}, {"A", "1"}, {"B", "2"}, {"A", "3"}, {"C", "4"}, {"D", "5"}})}));
     EXPECT_EQ(loader.GetFailedRows(), 1);
     EXPECT_EQ(Select("select [Code], [Qty] from [Parts] order by [Code]"),
@@ -130,8 +129,9 @@ TEST_F(ImportJobTest, UpdateOfAnAbsentKeyChangesNothingAndIsNoFailure) {
     Exec("create table [People] ([ID] Long, [Name] Text(50), [Age] Long)");
     Exec("insert into [People] ([ID], [Name], [Age]) values (1, 'Ann', 30)");
     Exec("insert into [People] ([ID], [Name], [Age]) values (2, 'Bob', 40)");
-    ASSERT_TRUE(Run(Mapping("People", {{"ID", "3"}, {"Name", "130"}, {"Age", "3"}}, "Update", "id"),
-                    {Sheet({{"ID", "Name", "Age"}, {"9", "Nobody", "1"}, {"2", "Robert", "41"}})}));
+    ASSERT_TRUE(Run(
+        Mapping("People", {{"ID", "3"}, {"Name", "130"}, {"Age", "3"}}, TLoadType::Update, "id"),
+        {Sheet({{"ID", "Name", "Age"}, {"9", "Nobody", "1"}, {"2", "Robert", "41"}})}));
     EXPECT_EQ(loader.GetFailedRows(), 0);
     EXPECT_EQ(Select("select [ID], [Name], [Age] from [People] order by [ID]"),
               (TRows{{"1", "Ann", "30"}, {"2", "Robert", "41"}}));
@@ -141,7 +141,7 @@ TEST_F(ImportJobTest, UpdateWithoutItsKeyAmongTheFieldsIsRefusedBeforeTheTargetO
     Exec("create table [People] ([ID] Long, [Name] Text(50))");
     Exec("insert into [People] ([ID], [Name]) values (1, 'Ann')");
     for (const char* key : {"ID", ""}) {
-        TImportSettings settings = Mapping("People", {{"Name", "130"}}, "update", key);
+        TImportSettings settings = Mapping("People", {{"Name", "130"}}, TLoadType::Update, key);
         try {
             Run(settings, {Sheet({{"Name"}, {"Everyone"}})});
             FAIL() << "no error for key '" << key << "'";
@@ -157,7 +157,7 @@ TEST_F(ImportJobTest, UpdateWithoutItsKeyAmongTheFieldsIsRefusedBeforeTheTargetO
     }
     EXPECT_EQ(Select("select [Name] from [People]"), (TRows{{"Ann"}}));
     // The script target is refused too: its statements would change every row as well.
-    TImportSettings script = Mapping("People", {{"Name", "130"}}, "Update", "ID");
+    TImportSettings script = Mapping("People", {{"Name", "130"}}, TLoadType::Update, "ID");
     script.Target = TImportTarget::Script;
     script.ScriptFile = dir.File("out.sql");
     EXPECT_THROW(Run(script, {Sheet({{"Name"}, {"X"}})}), TException);
@@ -168,7 +168,7 @@ TEST_F(ImportJobTest, NullsEmptyCellsAndTrimmedValues) {
     Exec("create table [T] ([Name] Text(20), [Qty] Long, [Note] Text(20), [Born] DateTime)");
     TImportSettings settings =
         Mapping("T", {{"Name", "130"}, {"Qty", "3"}, {"Note", "130"}, {"Born", "7"}});
-    settings.NullIfs.SetValue("Note", "n/a");
+    settings.Session.Fields[2].NullIf = "n/a";
     ASSERT_TRUE(Run(settings, {Sheet({{"Name", "Qty", "Note", "Born"},
                                       {"", "", "", ""},
                                       {"  Ann \t", "  ", "N/A", " "},
@@ -225,7 +225,7 @@ TEST_F(ImportJobTest, AnErrorEscapingTheRunReleasesTheJobAndKeepsTheConnectionUs
     Exec("insert into [T] ([A]) values ('old')");
     // An empty sheet: MoveTo fails after Replace has deleted the old rows inside its
     // transaction, which the failed run undoes.
-    EXPECT_THROW(Run(Mapping("T", {{"A", "130"}}, "Replace"), {Sheet({})}), TException);
+    EXPECT_THROW(Run(Mapping("T", {{"A", "130"}}, TLoadType::Replace), {Sheet({})}), TException);
     EXPECT_EQ(Log(), (std::vector<std::string>{"Start Load"}));
     EXPECT_EQ(Select("select [A] from [T]"), (TRows{{"old"}}));
     Exec("insert into [T] ([A]) values ('new')");
@@ -255,7 +255,7 @@ TEST_F(ImportJobTest, RowsWrittenBeforeAnErrorStay) {
 TEST_F(ImportJobTest, AReplaceWhoseStatementCannotRunKeepsTheTable) {
     Exec("create table [T] ([A] Text(10))");
     Exec("insert into [T] ([A]) values ('keep')");
-    ASSERT_TRUE(Run(Mapping("T", {{"A", "130"}, {"Missing", "130"}}, "Replace"),
+    ASSERT_TRUE(Run(Mapping("T", {{"A", "130"}, {"Missing", "130"}}, TLoadType::Replace),
                     {Sheet({{"A", "Missing"}, {"x", "y"}})}));
     EXPECT_TRUE(loader.GetOpenFailed());
     EXPECT_NE(Log()[1].find("Missing"), std::string::npos) << Log()[1];
@@ -321,15 +321,14 @@ TEST_F(ImportJobTest, OtherUsesOfTheConnectionSeeEveryRowWritten) {
 TEST_F(ImportJobTest, WizardRunsFromTheSessionWithoutLogLines) {
     Exec("create table [People] ([ID] Long, [Name] Text(20))");
     Exec("insert into [People] ([ID], [Name]) values (1, 'old')");
-    TExcelLoadConfig session;
+    TImportSettings settings;
+    settings.StartEndLines = false;
+    TExcelLoadConfig& session = settings.Session;
     session.Table = "People";
     session.Header = true;
-    session.Columns = {"2", "1"};
-    session.FieldNames = {"Name", "ID"};
-    session.FieldTypes.SetValue("Name", "130");
-    session.FieldTypes.SetValue("ID", "3");
-    session.NullIfs.SetValue("Name", "-");
-    session.LoadType = "Replace";
+    session.Columns = {2, 1};
+    session.Fields = {{"Name", "130", "", "-"}, {"ID", "3", "", ""}};
+    session.LoadType = TLoadType::Replace;
     reader.SetBackendFactory([](const std::string&) {
         return std::make_unique<TFakeExcelObject>(std::vector<TFakeSheet>{
             Sheet({{"ID", "Name"}, {"1", "Ann"}, {"2", "-"}, {"3", "Cy"}, {"4", "Di"}})});
@@ -337,36 +336,29 @@ TEST_F(ImportJobTest, WizardRunsFromTheSessionWithoutLogLines) {
     reader.SetFileName("book.xls");
     reader.Open();
     reader.SelectSheet(0);
-    const auto creator = config.CreateSqlCreator();
-    const auto writer = config.CreateDataWriter();
-    writer->SetCreator(creator.get());
-    TWizardImport wizard;
+    TImportJob job(config, loader, monitor, &memo);
     TCallbackPump stopAfterThree;
     stopAfterThree.OnProcess = [&](int calls) {
-        EXPECT_TRUE(wizard.IsRunning());
         if (calls == 3) {
-            wizard.Stop();
+            loader.Stop();
         }
     };
-    SetMessagePumpService(&stopAfterThree);
-    wizard.Run(session, *creator, *writer, reader, monitor, &memo);
-    SetMessagePumpService(nullptr);
-    EXPECT_FALSE(wizard.IsRunning());
-    wizard.Stop();
+    loader.SetMessagePump(&stopAfterThree);
+    ASSERT_TRUE(job.PerformImport(settings, reader));
+    loader.SetMessagePump(&pump);
     // A stopped Replace keeps the table as it was, and says so.
     EXPECT_EQ(Log(), (std::vector<std::string>{"Nothing of this Replace was kept: the table "
                                                "\"People\" keeps the rows it had before the "
                                                "run."}));
     EXPECT_EQ(Select("select [ID], [Name] from [People] order by [ID]"), (TRows{{"1", "old"}}));
-    wizard.Run(session, *creator, *writer, reader, monitor, &memo);
+    ASSERT_TRUE(job.PerformImport(settings, reader));
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(Select("select [ID], [Name] from [People] order by [ID]"),
               (TRows{{"1", "Ann"}, {"2", "<null>"}, {"3", "Cy"}, {"4", "Di"}}));
 
-    session.LoadType = "Update";
+    session.LoadType = TLoadType::Update;
     session.UpdateKey = "Code";
-    EXPECT_THROW(wizard.Run(session, *creator, *writer, reader, monitor, &memo), TException);
-    EXPECT_FALSE(wizard.IsRunning());
+    EXPECT_THROW(job.PerformImport(settings, reader), TException);
 }
 
 // Counts the target table's rows from another connection when the run announces its total,
@@ -399,7 +391,7 @@ TEST_F(ImportJobTest, TheReplaceDeleteCommitsWithTheNewRows) {
     reader.Open();
     reader.SelectSheet(0);
     TImportJob job(config, loader, counting, &memo);
-    ASSERT_TRUE(job.PerformImport(Mapping("T", {{"N", "3"}}, "Replace"), reader));
+    ASSERT_TRUE(job.PerformImport(Mapping("T", {{"N", "3"}}, TLoadType::Replace), reader));
     EXPECT_EQ(counting.RowsAtStart, 2);
     EXPECT_EQ(Select("select [N] from [T] order by [N]"), (TRows{{"7"}, {"8"}}));
 }

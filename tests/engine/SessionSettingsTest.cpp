@@ -64,27 +64,25 @@ TEST_F(SessionSettingsTest, SessionFieldsOverTheAutomaticMapping) {
     session.Table = "Goods";
     session.Header = true;
     // No session fields: mapped by header name, upper-cased; Qty is no field of the table.
-    session.FieldNames = {};
+    session.Fields = {};
     try {
-        SessionImportSettings(session, reader, table);
+        ResolveSession(session, reader, table);
         FAIL();
     } catch (const TException& e) {
         EXPECT_STREQ(e.what(), "please config field #2");
     }
     // The session fills rows 1 and 2; rows 3 and 4 keep the automatic mapping.
-    session.FieldNames = {"Price", "Amount"};
-    session.FieldTypes.SetValue("Amount", "5");
-    session.NullIfs.SetValue("Amount", "n/a");
-    const TImportSettings settings = SessionImportSettings(session, reader, table);
-    EXPECT_EQ(settings.Columns, (std::vector<std::string>{"1", "2", "3", "4"}));
-    EXPECT_EQ(settings.Fields, (std::vector<std::string>{"Price", "Amount", "NAME", "ID"}));
-    EXPECT_EQ(settings.FieldTypes.Value("Price"), "6");
-    EXPECT_EQ(settings.FieldTypes.Value("Amount"), "5");
-    EXPECT_EQ(settings.FieldTypes.Value("NAME"), "130");
-    EXPECT_EQ(settings.NullIfs.Value("Amount"), "n/a");
-    EXPECT_EQ(settings.NullIfs.Value("ID"), "NULL");
-    EXPECT_TRUE(settings.Header);
-    EXPECT_EQ(settings.LoadType, "Append");
+    session.Fields = {{"Price", "", "", ""}, {"Amount", "5", "", "n/a"}};
+    const TExcelLoadConfig run = ResolveSession(session, reader, table);
+    EXPECT_EQ(run.Columns, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(run.FieldNames(), (std::vector<std::string>{"Price", "Amount", "NAME", "ID"}));
+    EXPECT_EQ(run.FieldTypes().Value("Price"), "6");
+    EXPECT_EQ(run.FieldTypes().Value("Amount"), "5");
+    EXPECT_EQ(run.FieldTypes().Value("NAME"), "130");
+    EXPECT_EQ(run.NullIfs().Value("Amount"), "n/a");
+    EXPECT_EQ(run.NullIfs().Value("ID"), "NULL");
+    EXPECT_TRUE(run.Header);
+    EXPECT_EQ(run.LoadType, TLoadType::Append);
 }
 
 TEST_F(SessionSettingsTest, PositionMappingCountsAndChecks) {
@@ -93,24 +91,24 @@ TEST_F(SessionSettingsTest, PositionMappingCountsAndChecks) {
     table.SetValue("A", "3");
     table.SetValue("B", "130");
     session.Table = "T";
-    session.Columns = {"3", "1"};
-    session.LoadRowsType = "Part";
+    session.Columns = {3, 1};
+    session.LoadPart = true;
     session.LoadRows = 50;
     session.SkipRows = -4;
-    TImportSettings settings = SessionImportSettings(session, reader, table);
-    EXPECT_EQ(settings.Columns, (std::vector<std::string>{"3", "1"}));
-    EXPECT_EQ(settings.Fields, (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(settings.LoadRows, 10);
-    EXPECT_EQ(settings.SkipRows, 0);
-    session.LoadRowsType = "All";
+    TExcelLoadConfig run = ResolveSession(session, reader, table);
+    EXPECT_EQ(run.Columns, (std::vector<std::int32_t>{3, 1}));
+    EXPECT_EQ(run.FieldNames(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(run.LoadRows, 10);
+    EXPECT_EQ(run.SkipRows, 0);
+    session.LoadPart = false;
     session.LoadRows = 5;
-    EXPECT_EQ(SessionImportSettings(session, reader, table).LoadRows, 0);
+    EXPECT_EQ(ResolveSession(session, reader, table).LoadRows, 0);
 
-    session.LoadType = "Update";
+    session.LoadType = TLoadType::Update;
     EXPECT_THROW(
         {
             try {
-                SessionImportSettings(session, reader, table);
+                ResolveSession(session, reader, table);
             } catch (const TException& e) {
                 EXPECT_STREQ(e.what(), "select update key");
                 throw;
@@ -118,9 +116,9 @@ TEST_F(SessionSettingsTest, PositionMappingCountsAndChecks) {
         },
         TException);
     session.UpdateKey = "A";
-    EXPECT_EQ(SessionImportSettings(session, reader, table).UpdateKey, "A");
+    EXPECT_EQ(ResolveSession(session, reader, table).UpdateKey, "A");
     session.Table = "";
-    EXPECT_THROW(SessionImportSettings(session, reader, table), TException);
+    EXPECT_THROW(ResolveSession(session, reader, table), TException);
 }
 
 TEST(ConfigTest, DialectStatementsAndFlags) {

@@ -9,7 +9,7 @@ namespace {
 
 // The builder of the People examples: ID (integer), Full Name (text), Age (integer).
 struct TPeople {
-    TPeople(std::vector<std::string> fieldNames, const char* loadType, const char* key = "") {
+    TPeople(std::vector<std::string> fieldNames, TLoadType loadType, const char* key = "") {
         fields = std::move(fieldNames);
         types.SetValue("ID", "3");
         types.SetValue("Full Name", "130");
@@ -29,30 +29,30 @@ struct TPeople {
 };
 
 TEST(SqlCreatorTest, InsertTemplateIsByteExact) {
-    for (const char* loadType : {"Append", "Replace", "UPDATEX"}) {
+    for (const TLoadType loadType : {TLoadType::Append, TLoadType::Replace}) {
         TPeople p({"ID", "Full Name"}, loadType);
         EXPECT_EQ(p.creator.GetRowSql(),
                   "insert into [People] ([ID],[Full Name]) \r\n  Values (:ID ,:Full_Name ) ")
-            << loadType;
+            << LoadTypeNumber(loadType);
     }
-    TPeople none({}, "Append");
+    TPeople none({}, TLoadType::Append);
     none.creator.SetTableName("T");
     EXPECT_EQ(none.creator.GetRowSql(), "insert into [T] () \r\n  Values ( ) ");
 }
 
 TEST(SqlCreatorTest, UpdateTemplateIsByteExact) {
-    for (const char* loadType : {"Update", "update", "UPDATE"}) {
+    for (const TLoadType loadType : {TLoadType::Update}) {
         TPeople p({"ID", "Full Name", "Age"}, loadType, "id");
         EXPECT_EQ(p.creator.GetRowSql(),
                   "update [People] set [Full Name]=:Full_Name ,[Age]=:Age \r\nwhere [ID]=:ID ")
-            << loadType;
+            << LoadTypeNumber(loadType);
     }
-    TPeople noKey({"ID", "Age"}, "Update", "Other");
+    TPeople noKey({"ID", "Age"}, TLoadType::Update, "Other");
     EXPECT_EQ(noKey.creator.GetRowSql(), "update [People] set [ID]=:ID ,[Age]=:Age \r\n");
 }
 
 TEST(SqlCreatorTest, DeleteAndParameterNames) {
-    TPeople p({"ID", "Full Name", "Unit  Price (net)"}, "Replace");
+    TPeople p({"ID", "Full Name", "Unit  Price (net)"}, TLoadType::Replace);
     EXPECT_EQ(p.creator.GetDeleteSql(), "delete from [People]");
     EXPECT_EQ(p.creator.GetParamName(1), "Full_Name");
     EXPECT_EQ(p.creator.GetParamName(2), "Unit__Price_(net)");
@@ -60,18 +60,18 @@ TEST(SqlCreatorTest, DeleteAndParameterNames) {
 }
 
 TEST(SqlCreatorTest, ClosingBracketsInNamesAreDoubled) {
-    TPeople p({"a]b", "ID"}, "Update", "ID");
+    TPeople p({"a]b", "ID"}, TLoadType::Update, "ID");
     p.creator.SetTableName("x] ; drop table [y");
     EXPECT_EQ(p.creator.GetDeleteSql(), "delete from [x]] ; drop table [y]");
     EXPECT_EQ(p.creator.GetRowSql(),
               "update [x]] ; drop table [y] set [a]]b]=:a]b \r\nwhere [ID]=:ID ");
-    p.creator.SetLoadType("Append");
+    p.creator.SetLoadType(TLoadType::Append);
     EXPECT_EQ(p.creator.GetRowSql(),
               "insert into [x]] ; drop table [y] ([a]]b],[ID]) \r\n  Values (:a]b ,:ID ) ");
 }
 
 TEST(SqlCreatorTest, ValueLiteralsAndNullTests) {
-    TPeople p({"ID", "Full Name", "Born", "Other"}, "Append");
+    TPeople p({"ID", "Full Name", "Born", "Other"}, TLoadType::Append);
     p.nullIfs.SetValue("full name", "n/a");
     p.creator.SetNullIfs(p.nullIfs);
     struct {
@@ -106,14 +106,14 @@ TEST(SqlCreatorTest, ValueLiteralsAndNullTests) {
 }
 
 TEST(SqlCreatorTest, FillValueReplacesOneFieldsPlaceholder) {
-    TPeople p({"ID", "Full Name"}, "Append");
+    TPeople p({"ID", "Full Name"}, TLoadType::Append);
     const std::u16string row =
         u"insert into [People] ([ID],[Full Name]) \r\n  Values (:ID ,:Full_Name ) ";
     std::u16string s = p.creator.FillValue(row, 0, u"7");
     s = p.creator.FillValue(s, 1, u"Ann");
     EXPECT_EQ(s, u"insert into [People] ([ID],[Full Name]) \r\n  Values (7,'Ann') ");
 
-    TPeople u({"ID", "Full Name", "Age"}, "Update", "ID");
+    TPeople u({"ID", "Full Name", "Age"}, TLoadType::Update, "ID");
     std::u16string update =
         u"update [People] set [Full Name]=:Full_Name ,[Age]=:Age \r\nwhere [ID]=:ID ";
     update = u.creator.FillValue(update, 2, u"30");
@@ -121,7 +121,7 @@ TEST(SqlCreatorTest, FillValueReplacesOneFieldsPlaceholder) {
 }
 
 TEST(SqlCreatorTest, TemplateFillsEveryPlaceholderInOnePass) {
-    TPeople p({"Full Name", "ID"}, "Append");
+    TPeople p({"Full Name", "ID"}, TLoadType::Append);
     const std::u16string row =
         u"insert into [People] ([Full Name],[ID]) \r\n  Values (:Full_Name ,:ID ) ";
     const TStatementTemplate t = p.creator.MakeTemplate(row);
@@ -137,7 +137,7 @@ TEST(SqlCreatorTest, TemplateFillsEveryPlaceholderInOnePass) {
     s = p.creator.FillValue(s, 1, u"7");
     EXPECT_EQ(s, out);
     // A placeholder inside a bracketed name is a name, not a placeholder.
-    TPeople odd({"x :ID y", "ID"}, "Append");
+    TPeople odd({"x :ID y", "ID"}, TLoadType::Append);
     const std::u16string oddRow =
         u"insert into [People] ([x :ID y],[ID]) \r\n  Values (:x_:ID_y ,:ID ) ";
     EXPECT_EQ(odd.creator.GetRowSql(),

@@ -51,7 +51,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     // Writes the rows with a fresh writer and returns the file's bytes.
-    std::string Write(const std::vector<std::vector<std::u16string>>& rows, const char* loadType,
+    std::string Write(const std::vector<std::vector<std::u16string>>& rows, TLoadType loadType,
                       bool unicode, const char* key = "") {
         creator.SetLoadType(loadType);
         creator.SetUpdateKey(key);
@@ -90,27 +90,27 @@ const char16_t kReplaceScript[] =
 
 TEST_F(SqlWriterTest, ReplaceScriptIsByteExactInBothEncodings) {
     const std::vector<std::vector<std::u16string>> rows = {{u"7", u"Ann"}, {u"8", u"O'Brien"}};
-    EXPECT_EQ(Write(rows, "Replace", false),
+    EXPECT_EQ(Write(rows, TLoadType::Replace, false),
               "delete from [People];\r\n"
               "insert into [People] ([ID],[Full Name]) \r\n"
               "  Values (7,'Ann') ;\r\n"
               "insert into [People] ([ID],[Full Name]) \r\n"
               "  Values (8,'O''Brien') ;\r\n");
-    EXPECT_EQ(Write(rows, "Replace", true), "\xFF\xFE" + Utf16le(kReplaceScript));
+    EXPECT_EQ(Write(rows, TLoadType::Replace, true), "\xFF\xFE" + Utf16le(kReplaceScript));
 }
 
 TEST_F(SqlWriterTest, UpdateAndAppendScripts) {
-    EXPECT_EQ(Write({{u"7", u"Ann"}}, "Update", false, "ID"),
+    EXPECT_EQ(Write({{u"7", u"Ann"}}, TLoadType::Update, false, "ID"),
               "update [People] set [Full Name]='Ann'\r\nwhere [ID]=7;\r\n");
-    EXPECT_EQ(Write({{u"", u""}}, "Append", false),
+    EXPECT_EQ(Write({{u"", u""}}, TLoadType::Append, false),
               "insert into [People] ([ID],[Full Name]) \r\n  Values (null,'') ;\r\n");
 }
 
 TEST_F(SqlWriterTest, NoRowsAndRewriting) {
-    EXPECT_EQ(Write({}, "Append", true), "\xFF\xFE");
-    EXPECT_EQ(Write({}, "Replace", false), "delete from [People];\r\n");
-    Write({{u"1", u"a"}, {u"2", u"b"}, {u"3", u"c"}}, "Append", false);
-    EXPECT_EQ(Write({{u"9", u"z"}}, "Append", false),
+    EXPECT_EQ(Write({}, TLoadType::Append, true), "\xFF\xFE");
+    EXPECT_EQ(Write({}, TLoadType::Replace, false), "delete from [People];\r\n");
+    Write({{u"1", u"a"}, {u"2", u"b"}, {u"3", u"c"}}, TLoadType::Append, false);
+    EXPECT_EQ(Write({{u"9", u"z"}}, TLoadType::Append, false),
               "insert into [People] ([ID],[Full Name]) \r\n  Values (9,'z') ;\r\n");
 }
 
@@ -118,9 +118,9 @@ TEST_F(SqlWriterTest, TextsAreKeptAsTyped) {
     const std::u16string text = u"\u041f\u0440\u0438\u0432\u0435\u0442 \u4e2d\u6587 :ID ok";
     const std::u16string statement =
         u"insert into [People] ([ID],[Full Name]) \r\n  Values (5,'" + text + u"') ;\r\n";
-    EXPECT_EQ(Write({{u"5", text}}, "Append", true), "\xFF\xFE" + Utf16le(statement));
+    EXPECT_EQ(Write({{u"5", text}}, TLoadType::Append, true), "\xFF\xFE" + Utf16le(statement));
     // UTF-8 without a byte order mark.
-    EXPECT_EQ(Write({{u"5", text}}, "Append", false),
+    EXPECT_EQ(Write({{u"5", text}}, TLoadType::Append, false),
               "insert into [People] ([ID],[Full Name]) \r\n  Values (5,'"
               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE4\xB8\xAD\xE6\x96\x87 :ID ok"
               "') ;\r\n");
@@ -134,13 +134,13 @@ TEST_F(SqlWriterTest, TextsAreKeptAsTyped) {
                                : u"";
     }
     mixed += u"\xD800 lone";
-    EXPECT_EQ(Write({{u"1", mixed}}, "Append", false),
+    EXPECT_EQ(Write({{u"1", mixed}}, TLoadType::Append, false),
               "insert into [People] ([ID],[Full Name]) \r\n  Values (1,'" + Utf16ToUtf8(mixed) +
                   "') ;\r\n");
     // A value holding the next field's placeholder does not receive that field's value.
     fields = {"Full Name", "ID"};
     creator.SetFields(fields);
-    EXPECT_EQ(Write({{u"a :ID b", u"6"}}, "Append", false),
+    EXPECT_EQ(Write({{u"a :ID b", u"6"}}, TLoadType::Append, false),
               "insert into [People] ([Full Name],[ID]) \r\n  Values ('a :ID b',6) ;\r\n");
 }
 
@@ -175,11 +175,11 @@ TEST_F(SqlWriterTest, RunFromASheetIntoAScript) {
     reader.Open();
     reader.SelectSheet(0);
     reader.SetHeader(true);
-    creator.SetLoadType("Replace");
+    creator.SetLoadType(TLoadType::Replace);
     TSqlWriter writer;
     writer.SetFileName((dir / "people.sql").string());
     writer.SetCreator(&creator);
-    writer.SetLoadType("Replace");
+    writer.SetLoadType(TLoadType::Replace);
     TDataLoader loader;
     loader.SetReader(&reader);
     loader.SetWriter(&writer);

@@ -3,10 +3,8 @@
 #include <QEventLoop>
 #include <QWidget>
 
-#include "engine/AccessWriter.h"
 #include "engine/Config.h"
 #include "engine/ExcelLoadConfig.h"
-#include "engine/SqlCreator.h"
 #include "input/ExcelReader.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/OutputDlg.h"
@@ -18,10 +16,8 @@ namespace tavrio {
 TImportWizard::TImportWizard(TConfig& dialect, QWidget* owner)
     : FSession(std::make_unique<TExcelLoadConfig>()),
       FReader(std::make_unique<TExcelReader>()),
-      FCreator(dialect.CreateSqlCreator()),
-      FWriter(dialect.CreateDataWriter()),
+      FDialect(dialect),
       FOwner(owner) {
-    FWriter->SetCreator(FCreator.get());
     FPage1 = std::make_unique<TOpenExcelDlg>(*this);
     FPage2 = std::make_unique<TSetTableDlg>(*this);
     FPage3 = std::make_unique<TPreviewDlg>(*this);

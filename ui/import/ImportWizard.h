@@ -9,7 +9,6 @@ class QWidget;
 
 namespace tavrio {
 
-class TAccessWriter;
 class TConfig;
 class TExcelLoadConfig;
 class TExcelReader;
@@ -17,11 +16,10 @@ class TOpenExcelDlg;
 class TOutputDlg;
 class TPreviewDlg;
 class TSetTableDlg;
-class TSqlCreator;
 
 // One run of the import wizard: the session record and the row source the four pages share, the
-// statement builder and database writer made by the main window's dialect (the writer holds the
-// builder), the four pages and their page-open flags. Everything is released with the wizard.
+// main window's dialect that page 4's runs write with, the four pages and their page-open flags.
+// Everything is released with the wizard.
 class TImportWizard : public QObject {
     Q_OBJECT
 
@@ -44,8 +42,7 @@ public:
 
     TExcelLoadConfig& Session() { return *FSession; }
     TExcelReader& Reader() { return *FReader; }
-    TSqlCreator& Creator() { return *FCreator; }
-    TAccessWriter& Writer() { return *FWriter; }
+    TConfig& Dialect() { return FDialect; }
     TOpenExcelDlg& Page1() { return *FPage1; }
     TSetTableDlg& Page2() { return *FPage2; }
     TPreviewDlg& Page3() { return *FPage3; }
@@ -57,8 +54,7 @@ signals:
 private:
     std::unique_ptr<TExcelLoadConfig> FSession;
     std::unique_ptr<TExcelReader> FReader;
-    std::unique_ptr<TSqlCreator> FCreator;
-    std::unique_ptr<TAccessWriter> FWriter;
+    TConfig& FDialect;
     // Declared after what they refer to (the session, the reader and the targets), so the pages
     // are destroyed first, page 4 to page 1.
     std::unique_ptr<TOpenExcelDlg> FPage1;

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/SessionChecks.h"
 #include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
 #include "platform/TextConvert.h"
@@ -21,7 +22,6 @@
 #include "ui/import/ImportWizard.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/SetTableDlg.h"
-#include "ui/import/WizardChecks.h"
 #include "ui/import/WizardGrid.h"
 
 namespace tavrio {
@@ -89,9 +89,15 @@ TOpenExcelDlg::TOpenExcelDlg(TImportWizard& wizard)
 
 TOpenExcelDlg::~TOpenExcelDlg() = default;
 
+std::optional<TSessionProblem> TOpenExcelDlg::WorkbookProblem(const QString& name) {
+    TExcelLoadConfig workbook;
+    workbook.DataFile = ToUtf8(name);
+    return ValidateSession(workbook, spSource);
+}
+
 void TOpenExcelDlg::edtFilenameChange() {
     const QString name = edtFilename->FileName();
-    if (name.isEmpty() || name == FOpenedFile || CheckDataFile(ToUtf8(name))) {
+    if (name.isEmpty() || name == FOpenedFile || WorkbookProblem(name)) {
         return;
     }
     TExcelReader& reader = FWizard.Reader();
@@ -142,8 +148,7 @@ void TOpenExcelDlg::cbbSheetChange() {
         const std::string name = Utf16ToUtf8(reader.GetColumnName(column));
         FColumns->AddColumn(ToQString(ColumnCaption(column)), ToQString(name));
     }
-    session.Columns.clear();
-    FColumns->GetSelectedColumns(session.Columns);
+    session.Columns = FColumns->SelectedColumns();
     session.Header = reader.LooksLikeHeader();
     chkHeader->setChecked(session.Header);
     FillSheetGrid();
@@ -157,8 +162,7 @@ void TOpenExcelDlg::chkHeaderClick() {
 void TOpenExcelDlg::btnSelectColumnClick() {
     TExcelLoadConfig& session = FWizard.Session();
     if (FColumns->Execute()) {
-        session.Columns.clear();
-        FColumns->GetSelectedColumns(session.Columns);
+        session.Columns = FColumns->SelectedColumns();
         FillSheetGrid();
     } else {
         FColumns->SetSelectedColumns(session.Columns);
@@ -176,15 +180,14 @@ void TOpenExcelDlg::FillSheetGrid() {
         FillWizardGrid(*SheetGrid, {}, {});
         return;
     }
-    const TSheetPreview preview =
-        ReadSheetPreview(reader, ColumnNumbers(session.Columns), session.Header);
+    const TSheetPreview preview = ReadSheetPreview(reader, session.Columns, session.Header);
     FillWizardGrid(*SheetGrid, preview.Rows, preview.Headings);
 }
 
 void TOpenExcelDlg::btnNextClick() {
     const QString name = edtFilename->FileName();
-    if (const auto problem = CheckDataFile(ToUtf8(name))) {
-        ShowMessage(*problem);
+    if (const auto problem = WorkbookProblem(name)) {
+        ShowMessage(problem->Message);
         edtFilename->Edit()->setFocus();
         return;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "engine/SessionChecks.h"
 #include "ui/import/WizardPage.h"
 
 class QCheckBox;
@@ -39,6 +42,8 @@ public:
     void btnNextClick();
 
 private:
+    // "select data file" or "Can not open file <name>" for a name that is no workbook file.
+    static std::optional<TSessionProblem> WorkbookProblem(const QString& name);
     void FillSheetGrid();
 
     TSelectColumnsDlg* FColumns = nullptr;

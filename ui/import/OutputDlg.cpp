@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/ImportJob.h"
 #include "engine/ProgressMonitor.h"
 #include "platform/UiServices.h"
 #include "ui/common/Dialogs.h"
@@ -120,10 +121,16 @@ void TOutputDlg::SetRunning(bool running) {
 void TOutputDlg::Run() {
     memOutput->clear();
     SetRunning(true);
+    TImportSettings settings;
+    settings.Session = FWizard.Session();
+    // The page shows the rows' messages only.
+    settings.StartEndLines = false;
+    FRunning = true;
     try {
-        FImport.Run(FWizard.Session(), FWizard.Creator(), FWizard.Writer(), FWizard.Reader(),
-                    *FMonitor, FLog.get());
+        TImportJob job(FWizard.Dialect(), FLoader, *FMonitor, FLog.get());
+        job.PerformImport(settings, FWizard.Reader());
     } catch (const std::exception& e) {
+        FRunning = false;
         FMonitor->Flush();
         FLog->AppendLine(e.what());
         FLog->Finish();
@@ -131,6 +138,7 @@ void TOutputDlg::Run() {
         HandleException(e.what());
         return;
     }
+    FRunning = false;
     FMonitor->Flush();
     FLog->Finish();
     SetRunning(false);
@@ -141,10 +149,10 @@ void TOutputDlg::btnBackClick() {
 }
 
 void TOutputDlg::btnStopClick() {
-    if (!FImport.IsRunning()) {
+    if (!FRunning) {
         return;
     }
-    FImport.Stop();
+    FLoader.Stop();
     FLog->AppendLine("Stopped");
     FLog->Flush();
     btnClose->setEnabled(true);

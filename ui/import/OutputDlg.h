@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/WizardImport.h"
+#include "engine/DataLoader.h"
 #include "ui/import/WizardPage.h"
 
 class QLabel;
@@ -38,7 +38,7 @@ public:
     // pages take no commands. An error that ends the run is written into the memo and handed
     // to the application's error handler; the buttons return either way.
     void Run();
-    bool IsRunning() const { return FImport.IsRunning(); }
+    bool IsRunning() const { return FRunning; }
 
     void btnBackClick();
     void btnStopClick();
@@ -47,7 +47,8 @@ public:
 private:
     void SetRunning(bool running);
 
-    TWizardImport FImport;
+    TDataLoader FLoader;
+    bool FRunning = false;
     std::unique_ptr<TGUIProgressMonitor> FMonitor;
     std::unique_ptr<TMemoLogView> FLog;
 };

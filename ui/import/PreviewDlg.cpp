@@ -8,15 +8,16 @@
 #include <QTableWidget>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/SessionChecks.h"
 #include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
 #include "platform/UiServices.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/import/ImportWizard.h"
+#include "ui/import/LoadTypeBox.h"
 #include "ui/import/OutputDlg.h"
 #include "ui/import/SetTableDlg.h"
-#include "ui/import/WizardChecks.h"
 #include "ui/import/WizardGrid.h"
 
 namespace tavrio {
@@ -36,7 +37,7 @@ TPreviewDlg::TPreviewDlg(TImportWizard& wizard) : TWizardPage(wizard, 3, tr("Pre
     cbbLoadType->setObjectName(QStringLiteral("cbbLoadType"));
     cbbLoadType->setEditable(true);
     cbbLoadType->setInsertPolicy(QComboBox::NoInsert);
-    cbbLoadType->addItems({tr("Append"), tr("Replace"), tr("Update")});
+    FillLoadTypes(*cbbLoadType);
     cbbLoadType->setAccessibleName(tr("Load Type"));
     lblLoadType->setBuddy(cbbLoadType);
     lblUpdateKey = new QLabel(tr("Update Key"), this);
@@ -98,19 +99,19 @@ void TPreviewDlg::FillPreview() {
     {
         const QString key = cbbUpdateKey->currentText();
         cbbUpdateKey->clear();
-        cbbUpdateKey->addItems(ToQStringList(session.FieldNames));
+        cbbUpdateKey->addItems(ToQStringList(session.FieldNames()));
         cbbUpdateKey->setCurrentIndex(cbbUpdateKey->findText(key));
     }
     const std::int32_t rows = reader.GetBackend() != nullptr ? reader.GetRowCount() : 0;
     edtLoadRows->setMaximum(rows);
     edtSkipRows->setMaximum(rows);
     std::vector<std::u16string> headings;
-    for (const std::string& field : session.FieldNames) {
-        headings.push_back(ToUtf16(ToQString(field)));
+    for (const TMappedField& field : session.Fields) {
+        headings.push_back(ToUtf16(ToQString(field.Field)));
     }
     TSheetPreview preview;
     if (rows > 0) {
-        preview = ReadSheetPreview(reader, ColumnNumbers(session.Columns), session.Header);
+        preview = ReadSheetPreview(reader, session.Columns, session.Header);
     }
     FillWizardGrid(*PreviewGrid, preview.Rows, headings);
 }
@@ -120,7 +121,7 @@ void TPreviewDlg::cbbLoadRowsChange() {
 }
 
 void TPreviewDlg::cbbLoadTypeChange() {
-    const bool update = cbbLoadType->currentText() == QStringLiteral("Update");
+    const bool update = ChosenLoadType(*cbbLoadType) == TLoadType::Update;
     lblUpdateKey->setVisible(update);
     cbbUpdateKey->setVisible(update);
 }
@@ -130,16 +131,18 @@ void TPreviewDlg::btnBackClick() {
 }
 
 void TPreviewDlg::btnImportClick() {
-    const std::string loadType = ToUtf8(cbbLoadType->currentText());
-    const std::string updateKey = ToUtf8(cbbUpdateKey->currentText());
-    if (const auto problem = CheckRunOptions(loadType, updateKey)) {
-        ShowMessage(*problem);
+    TExcelLoadConfig options = FWizard.Session();
+    options.LoadType = ChosenLoadType(*cbbLoadType);
+    options.UpdateKey = ToUtf8(cbbUpdateKey->currentText());
+    options.SkipRows = edtSkipRows->value();
+    options.LoadPart = cbbLoadRows->currentIndex() == 1;
+    options.LoadRows = options.LoadPart ? edtLoadRows->value() : 0;
+    if (const auto problem = ValidateSession(options, spRunOptions)) {
+        ShowMessage(problem->Message);
         cbbUpdateKey->setFocus();
         return;
     }
-    StoreRunOptions(FWizard.Session(), ToUtf8(cbbLoadType->itemText(cbbLoadType->currentIndex())),
-                    updateKey, edtSkipRows->value(), ToUtf8(cbbLoadRows->currentText()),
-                    edtLoadRows->value());
+    FWizard.Session() = std::move(options);
     TOutputDlg& output = FWizard.Page4();
     output.ShowInsteadOf(*this);
     output.Run();

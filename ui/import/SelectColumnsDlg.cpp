@@ -15,6 +15,10 @@
 
 namespace tavrio {
 
+std::string ColumnCaption(std::int32_t column) {
+    return "Column " + std::to_string(column);
+}
+
 TSelectColumnsDlg::TSelectColumnsDlg(QWidget* parent)
     : QDialog(parent), FGrid(new QTableWidget(0, 3, this)) {
     setObjectName(QStringLiteral("SelectColumnsDlg"));
@@ -101,6 +105,25 @@ void TSelectColumnsDlg::GetSelectedColumns(std::vector<std::string>& columns) co
     for (int row = 0; row < FGrid->rowCount(); ++row) {
         if (IsChecked(row)) {
             columns.push_back(std::to_string(row + 1));
+        }
+    }
+}
+
+std::vector<std::int32_t> TSelectColumnsDlg::SelectedColumns() const {
+    std::vector<std::int32_t> columns;
+    for (int row = 0; row < FGrid->rowCount(); ++row) {
+        if (IsChecked(row)) {
+            columns.push_back(row + 1);
+        }
+    }
+    return columns;
+}
+
+void TSelectColumnsDlg::SetSelectedColumns(const std::vector<std::int32_t>& columns) {
+    CheckAll(false);
+    for (const std::int32_t number : columns) {
+        if (number >= 1 && number <= FGrid->rowCount()) {
+            SetChecked(number - 1, true);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "database/TableCreator.h"
 #include "engine/Config.h"
 #include "engine/ExcelLoadConfig.h"
+#include "engine/SessionChecks.h"
 #include "input/ExcelReader.h"
 #include "platform/IntegerText.h"
 #include "platform/TextConvert.h"
@@ -163,9 +164,9 @@ void TSetTableDlg::RefreshExcelColumns() {
     FieldGrid->setRowCount(static_cast<int>(session.Columns.size()));
     for (std::size_t i = 0; i < session.Columns.size(); ++i) {
         QString name;
-        const auto column = ParseInteger(session.Columns[i]);
-        if (column && *column >= 1 && *column <= reader.GetColumnCount()) {
-            name = ToQString(reader.GetColumnName(*column));
+        const std::int32_t column = session.Columns[i];
+        if (column >= 1 && column <= reader.GetColumnCount()) {
+            name = ToQString(reader.GetColumnName(column));
         }
         auto* item = new QTableWidgetItem(name);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -257,23 +258,25 @@ void TSetTableDlg::btnBackClick() {
 }
 
 void TSetTableDlg::btnNextClick() {
-    const std::string table = ToUtf8(cbbTable->currentText());
-    const std::vector<TMappedField> rows = MapRows();
-    if (const auto problem = CheckTableMapping(table, rows)) {
+    TExcelLoadConfig mapping = FWizard.Session();
+    mapping.Schema = ToUtf8(cbbSchema->currentText());
+    mapping.Table = ToUtf8(cbbTable->currentText());
+    mapping.Fields = MapRows();
+    if (const auto problem = ValidateSession(mapping, spMapping)) {
         ShowMessage(problem->Message);
-        if (problem->Row == 0) {
+        if (problem->Place == TSessionProblem::TPlace::Table) {
             cbbTable->setFocus();
             return;
         }
+        const int row = problem->FieldIndex;
         FieldGrid->setFocus();
-        FieldGrid->scrollToItem(FieldGrid->item(std::max(0, problem->Row - 2), colExcel),
+        FieldGrid->scrollToItem(FieldGrid->item(std::max(0, row - 1), colExcel),
                                 QAbstractItemView::PositionAtTop);
         FieldGrid->clearSelection();
-        FieldGrid->selectRow(problem->Row - 1);
+        FieldGrid->selectRow(row);
         return;
     }
-    StoreTableMapping(FWizard.Session(), ToUtf8(cbbSchema->currentText()), table, rows,
-                      FConfig->HasDateFormats);
+    FWizard.Session() = std::move(mapping);
     FWizard.Page3().ShowInsteadOf(*this);
     FWizard.Page3().FillPreview();
 }

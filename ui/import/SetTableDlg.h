@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/FieldMapping.h"
 #include "platform/NameValueList.h"
-#include "ui/import/WizardChecks.h"
 #include "ui/import/WizardPage.h"
 
 class QComboBox;

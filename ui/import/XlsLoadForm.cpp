@@ -37,9 +37,9 @@
 #include "ui/common/QtText.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
+#include "ui/import/LoadTypeBox.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
-#include "ui/import/WizardChecks.h"
 #include "ui/import/XlsLoadRun.h"
 
 namespace tavrio {
@@ -282,8 +282,7 @@ QWidget* TXlsLoadForm::BuildImportSection() {
     cbbLoadType->setObjectName(QStringLiteral("cbbLoadType"));
     cbbLoadType->setEditable(true);
     cbbLoadType->setInsertPolicy(QComboBox::NoInsert);
-    cbbLoadType->addItems(
-        {QStringLiteral("Append"), QStringLiteral("Replace"), QStringLiteral("Update")});
+    FillLoadTypes(*cbbLoadType);
     cbbUpdateKey = new QComboBox(box);
     cbbUpdateKey->setObjectName(QStringLiteral("cbbUpdateKey"));
     cbbUpdateKey->setEditable(true);
@@ -499,7 +498,7 @@ void TXlsLoadForm::ResetColumnSelection() {
         FSelectColumns->AddColumn(ToQString(ColumnCaption(static_cast<std::int32_t>(i + 1))),
                                   ToQString(FSheetColumnNames[i]));
     }
-    FSelectColumns->GetSelectedColumns(FColumns);
+    FColumns = FSelectColumns->SelectedColumns();
 }
 
 void TXlsLoadForm::chkHeaderClick() {
@@ -507,13 +506,12 @@ void TXlsLoadForm::chkHeaderClick() {
 }
 
 std::vector<std::string> TXlsLoadForm::ColumnNamesOf(
-    const std::vector<std::string>& columns) const {
+    const std::vector<std::int32_t>& columns) const {
     std::vector<std::string> names;
-    for (const std::string& entry : columns) {
-        const std::optional<std::int32_t> number = ParseInteger(entry);
+    for (const std::int32_t number : columns) {
         const bool known =
-            number && *number >= 1 && static_cast<std::size_t>(*number) <= FSheetColumnNames.size();
-        names.push_back(known ? FSheetColumnNames[static_cast<std::size_t>(*number - 1)]
+            number >= 1 && static_cast<std::size_t>(number) <= FSheetColumnNames.size();
+        names.push_back(known ? FSheetColumnNames[static_cast<std::size_t>(number - 1)]
                               : std::string());
     }
     return names;
@@ -568,7 +566,7 @@ void TXlsLoadForm::FillPreview() {
         edtLoadRows->setMaximum(rowCount);
         edtSkipRows->setMaximum(rowCount);
         const bool header = chkHeader->isChecked();
-        const std::vector<std::int32_t> columns = ColumnNumbers(FColumns);
+        const std::vector<std::int32_t>& columns = FColumns;
         const int count = static_cast<int>(columns.size());
         SetFieldRowCount(count);
         const TSheetPreview preview = ReadSheetPreview(*FRun->Reader, columns, header);
@@ -606,7 +604,7 @@ void TXlsLoadForm::FillPreview() {
 
 void TXlsLoadForm::btnSelectColumnClick() {
     if (FSelectColumns->Execute()) {
-        FSelectColumns->GetSelectedColumns(FColumns);
+        FColumns = FSelectColumns->SelectedColumns();
         SetFieldRowCount(static_cast<int>(FColumns.size()));
         AutoMapFields();
         FillPreview();

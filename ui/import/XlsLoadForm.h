@@ -84,11 +84,11 @@ public:
     void SaveSession();
     void mniFont1Click();
 
-    // The selected sheet columns (1-based numbers as text), the mapping grid's rows, and the
-    // settings a run would take.
-    const std::vector<std::string>& SelectedColumns() const { return FColumns; }
+    // The selected sheet columns (1-based), the mapping grid's rows, and the session the
+    // controls hold.
+    const std::vector<std::int32_t>& SelectedColumns() const { return FColumns; }
     std::vector<TMappedField> MappedFields() const;
-    TImportSettings CurrentSettings(TImportTarget target) const;
+    TExcelLoadConfig CurrentSession() const;
     bool IsRunning() const { return FRunning; }
     // The workbook the row source holds open (empty when none).
     QString OpenWorkbook() const;
@@ -119,11 +119,13 @@ private:
     void SheetGridSelectCell(int column);
     void FieldCellChanged(int row, int column);
     void Log(const QString& text);
-    std::vector<std::string> ColumnNamesOf(const std::vector<std::string>& columns) const;
+    std::vector<std::string> ColumnNamesOf(const std::vector<std::int32_t>& columns) const;
+    // Lays a session read from `fileName` over the controls.
+    void ApplySession(const TExcelLoadConfig& session, const QString& fileName);
 
     std::shared_ptr<TXlsLoadRun> FRun;
     std::unique_ptr<TTableCreator> FTableCreator;
-    std::vector<std::string> FColumns;
+    std::vector<std::int32_t> FColumns;
     std::vector<std::string> FSheetColumnNames;
     TNameValueList FFieldTypes;
     std::vector<std::string> FFieldNames;

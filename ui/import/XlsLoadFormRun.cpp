@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/SessionChecks.h"
 #include "engine/SessionFile.h"
 #include "platform/UiServices.h"
 #include "ui/common/ExceptionLog.h"
@@ -23,6 +24,7 @@
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
 #include "ui/database/CreateTableDlg.h"
+#include "ui/import/LoadTypeBox.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/XlsLoadForm.h"
@@ -30,23 +32,12 @@
 
 namespace tavrio {
 
-namespace {
-
-enum TFieldColumn { fcField = 0, fcType, fcDateFormat, fcNullIf };
-
-QString CellText(const QTableWidget* grid, int row, int column) {
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item != nullptr ? item->text() : QString();
-}
-
-}  // namespace
-
 void TXlsLoadForm::cbbLoadRowsChange() {
     edtLoadRows->setVisible(cbbLoadRows->currentIndex() > 0);
 }
 
 void TXlsLoadForm::cbbLoadTypeChange() {
-    const bool update = cbbLoadType->currentText() == QStringLiteral("Update");
+    const bool update = ChosenLoadType(*cbbLoadType) == TLoadType::Update;
     lblUpdateKey->setVisible(update);
     cbbUpdateKey->setVisible(update);
 }
@@ -65,65 +56,58 @@ void TXlsLoadForm::SetRunning(bool running) {
 }
 
 bool TXlsLoadForm::ValidateSettings() {
-    const QString fileName = edtFilename->FileName();
-    if (fileName.isEmpty()) {
-        ShowMessage("select data file");
-        edtFilename->Edit()->setFocus();
-        return false;
-    }
+    using TPlace = TSessionProblem::TPlace;
+    const TExcelLoadConfig session = CurrentSession();
+    std::optional<TSessionProblem> problem = ValidateSession(session, spSource);
     // The run reads the workbook the row source has open: refuse when the box names another.
-    if (!FRun->Reader || QFileInfo(fileName) != QFileInfo(OpenWorkbook())) {
-        ShowMessage("Can not open file " + ToUtf8(fileName));
-        edtFilename->Edit()->setFocus();
-        return false;
+    if (!problem &&
+        (!FRun->Reader || QFileInfo(edtFilename->FileName()) != QFileInfo(OpenWorkbook()))) {
+        problem = TSessionProblem{TPlace::DataFile, 0, "Can not open file " + session.DataFile};
     }
-    if (cbbTable->currentText().isEmpty()) {
-        ShowMessage("select table name");
-        cbbTable->setFocus();
-        return false;
+    if (!problem) {
+        problem = ValidateSession(session, spMapping | spRunOptions);
     }
-    if (cbbLoadType->currentText() == QStringLiteral("Update") &&
-        cbbUpdateKey->currentText().isEmpty()) {
-        ShowMessage("select update key");
-        cbbUpdateKey->setFocus();
-        return false;
+    if (!problem) {
+        return true;
     }
-    for (int row = 0; row < FieldGrid->rowCount(); ++row) {
-        if (CellText(FieldGrid, row, fcField).isEmpty()) {
-            ShowMessage("please config field #" + std::to_string(row + 1));
+    ShowMessage(problem->Message);
+    switch (problem->Place) {
+        case TPlace::DataFile:
+            edtFilename->Edit()->setFocus();
+            break;
+        case TPlace::Table:
+            cbbTable->setFocus();
+            break;
+        case TPlace::UpdateKey:
+            cbbUpdateKey->setFocus();
+            break;
+        case TPlace::Field: {
+            const int row = problem->FieldIndex;
             FieldGrid->setFocus();
             FieldGrid->scrollTo(FieldGrid->model()->index(std::max(row - 1, 0), 0),
                                 QAbstractItemView::PositionAtTop);
             FieldGrid->selectRow(row);
-            return false;
+            break;
         }
     }
-    return true;
+    return false;
 }
 
-TImportSettings TXlsLoadForm::CurrentSettings(TImportTarget target) const {
-    TImportSettings settings;
-    settings.Table = ToUtf8(cbbTable->currentText());
-    for (const TMappedField& row : MappedFields()) {
-        settings.Fields.push_back(row.Field);
-        settings.FieldTypes.SetValue(row.Field, row.Type);
-        if (!row.NullIf.empty()) {
-            settings.NullIfs.SetValue(row.Field, row.NullIf);
-        }
-    }
-    const QString loadType = cbbLoadType->itemText(cbbLoadType->currentIndex());
-    settings.LoadType = loadType.isEmpty() ? std::string("Append") : ToUtf8(loadType);
-    settings.UpdateKey = ToUtf8(cbbUpdateKey->currentText());
-    settings.SkipRows = edtSkipRows->value();
-    settings.LoadRows = cbbLoadRows->currentIndex() == 0 ? 0 : edtLoadRows->value();
-    settings.Columns = FColumns;
-    settings.Header = chkHeader->isChecked();
-    settings.AllSheets = cbbSheet->currentText().toUpper() == QStringLiteral("ALL");
-    settings.LogFile = ToUtf8(edtLogFile->FileName());
-    settings.Target = target;
-    settings.ScriptFile = ToUtf8(FSaveSql->FileName());
-    settings.Unicode = FSaveSql->Unicode();
-    return settings;
+TExcelLoadConfig TXlsLoadForm::CurrentSession() const {
+    TExcelLoadConfig session;
+    session.DataFile = ToUtf8(edtFilename->FileName());
+    session.Sheet = ToUtf8(cbbSheet->currentText());
+    session.Header = chkHeader->isChecked();
+    session.Schema = ToUtf8(cbbSchema->currentText());
+    session.Table = ToUtf8(cbbTable->currentText());
+    session.Columns = FColumns;
+    session.Fields = MappedFields();
+    session.LoadPart = cbbLoadRows->currentIndex() > 0;
+    session.LoadRows = edtLoadRows->value();
+    session.SkipRows = edtSkipRows->value();
+    session.LoadType = ChosenLoadType(*cbbLoadType);
+    session.UpdateKey = ToUtf8(cbbUpdateKey->currentText());
+    return session;
 }
 
 void TXlsLoadForm::PressImport() {
@@ -145,7 +129,12 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
         SetRunning(false);
         return;
     }
-    const TImportSettings settings = CurrentSettings(target);
+    TImportSettings settings;
+    settings.Session = CurrentSession();
+    settings.LogFile = ToUtf8(edtLogFile->FileName());
+    settings.Target = target;
+    settings.ScriptFile = ToUtf8(FSaveSql->FileName());
+    settings.Unicode = FSaveSql->Unicode();
     // The run keeps its state (and the row source it reads) alive whatever happens to the form
     // while window messages are handled between rows.
     const std::shared_ptr<TXlsLoadRun> run = FRun;
@@ -266,31 +255,8 @@ void TXlsLoadForm::SaveSession() {
     if (!file) {
         return;
     }
-    const QStringList columns = ToQStringList(FColumns);
-    QStringList fields;
-    for (int row = 0; row < FieldGrid->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = fcField; column <= fcNullIf; ++column) {
-            cells.append(CellText(FieldGrid, row, column));
-        }
-        fields.append(cells.join(QLatin1Char('*')));
-    }
-    const std::vector<std::pair<std::string, std::string>> keys = {
-        {"DataFile", ToUtf8(edtFilename->FileName())},
-        {"Sheet", ToUtf8(cbbSheet->currentText())},
-        {"Header", chkHeader->isChecked() ? "-1" : "0"},
-        {"Schema", ToUtf8(cbbSchema->currentText())},
-        {"Table", ToUtf8(cbbTable->currentText())},
-        {"Columns", ToUtf8(columns.join(QLatin1Char('|')))},
-        {"Fields", ToUtf8(fields.join(QLatin1Char('|')))},
-        {"LoadRowsType", ToUtf8(cbbLoadRows->currentText())},
-        {"LoadRows", ToUtf8(edtLoadRows->text())},
-        {"SkipRows", ToUtf8(edtSkipRows->text())},
-        {"LoadType", std::to_string(std::max(cbbLoadType->currentIndex(), 0))},
-        {"UpdateKey", ToUtf8(cbbUpdateKey->currentText())},
-    };
     try {
-        WriteSessionKeys(ToUtf8(*file), keys);
+        CurrentSession().SaveToFile(ToUtf8(*file));
     } catch (const std::exception& e) {
         ShowMessage(e.what());
     }
@@ -306,83 +272,78 @@ void TXlsLoadForm::LoadSession(const QString& fileName) {
         return;
     }
     try {
-        // A relative workbook path is taken from the session file's folder.
-        QString dataFile = ToQString(session.DataFile);
-        if (!dataFile.isEmpty() && QFileInfo(dataFile).isRelative()) {
-            dataFile = QFileInfo(fileName).dir().filePath(dataFile);
-        }
-        if (!dataFile.isEmpty()) {
-            if (QFileInfo(dataFile).isFile()) {
-                edtFilename->SetFileName(dataFile);
-            } else {
-                ShowMessage("Can not open file " + session.DataFile);
-            }
-        }
-        const QString sheet = ToQString(session.Sheet);
-        if (!sheet.isEmpty() && sheet != cbbSheet->currentText()) {
-            const int index = cbbSheet->findText(sheet, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-            if (index >= 0) {
-                FFilling = true;
-                cbbSheet->setCurrentIndex(index);
-                FFilling = false;
-                cbbSheetChange();
-            }
-        }
-        if (chkHeader->isChecked() != session.Header) {
-            FFilling = true;
-            chkHeader->setChecked(session.Header);
-            FFilling = false;
-            FillPreview();
-        }
-        if (!session.Columns.empty()) {
-            FColumns = session.Columns;
-            FSelectColumns->SetSelectedColumns(FColumns);
-            FillPreview();
-        }
-        const QString schema = ToQString(session.Schema);
-        if (!schema.isEmpty() && cbbSchema->findText(schema) >= 0) {
-            cbbSchema->setCurrentIndex(cbbSchema->findText(schema));
-        }
-        if (!session.Table.empty()) {
-            FFilling = true;
-            cbbTable->setEditText(ToQString(session.Table));
-            FFilling = false;
-            cbbTableChange();
-        }
-        const std::vector<TMappedField> current = MappedFields();
-        for (std::size_t i = 0; i < session.FieldNames.size(); ++i) {
-            const int row = static_cast<int>(i);
-            if (row >= FieldGrid->rowCount()) {
-                break;
-            }
-            const std::string& name = session.FieldNames[i];
-            TMappedField field = current[i];
-            field.Field = name;
-            for (auto [list, target] :
-                 {std::pair{&session.FieldTypes, &field.Type},
-                  std::pair{&session.DateFormats, &field.DateFormat},
-                  std::pair{&session.NullIfs, &field.NullIf}}) {
-                if (list->Contains(name)) {
-                    *target = list->Value(name);
-                }
-            }
-            SetMappedRow(row, field);
-        }
-        const int loadRows = cbbLoadRows->findText(ToQString(session.LoadRowsType));
-        if (loadRows >= 0) {
-            cbbLoadRows->setCurrentIndex(loadRows);
-        }
-        edtLoadRows->setValue(session.LoadRows);
-        edtSkipRows->setValue(session.SkipRows);
-        const int loadType = cbbLoadType->findText(ToQString(session.LoadType));
-        if (loadType >= 0) {
-            cbbLoadType->setCurrentIndex(loadType);
-        }
-        cbbUpdateKey->setEditText(ToQString(session.UpdateKey));
-        cbbLoadTypeChange();
+        ApplySession(session, fileName);
     } catch (const std::exception& e) {
         ShowMessage(fileName.toStdString() + ": " + e.what());
     }
+}
+
+void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& fileName) {
+    // A relative workbook path is taken from the session file's folder.
+    QString dataFile = ToQString(session.DataFile);
+    if (!dataFile.isEmpty() && QFileInfo(dataFile).isRelative()) {
+        dataFile = QFileInfo(fileName).dir().filePath(dataFile);
+    }
+    if (!dataFile.isEmpty()) {
+        if (QFileInfo(dataFile).isFile()) {
+            edtFilename->SetFileName(dataFile);
+        } else {
+            ShowMessage("Can not open file " + session.DataFile);
+        }
+    }
+    const QString sheet = ToQString(session.Sheet);
+    if (!sheet.isEmpty() && sheet != cbbSheet->currentText()) {
+        const int index = cbbSheet->findText(sheet, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (index >= 0) {
+            FFilling = true;
+            cbbSheet->setCurrentIndex(index);
+            FFilling = false;
+            cbbSheetChange();
+        }
+    }
+    if (chkHeader->isChecked() != session.Header) {
+        FFilling = true;
+        chkHeader->setChecked(session.Header);
+        FFilling = false;
+        FillPreview();
+    }
+    if (!session.Columns.empty()) {
+        FColumns = session.Columns;
+        FSelectColumns->SetSelectedColumns(FColumns);
+        FillPreview();
+    }
+    const QString schema = ToQString(session.Schema);
+    if (!schema.isEmpty() && cbbSchema->findText(schema) >= 0) {
+        cbbSchema->setCurrentIndex(cbbSchema->findText(schema));
+    }
+    if (!session.Table.empty()) {
+        FFilling = true;
+        cbbTable->setEditText(ToQString(session.Table));
+        FFilling = false;
+        cbbTableChange();
+    }
+    // The session's fields over the automatic mapping: a value the session leaves empty keeps
+    // the mapping's.
+    const std::vector<TMappedField> current = MappedFields();
+    for (std::size_t i = 0; i < session.Fields.size() && i < current.size(); ++i) {
+        const TMappedField& stored = session.Fields[i];
+        TMappedField field = current[i];
+        field.Field = stored.Field;
+        for (auto [value, target] : {std::pair{&stored.Type, &field.Type},
+                                     std::pair{&stored.DateFormat, &field.DateFormat},
+                                     std::pair{&stored.NullIf, &field.NullIf}}) {
+            if (!value->empty()) {
+                *target = *value;
+            }
+        }
+        SetMappedRow(static_cast<int>(i), field);
+    }
+    cbbLoadRows->setCurrentIndex(session.LoadPart ? 1 : 0);
+    edtLoadRows->setValue(session.LoadRows);
+    edtSkipRows->setValue(session.SkipRows);
+    ChooseLoadType(*cbbLoadType, session.LoadType);
+    cbbUpdateKey->setEditText(ToQString(session.UpdateKey));
+    cbbLoadTypeChange();
 }
 
 }  // namespace tavrio

@@ -23,7 +23,6 @@
 #include "ui/import/PreviewDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/SetTableDlg.h"
-#include "ui/import/WizardChecks.h"
 
 using namespace tavrio;
 using uitest::Cli;
@@ -101,27 +100,6 @@ private slots:
     void cleanup() {
         FWizard.reset();
         FDatabase.reset();
-    }
-
-    // The checks the pages make, without widgets.
-    void pageChecks() {
-        QCOMPARE(CheckDataFile(""), std::optional<std::string>("select data file"));
-        QCOMPARE(CheckDataFile("/nowhere/book.xls"),
-                 std::optional<std::string>("Can not open file /nowhere/book.xls"));
-        QCOMPARE(CheckDataFile(ToUtf8(uitest::SourceFile("examples"))),
-                 std::optional<std::string>("Can not open file " +
-                                            ToUtf8(uitest::SourceFile("examples"))));
-        QVERIFY(!CheckDataFile(ToUtf8(uitest::SourceFile("examples/demo.xls"))));
-
-        QCOMPARE(CheckRunOptions("Update", ""), std::optional<std::string>("select update key"));
-        QVERIFY(!CheckRunOptions("Update", "ID"));
-        QVERIFY(!CheckRunOptions("Append", ""));
-
-        const std::vector<TMappedField> rows{{"A", "3", "", "NULL"}, {}};
-        QCOMPARE(CheckTableMapping("", rows)->Message, std::string("select table name"));
-        QCOMPARE(CheckTableMapping("T", rows)->Message, std::string("please config field #2"));
-        QCOMPARE(CheckTableMapping("T", rows)->Row, 2);
-        QVERIFY(!CheckTableMapping("T", {rows[0]}));
     }
 
     // Fewer fields than columns, with a header: by the upper-cased column name, the field's
@@ -216,7 +194,7 @@ private slots:
             return static_cast<int>(QDialog::Accepted);
         };
         wizard.Page1().btnSelectColumn->click();
-        QCOMPARE(wizard.Session().Columns, (std::vector<std::string>{"1", "3", "4", "5", "6"}));
+        QCOMPARE(wizard.Session().Columns, (std::vector<std::int32_t>{1, 3, 4, 5, 6}));
         QCOMPARE(wizard.Page1().SheetGrid->columnCount(), 5);
         wizard.Page1().btnNext->click();
         const QTableWidget& grid = *wizard.Page2().FieldGrid;
@@ -311,8 +289,8 @@ private slots:
         QVERIFY(!page4.btnStop->isEnabled());
     }
 
-    // Save Session: LoadType 0 and no UpdateKey after Append; LoadType 2 with the key after
-    // Update.
+    // Save Session: LoadType 0 and an empty UpdateKey after Append; LoadType 2 with the key
+    // after Update.
     void saveSessionWritesTheLoadType() {
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("saved.xlf"));
@@ -325,7 +303,7 @@ private slots:
         QCOMPARE(files.Requests.at(0).Filter, QStringLiteral("Xls Load File (*.xlf)|*.xlf"));
         QByteArray text = uitest::ReadAll(file);
         QVERIFY(text.contains("LoadType=0"));
-        QVERIFY(!text.contains("UpdateKey"));
+        QVERIFY(text.contains("UpdateKey=\r\n"));
 
         const QString second = folder.filePath(QStringLiteral("update.xlf"));
         wizard.Page4().btnBack->click();

@@ -197,7 +197,7 @@ private slots:
             return shown.result();
         };
         Find<QPushButton>(&form, "btnSelectColumn")->click();
-        QCOMPARE(form.SelectedColumns(), (std::vector<std::string>{"1", "3", "4"}));
+        QCOMPARE(form.SelectedColumns(), (std::vector<std::int32_t>{1, 3, 4}));
         auto* sheetGrid = Find<QTableWidget>(&form, "SheetGrid");
         QCOMPARE(HeaderTexts(sheetGrid), (QStringList{" price ", "name", "id"}));
         QCOMPARE(FieldColumn(form), (QStringList{"ID", "Name", "Price"}));
@@ -606,15 +606,14 @@ private slots:
         form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
         const QString logFile = folder.filePath(QStringLiteral("run.log"));
         form.SetLogFileName(logFile);
-        // A column that is not a number ends the run with an error.
-        form.ColumnChooser();
-        auto& columns = const_cast<std::vector<std::string>&>(form.SelectedColumns());
-        columns[0] = "x";
+        // An update key that is none of the mapped fields ends the run with an error.
+        Find<QComboBox>(&form, "cbbLoadType")->setCurrentIndex(2);
+        Find<QComboBox>(&form, "cbbUpdateKey")->setEditText(QStringLiteral("Nobody"));
         form.PressImport();
         SetExceptionLogPath({});
         QCOMPARE(form.LastOutcome(), TImportOutcome::Failed);
-        QVERIFY(Find<QPlainTextEdit>(&form, "memOutput")->toPlainText().contains("'x'"));
-        QVERIFY(ReadAll(logFile).contains("'x'"));
+        QVERIFY(Find<QPlainTextEdit>(&form, "memOutput")->toPlainText().contains("\"Nobody\""));
+        QVERIFY(ReadAll(logFile).contains("\"Nobody\""));
         QVERIFY(Find<QPushButton>(&form, "btnImport")->isEnabled());
     }
 
