@@ -5,6 +5,7 @@
 
 #include "engine/Config.h"
 #include "engine/ExcelLoadConfig.h"
+#include "engine/ImportController.h"
 #include "input/ExcelReader.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/OutputDlg.h"
@@ -14,9 +15,8 @@
 namespace tavrio {
 
 TImportWizard::TImportWizard(TConfig& dialect, QWidget* owner)
-    : FSession(std::make_unique<TExcelLoadConfig>()),
-      FReader(std::make_unique<TExcelReader>()),
-      FDialect(dialect),
+    : FDialect(dialect),
+      FController(std::make_unique<TImportController>(dialect.Operator())),
       FOwner(owner) {
     FPage1 = std::make_unique<TOpenExcelDlg>(*this);
     FPage2 = std::make_unique<TSetTableDlg>(*this);
@@ -25,6 +25,14 @@ TImportWizard::TImportWizard(TConfig& dialect, QWidget* owner)
 }
 
 TImportWizard::~TImportWizard() = default;
+
+TExcelLoadConfig& TImportWizard::Session() {
+    return FController->Session();
+}
+
+TExcelReader& TImportWizard::Reader() {
+    return *FController->Reader();
+}
 
 void TImportWizard::Start() {
     FOpen.fill(true);

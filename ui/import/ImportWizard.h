@@ -12,14 +12,15 @@ namespace tavrio {
 class TConfig;
 class TExcelLoadConfig;
 class TExcelReader;
+class TImportController;
 class TOpenExcelDlg;
 class TOutputDlg;
 class TPreviewDlg;
 class TSetTableDlg;
 
-// One run of the import wizard: the session record and the row source the four pages share, the
-// main window's dialect that page 4's runs write with, the four pages and their page-open flags.
-// Everything is released with the wizard.
+// One run of the import wizard: the import controller the four pages show (the workbook, the
+// table, the mapping and the session), the main window's dialect that page 4's runs write with,
+// the four pages and their page-open flags. Everything is released with the wizard.
 class TImportWizard : public QObject {
     Q_OBJECT
 
@@ -40,8 +41,10 @@ public:
     // Whether page 4 is running an import.
     bool IsRunning() const;
 
-    TExcelLoadConfig& Session() { return *FSession; }
-    TExcelReader& Reader() { return *FReader; }
+    TImportController& Controller() { return *FController; }
+    TExcelLoadConfig& Session();
+    // The open row source; only once a workbook has opened.
+    TExcelReader& Reader();
     TConfig& Dialect() { return FDialect; }
     TOpenExcelDlg& Page1() { return *FPage1; }
     TSetTableDlg& Page2() { return *FPage2; }
@@ -52,11 +55,10 @@ signals:
     void finished();
 
 private:
-    std::unique_ptr<TExcelLoadConfig> FSession;
-    std::unique_ptr<TExcelReader> FReader;
     TConfig& FDialect;
-    // Declared after what they refer to (the session, the reader and the targets), so the pages
-    // are destroyed first, page 4 to page 1.
+    std::unique_ptr<TImportController> FController;
+    // Declared after what they refer to (the dialect and the controller), so the pages are
+    // destroyed first, page 4 to page 1.
     std::unique_ptr<TOpenExcelDlg> FPage1;
     std::unique_ptr<TSetTableDlg> FPage2;
     std::unique_ptr<TPreviewDlg> FPage3;

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/ImportController.h"
 #include "engine/SessionChecks.h"
 #include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
@@ -100,8 +101,7 @@ void TOpenExcelDlg::edtFilenameChange() {
     if (name.isEmpty() || name == FOpenedFile || WorkbookProblem(name)) {
         return;
     }
-    TExcelReader& reader = FWizard.Reader();
-    TExcelLoadConfig& session = FWizard.Session();
+    TImportController& controller = FWizard.Controller();
     FOpenedFile = name;
     {
         const QSignalBlocker blocker(cbbSheet);
@@ -109,12 +109,9 @@ void TOpenExcelDlg::edtFilenameChange() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        reader.SetFileName(ToUtf8(name));
-        session.DataFile = ToUtf8(name);
-        reader.SetAllSheets(false);
-        reader.Open();
+        controller.OpenWorkbook(ToUtf8(name));
         const QSignalBlocker blocker(cbbSheet);
-        cbbSheet->addItems(ToQStringList(reader.GetSheetNames()));
+        cbbSheet->addItems(ToQStringList(controller.SheetNames()));
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         ShowMessage(e.what());
@@ -139,18 +136,16 @@ void TOpenExcelDlg::cbbSheetChange() {
     if (cbbSheet->count() == 0 || cbbSheet->currentIndex() < 0) {
         return;
     }
-    TExcelReader& reader = FWizard.Reader();
-    TExcelLoadConfig& session = FWizard.Session();
-    reader.SelectSheet(cbbSheet->currentIndex());
-    session.Sheet = ToUtf8(cbbSheet->currentText());
+    TImportController& controller = FWizard.Controller();
+    controller.SelectSheet(false, cbbSheet->currentIndex());
     FColumns->ClearColumns();
-    for (std::int32_t column = 1; column <= reader.GetColumnCount(); ++column) {
-        const std::string name = Utf16ToUtf8(reader.GetColumnName(column));
-        FColumns->AddColumn(ToQString(ColumnCaption(column)), ToQString(name));
+    const std::vector<std::string>& names = controller.SheetColumnNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        FColumns->AddColumn(ToQString(ColumnCaption(static_cast<std::int32_t>(i + 1))),
+                            ToQString(names[i]));
     }
-    session.Columns = FColumns->SelectedColumns();
-    session.Header = reader.LooksLikeHeader();
-    chkHeader->setChecked(session.Header);
+    controller.SetColumns(FColumns->SelectedColumns());
+    chkHeader->setChecked(controller.Session().Header);
     FillSheetGrid();
 }
 
@@ -160,27 +155,27 @@ void TOpenExcelDlg::chkHeaderClick() {
 }
 
 void TOpenExcelDlg::btnSelectColumnClick() {
-    TExcelLoadConfig& session = FWizard.Session();
+    TImportController& controller = FWizard.Controller();
     if (FColumns->Execute()) {
-        session.Columns = FColumns->SelectedColumns();
+        controller.SetColumns(FColumns->SelectedColumns());
         FillSheetGrid();
     } else {
-        FColumns->SetSelectedColumns(session.Columns);
+        FColumns->SetSelectedColumns(controller.Session().Columns);
     }
 }
 
 void TOpenExcelDlg::FillSheetGrid() {
-    TExcelReader& reader = FWizard.Reader();
-    if (reader.GetBackend() == nullptr || reader.GetSheetCount() < 1) {
+    TImportController& controller = FWizard.Controller();
+    if (!controller.HasWorkbook() || controller.Reader()->GetSheetCount() < 1) {
         return;
     }
-    const TExcelLoadConfig& session = FWizard.Session();
-    lblRows->setText(tr("%1 Rows").arg(reader.GetRowCount()));
-    if (reader.GetRowCount() < 1) {
+    const std::int32_t rows = controller.Reader()->GetRowCount();
+    lblRows->setText(tr("%1 Rows").arg(rows));
+    if (rows < 1) {
         FillWizardGrid(*SheetGrid, {}, {});
         return;
     }
-    const TSheetPreview preview = ReadSheetPreview(reader, session.Columns, session.Header);
+    const TSheetPreview preview = controller.Preview();
     FillWizardGrid(*SheetGrid, preview.Rows, preview.Headings);
 }
 
@@ -197,7 +192,7 @@ void TOpenExcelDlg::btnNextClick() {
             return;
         }
     }
-    if (FWizard.Reader().GetBackend() == nullptr || cbbSheet->count() == 0) {
+    if (!FWizard.Controller().HasWorkbook() || cbbSheet->count() == 0) {
         ShowMessage("Can not open file " + ToUtf8(name));
         edtFilename->Edit()->setFocus();
         return;

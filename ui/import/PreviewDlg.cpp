@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "engine/ExcelLoadConfig.h"
+#include "engine/ImportController.h"
 #include "engine/SessionChecks.h"
 #include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
@@ -94,15 +95,15 @@ TPreviewDlg::TPreviewDlg(TImportWizard& wizard) : TWizardPage(wizard, 3, tr("Pre
 }
 
 void TPreviewDlg::FillPreview() {
-    const TExcelLoadConfig& session = FWizard.Session();
-    TExcelReader& reader = FWizard.Reader();
+    const TImportController& controller = FWizard.Controller();
+    const TExcelLoadConfig& session = controller.Session();
     {
         const QString key = cbbUpdateKey->currentText();
         cbbUpdateKey->clear();
         cbbUpdateKey->addItems(ToQStringList(session.FieldNames()));
         cbbUpdateKey->setCurrentIndex(cbbUpdateKey->findText(key));
     }
-    const std::int32_t rows = reader.GetBackend() != nullptr ? reader.GetRowCount() : 0;
+    const std::int32_t rows = controller.HasWorkbook() ? controller.Reader()->GetRowCount() : 0;
     edtLoadRows->setMaximum(rows);
     edtSkipRows->setMaximum(rows);
     std::vector<std::u16string> headings;
@@ -111,7 +112,7 @@ void TPreviewDlg::FillPreview() {
     }
     TSheetPreview preview;
     if (rows > 0) {
-        preview = ReadSheetPreview(reader, session.Columns, session.Header);
+        preview = controller.Preview();
     }
     FillWizardGrid(*PreviewGrid, preview.Rows, headings);
 }

@@ -6,13 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <algorithm>
 
 #include "database/DataOperator.h"
 #include "database/TableCreator.h"
 #include "engine/Config.h"
 #include "engine/ExcelLoadConfig.h"
+#include "engine/ImportController.h"
 #include "engine/SessionChecks.h"
 #include "input/ExcelReader.h"
 #include "platform/IntegerText.h"
@@ -22,25 +23,20 @@
 #include "ui/common/QtText.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
+#include "ui/import/FieldMapModel.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/PreviewDlg.h"
 
 namespace tavrio {
 
-namespace {
-
-QString CellText(const QTableWidget& grid, int row, int column) {
-    const QTableWidgetItem* item = grid.item(row, column);
-    return item != nullptr ? item->text() : QString();
-}
-
-}  // namespace
-
 TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     : TWizardPage(wizard, 2, tr("Select Table")),
-      FConfig(std::make_unique<TConfig>()),
-      FTableCreator(FConfig->CreateTableCreator()) {
+      FTableCreator(wizard.Dialect().CreateTableCreator()),
+      FFieldModel(new TFieldMapModel(
+          wizard.Controller(),
+          {tr("Excel Column"), tr("Table Field"), tr("Type"), tr("Date Format"), tr("NULLIF")},
+          this)) {
     setObjectName(QStringLiteral("SetTableDlg"));
     FCreateTable = new TCreateTableDlg(this);
     FCreateTable->SetCreator(FTableCreator.get());
@@ -76,23 +72,24 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
 
     auto* lblMap = new QLabel(tr("Columns Map"), this);
     Body()->addWidget(lblMap);
-    FieldGrid = new QTableWidget(0, 5, this);
+    FieldGrid = new QTableView(this);
     FieldGrid->setObjectName(QStringLiteral("FieldGrid"));
     FieldGrid->setAccessibleName(lblMap->text());
     lblMap->setBuddy(FieldGrid);
-    FieldGrid->setHorizontalHeaderLabels(
-        {tr("Excel Column"), tr("Table Field"), tr("Type"), tr("Date Format"), tr("NULLIF")});
+    FieldGrid->setModel(FFieldModel);
     FieldGrid->verticalHeader()->setDefaultSectionSize(25);
-    FieldGrid->setColumnWidth(colExcel, 130);
-    FieldGrid->horizontalHeader()->setSectionResizeMode(colField, QHeaderView::Stretch);
-    FieldGrid->setColumnWidth(colType, 60);
-    FieldGrid->setColumnWidth(colDateFormat, 100);
-    FieldGrid->setColumnWidth(colNullIf, 70);
+    FieldGrid->setColumnWidth(TFieldMapModel::colExcel, 130);
+    FieldGrid->horizontalHeader()->setSectionResizeMode(TFieldMapModel::colField,
+                                                        QHeaderView::Stretch);
+    FieldGrid->setColumnWidth(TFieldMapModel::colType, 60);
+    FieldGrid->setColumnWidth(TFieldMapModel::colDateFormat, 100);
+    FieldGrid->setColumnWidth(TFieldMapModel::colNullIf, 70);
     // The Table Field cells: a drop-down list of the chosen table's fields.
     const auto tableFields = [this](const QModelIndex&) {
-        return QStringList{QString()} + ToQStringList(FFieldNames);
+        return QStringList{QString()} + ToQStringList(FWizard.Controller().TableFieldNames());
     };
-    FieldGrid->setItemDelegateForColumn(colField, new TComboDelegate(tableFields, false, this));
+    FieldGrid->setItemDelegateForColumn(TFieldMapModel::colField,
+                                        new TComboDelegate(tableFields, false, this));
     FieldGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     Body()->addWidget(FieldGrid, 1);
 
@@ -102,12 +99,12 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     btnCancel = AddButton("btnCancel", tr("Cancel"));
 
     // What the dialect does not support is hidden.
-    FieldGrid->setColumnHidden(colDateFormat, !FConfig->HasDateFormats);
-    FieldGrid->setColumnHidden(colType, !FConfig->HasFieldTypes);
-    lblSchema->setVisible(FConfig->HasSchemas);
-    cbbSchema->setVisible(FConfig->HasSchemas);
+    FieldGrid->setColumnHidden(TFieldMapModel::colDateFormat, !FWizard.Dialect().HasDateFormats);
+    FieldGrid->setColumnHidden(TFieldMapModel::colType, !FWizard.Dialect().HasFieldTypes);
+    lblSchema->setVisible(FWizard.Dialect().HasSchemas);
+    cbbSchema->setVisible(FWizard.Dialect().HasSchemas);
 
-    TDataOperator& dataOperator = DataOperator();
+    TDataOperator& dataOperator = FWizard.Dialect().Operator();
     if (dataOperator.IsConnected()) {
         cbbSchema->addItems(ToQStringList(dataOperator.GetSchemaList()));
         const QString defaultSchema = ToQString(dataOperator.GetDefaultSchema());
@@ -128,11 +125,6 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
                     cbbTableChange();
                 }
             }));
-    connect(FieldGrid, &QTableWidget::cellChanged, this, [this](int row, int column) {
-        if (column == colField) {
-            RunGuarded([this, row] { FieldChosen(row); });
-        }
-    });
     connect(btnNew, &QPushButton::clicked, this, Guarded([this] { btnNewClick(); }));
     connect(btnBack, &QPushButton::clicked, this, Guarded([this] { btnBackClick(); }));
     connect(btnNext, &QPushButton::clicked, this, Guarded([this] { btnNextClick(); }));
@@ -146,7 +138,7 @@ void TSetTableDlg::LoadTables() {
     const QString text = cbbTable->currentText();
     cbbTable->clear();
     cbbTable->addItems(
-        ToQStringList(DataOperator().GetTableList(ToUtf8(cbbSchema->currentText()))));
+        ToQStringList(FWizard.Controller().TableList(ToUtf8(cbbSchema->currentText()))));
     cbbTable->setCurrentIndex(-1);
     cbbTable->setEditText(text);
 }
@@ -158,88 +150,19 @@ void TSetTableDlg::cbbSchemaChange() {
 }
 
 void TSetTableDlg::RefreshExcelColumns() {
-    const TExcelLoadConfig& session = FWizard.Session();
-    TExcelReader& reader = FWizard.Reader();
-    const QSignalBlocker blocker(FieldGrid);
-    FieldGrid->setRowCount(static_cast<int>(session.Columns.size()));
-    for (std::size_t i = 0; i < session.Columns.size(); ++i) {
-        QString name;
-        const std::int32_t column = session.Columns[i];
-        if (column >= 1 && column <= reader.GetColumnCount()) {
-            name = ToQString(reader.GetColumnName(column));
-        }
-        auto* item = new QTableWidgetItem(name);
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        FieldGrid->setItem(static_cast<int>(i), colExcel, item);
-    }
-}
-
-void TSetTableDlg::SetRow(int row, const TMappedField& values) {
-    FieldGrid->setItem(row, colField, new QTableWidgetItem(ToQString(values.Field)));
-    auto* type = new QTableWidgetItem(ToQString(values.Type));
-    type->setFlags(type->flags() & ~Qt::ItemIsEditable);
-    FieldGrid->setItem(row, colType, type);
-    FieldGrid->setItem(row, colDateFormat, new QTableWidgetItem(ToQString(values.DateFormat)));
-    FieldGrid->setItem(row, colNullIf, new QTableWidgetItem(ToQString(values.NullIf)));
+    FFieldModel->Reload();
 }
 
 void TSetTableDlg::cbbTableChange() {
-    TDataOperator& dataOperator = DataOperator();
-    const std::string schema = ToUtf8(cbbSchema->currentText());
-    FFieldTypes = dataOperator.GetFieldTypes(schema, ToUtf8(cbbTable->currentText()));
-    FFieldNames = dataOperator.GetFieldNames(FFieldTypes);
-
-    {
-        const QSignalBlocker blocker(FieldGrid);
-        FieldGrid->setRowCount(0);
-    }
-    RefreshExcelColumns();
-    std::vector<std::string> names;
-    for (int row = 0; row < FieldGrid->rowCount(); ++row) {
-        names.push_back(ToUtf8(CellText(*FieldGrid, row, colExcel)));
-    }
-    std::vector<TMappedField> rows(names.size());
-    AutoMapFields(names, FFieldTypes, FWizard.Session().Header, rows);
-    const QSignalBlocker blocker(FieldGrid);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        SetRow(static_cast<int>(i), rows[i]);
-    }
-}
-
-void TSetTableDlg::FieldChosen(int row) {
-    const std::string field = ToUtf8(CellText(*FieldGrid, row, colField));
-    if (field.empty()) {
-        return;
-    }
-    const QSignalBlocker blocker(FieldGrid);
-    auto* type = new QTableWidgetItem(ToQString(FFieldTypes.Value(field)));
-    type->setFlags(type->flags() & ~Qt::ItemIsEditable);
-    FieldGrid->setItem(row, colType, type);
-}
-
-std::vector<TMappedField> TSetTableDlg::MapRows() const {
-    std::vector<TMappedField> rows;
-    for (int row = 0; row < FieldGrid->rowCount(); ++row) {
-        rows.push_back({ToUtf8(CellText(*FieldGrid, row, colField)),
-                        ToUtf8(CellText(*FieldGrid, row, colType)),
-                        ToUtf8(CellText(*FieldGrid, row, colDateFormat)),
-                        ToUtf8(CellText(*FieldGrid, row, colNullIf))});
-    }
-    return rows;
+    FWizard.Controller().SetTable(ToUtf8(cbbSchema->currentText()),
+                                  ToUtf8(cbbTable->currentText()));
+    FFieldModel->Reload();
 }
 
 void TSetTableDlg::btnNewClick() {
-    TExcelReader& reader = FWizard.Reader();
-    const TExcelLoadConfig& session = FWizard.Session();
-    std::vector<std::string> names;
-    const std::int32_t count = reader.GetBackend() != nullptr ? reader.GetColumnCount() : 0;
-    for (std::int32_t column = 1; column <= count; ++column) {
-        names.push_back(Utf16ToUtf8(reader.GetColumnName(column)));
-    }
-    const TNameValueList columns =
-        ProposeTableColumns(names, session.Header, FTableCreator->DefaultDataType());
-    FCreateTable->SetColumns(columns);
-    FCreateTable->SetTableName(ToQString(session.Sheet));
+    const TImportController& controller = FWizard.Controller();
+    FCreateTable->SetColumns(controller.ProposeTable(FTableCreator->DefaultDataType()));
+    FCreateTable->SetTableName(ToQString(controller.Session().Sheet));
     FCreateTable->FillGrid();
     if (!FCreateTable->Execute()) {
         return;
@@ -258,11 +181,10 @@ void TSetTableDlg::btnBackClick() {
 }
 
 void TSetTableDlg::btnNextClick() {
-    TExcelLoadConfig mapping = FWizard.Session();
-    mapping.Schema = ToUtf8(cbbSchema->currentText());
-    mapping.Table = ToUtf8(cbbTable->currentText());
-    mapping.Fields = MapRows();
-    if (const auto problem = ValidateSession(mapping, spMapping)) {
+    TExcelLoadConfig& session = FWizard.Session();
+    session.Schema = ToUtf8(cbbSchema->currentText());
+    session.Table = ToUtf8(cbbTable->currentText());
+    if (const auto problem = ValidateSession(session, spMapping)) {
         ShowMessage(problem->Message);
         if (problem->Place == TSessionProblem::TPlace::Table) {
             cbbTable->setFocus();
@@ -270,13 +192,12 @@ void TSetTableDlg::btnNextClick() {
         }
         const int row = problem->FieldIndex;
         FieldGrid->setFocus();
-        FieldGrid->scrollToItem(FieldGrid->item(std::max(0, row - 1), colExcel),
-                                QAbstractItemView::PositionAtTop);
+        FieldGrid->scrollTo(FFieldModel->index(std::max(0, row - 1), TFieldMapModel::colExcel),
+                            QAbstractItemView::PositionAtTop);
         FieldGrid->clearSelection();
         FieldGrid->selectRow(row);
         return;
     }
-    FWizard.Session() = std::move(mapping);
     FWizard.Page3().ShowInsteadOf(*this);
     FWizard.Page3().FillPreview();
 }

@@ -5,27 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/FieldMapping.h"
+#include "engine/ImportController.h"
 #include "engine/ImportJob.h"
 #include "ui/common/ChildWindow.h"
+#include "ui/import/XlsLoadFormUi.h"
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
 class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
-class QTableWidget;
 
 namespace tavrio {
 
 class TCreateTableDlg;
-class TExcelReader;
-class TFileNameEdit;
+class TFieldMapModel;
+class TPreviewGrids;
 class TSaveSqlDlg;
 class TSelectColumnsDlg;
 class TTableCreator;
@@ -35,11 +26,13 @@ struct TXlsLoadRun;
 // table, and import the rows into the database or a SQL script with progress, Stop and a log;
 // save the settings as a session file and fill the form from one.
 //
-// The form turns its controls into one TImportSettings and hands it to the import job; the row
-// source, the run loop, the monitor and the dialect live in a run state that a running import
-// shares, so closing the form during a run (which stops it) leaves them valid until the run has
-// returned, and the returning run touches nothing of a form that has closed.
-class TXlsLoadForm : public TImportWindow {
+// The workbook, the columns, the table and the mapping live in an import controller (the
+// wizard's pages show one as well), the mapping grid is a view of it, and the form turns its
+// controls into the controller's session for a run. The dialect, the run loop, the monitor and
+// the log view live in a run state that a running import shares, so closing the form during a
+// run (which stops it) leaves them valid until the run has returned, and the returning run
+// touches nothing of a form that has closed.
+class TXlsLoadForm : public TImportWindow, private TXlsLoadFormUi {
     Q_OBJECT
 
 public:
@@ -59,35 +52,10 @@ public:
     QMenu* FileMenu() override;
     void Terminate() override;
 
-    // Source side.
-    void edtFilenameChange();
-    void cbbSheetChange();
-    void chkHeaderClick();
-    void btnSelectColumnClick();
-    void FillPreview();
-    void ResetColumnSelection();
-    // Target side.
-    void cbbSchemaChange();
-    void cbbTableChange();
-    void ApplyTable();
-    void AutoMapFields();
-    void btnNewClick();
-    void btnShowDataClick();
-    void btnShowCountClick();
-    // Commands.
-    void cbbLoadRowsChange();
-    void cbbLoadTypeChange();
-    bool ValidateSettings();
-    void RunImport(TImportTarget target);
-    void StopImport();
-    void btnHelpClick();
-    void SaveSession();
-    void mniFont1Click();
-
     // The selected sheet columns (1-based), the mapping grid's rows, and the session the
     // controls hold.
-    const std::vector<std::int32_t>& SelectedColumns() const { return FColumns; }
-    std::vector<TMappedField> MappedFields() const;
+    const std::vector<std::int32_t>& SelectedColumns() const;
+    const std::vector<TMappedField>& MappedFields() const;
     TExcelLoadConfig CurrentSession() const;
     bool IsRunning() const { return FRunning; }
     // The workbook the row source holds open (empty when none).
@@ -99,80 +67,53 @@ public:
     std::int64_t LastRunLongestGapMs() const { return FLongestGap; }
 
 private:
-    void BuildLayout();
-    QWidget* BuildSourceSection();
-    QWidget* BuildTableSection();
-    QWidget* BuildImportSection();
-    QWidget* BuildLowerPages();
     void ConnectControls();
+    // Source side.
+    void edtFilenameChange();
+    void cbbSheetChange();
+    void btnSelectColumnClick();
+    void FillPreview();
+    void ResetColumnSelection();
+    void SheetGridSelectCell(int column);
+    void mniFontClick();
+    // Target side.
+    void cbbSchemaChange();
+    void cbbTableChange();
+    void ApplyTable();
+    void AutoMapFields();
+    // The preview grid's headings: the mapped fields' names.
+    void ShowFieldHeadings();
+    void FieldGridRowChanged(int row);
+    void btnNewClick();
+    void ShowTableQuery(bool count);
+    // Commands.
+    void cbbLoadRowsChange();
+    void cbbLoadTypeChange();
+    bool ValidateSettings();
+    void RunImport(TImportTarget target);
+    void StopImport();
+    void btnHelpClick();
+    void SaveSession();
+    void ApplySession(const TExcelLoadConfig& session, const QString& fileName);
     // Enables the commands for idle or running.
     void SetRunning(bool running);
-    void SetFieldRowCount(int rows);
-    void SetMappedRow(int row, const TMappedField& field);
-    void SetPreviewHeading(int column, const QString& text);
-    // Column widths fitted to the preview's texts (both grids); FitColumns fits them anew from
-    // the texts the grids hold (after a fill, and after a font is chosen).
-    int FittedWidth(const QTableWidget* grid, const QString& text) const;
-    void FitColumn(QTableWidget* grid, int column, const QString& text);
-    void FitColumns();
-    void FieldGridRowChanged(int row);
-    void SheetGridSelectCell(int column);
-    void FieldCellChanged(int row, int column);
     void Log(const QString& text);
-    std::vector<std::string> ColumnNamesOf(const std::vector<std::int32_t>& columns) const;
-    // Lays a session read from `fileName` over the controls.
-    void ApplySession(const TExcelLoadConfig& session, const QString& fileName);
 
     std::shared_ptr<TXlsLoadRun> FRun;
+    TImportController FController;
     std::unique_ptr<TTableCreator> FTableCreator;
-    std::vector<std::int32_t> FColumns;
-    std::vector<std::string> FSheetColumnNames;
-    TNameValueList FFieldTypes;
-    std::vector<std::string> FFieldNames;
+    TFieldMapModel* FFieldModel;
+    std::unique_ptr<TPreviewGrids> FPreviewGrids;
     bool FClosing = false;
     bool FRunning = false;
     bool FFilling = false;
     TImportOutcome FOutcome = TImportOutcome::NotRun;
     std::int64_t FLongestGap = 0;
-    int FFontPoints = 8;
 
     TSelectColumnsDlg* FSelectColumns;
     TSaveSqlDlg* FSaveSql;
     TCreateTableDlg* FCreateTable;
     QMenu* FFileMenu = nullptr;
-
-    TFileNameEdit* edtFilename;
-    QComboBox* cbbSheet;
-    QLabel* lblRows;
-    QCheckBox* chkHeader;
-    QPushButton* btnSelectColumn;
-    QTableWidget* SheetGrid;
-    QLabel* lblSchema;
-    QComboBox* cbbSchema;
-    QComboBox* cbbTable;
-    QPushButton* btnNew;
-    QPushButton* btnRefresh;
-    QPushButton* btnShowData;
-    QPushButton* btnShowCount;
-    QTableWidget* FieldGrid;
-    QComboBox* cbbLoadRows;
-    QSpinBox* edtLoadRows;
-    QSpinBox* edtSkipRows;
-    QComboBox* cbbLoadType;
-    QLabel* lblUpdateKey;
-    QComboBox* cbbUpdateKey;
-    QPushButton* btnImport;
-    QPushButton* btnSaveSql;
-    QPushButton* btnStop;
-    QPushButton* btnHelp;
-    QTabWidget* pgc1;
-    QTableWidget* PreviewGrid;
-    QProgressBar* pbImport;
-    QLabel* lblNotify;
-    QLabel* lblPercent;
-    QLabel* lblMessage;
-    TFileNameEdit* edtLogFile;
-    QPlainTextEdit* memOutput;
 };
 
 }  // namespace tavrio

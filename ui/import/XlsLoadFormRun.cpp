@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <exception>
 
 #include "engine/ExcelLoadConfig.h"
@@ -24,7 +24,9 @@
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
 #include "ui/database/CreateTableDlg.h"
+#include "ui/import/FieldMapModel.h"
 #include "ui/import/LoadTypeBox.h"
+#include "ui/import/PreviewGrids.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/XlsLoadForm.h"
@@ -60,8 +62,8 @@ bool TXlsLoadForm::ValidateSettings() {
     const TExcelLoadConfig session = CurrentSession();
     std::optional<TSessionProblem> problem = ValidateSession(session, spSource);
     // The run reads the workbook the row source has open: refuse when the box names another.
-    if (!problem &&
-        (!FRun->Reader || QFileInfo(edtFilename->FileName()) != QFileInfo(OpenWorkbook()))) {
+    if (!problem && (!FController.HasWorkbook() ||
+                     QFileInfo(edtFilename->FileName()) != QFileInfo(OpenWorkbook()))) {
         problem = TSessionProblem{TPlace::DataFile, 0, "Can not open file " + session.DataFile};
     }
     if (!problem) {
@@ -94,14 +96,12 @@ bool TXlsLoadForm::ValidateSettings() {
 }
 
 TExcelLoadConfig TXlsLoadForm::CurrentSession() const {
-    TExcelLoadConfig session;
+    TExcelLoadConfig session = FController.Session();
     session.DataFile = ToUtf8(edtFilename->FileName());
     session.Sheet = ToUtf8(cbbSheet->currentText());
     session.Header = chkHeader->isChecked();
     session.Schema = ToUtf8(cbbSchema->currentText());
     session.Table = ToUtf8(cbbTable->currentText());
-    session.Columns = FColumns;
-    session.Fields = MappedFields();
     session.LoadPart = cbbLoadRows->currentIndex() > 0;
     session.LoadRows = edtLoadRows->value();
     session.SkipRows = edtSkipRows->value();
@@ -138,11 +138,11 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
     // The run keeps its state (and the row source it reads) alive whatever happens to the form
     // while window messages are handled between rows.
     const std::shared_ptr<TXlsLoadRun> run = FRun;
-    const std::shared_ptr<TExcelReader> reader = run->Reader;
+    const std::shared_ptr<TExcelReader> reader = FController.Reader();
     run->StopRequested = false;
     run->Loader.SetLogToMemo(true);
     run->Loader.SetLogFile(settings.LogFile);
-    pgc1->setCurrentIndex(1);
+    pgcPages->setCurrentIndex(1);
     memOutput->clear();
     auto* pump = dynamic_cast<TQtMessagePump*>(&MessagePumpService());
     if (pump != nullptr) {
@@ -231,7 +231,7 @@ QMenu* TXlsLoadForm::FileMenu() {
         return FFileMenu;
     }
     FFileMenu = new QMenu(tr("&File"), this);
-    FFileMenu->setObjectName(QStringLiteral("mnuFile1"));
+    FFileMenu->setObjectName(QStringLiteral("mnuFile"));
     // Inside the main window, its Sql Query, Open Sql File and Open Session as well.
     if (window() != this && ChildWindowHost() != nullptr) {
         FFileMenu->addActions(ChildWindowHost()->SharedFileActions());
@@ -308,8 +308,8 @@ void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& 
         FillPreview();
     }
     if (!session.Columns.empty()) {
-        FColumns = session.Columns;
-        FSelectColumns->SetSelectedColumns(FColumns);
+        FController.SetColumns(session.Columns);
+        FSelectColumns->SetSelectedColumns(session.Columns);
         FillPreview();
     }
     const QString schema = ToQString(session.Schema);
@@ -324,10 +324,10 @@ void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& 
     }
     // The session's fields over the automatic mapping: a value the session leaves empty keeps
     // the mapping's.
-    const std::vector<TMappedField> current = MappedFields();
-    for (std::size_t i = 0; i < session.Fields.size() && i < current.size(); ++i) {
+    std::vector<TMappedField>& fields = FController.Session().Fields;
+    for (std::size_t i = 0; i < session.Fields.size() && i < fields.size(); ++i) {
         const TMappedField& stored = session.Fields[i];
-        TMappedField field = current[i];
+        TMappedField& field = fields[i];
         field.Field = stored.Field;
         for (auto [value, target] : {std::pair{&stored.Type, &field.Type},
                                      std::pair{&stored.DateFormat, &field.DateFormat},
@@ -336,8 +336,9 @@ void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& 
                 *target = *value;
             }
         }
-        SetMappedRow(static_cast<int>(i), field);
+        FPreviewGrids->SetFieldHeading(static_cast<int>(i), ToQString(field.Field));
     }
+    FFieldModel->Reload();
     cbbLoadRows->setCurrentIndex(session.LoadPart ? 1 : 0);
     edtLoadRows->setValue(session.LoadRows);
     edtSkipRows->setValue(session.SkipRows);

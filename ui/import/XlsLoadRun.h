@@ -11,13 +11,11 @@
 
 namespace tavrio {
 
-// What an import form's runs work with: the dialect, the row source, the run loop, the progress
+// What an import form's runs work with: the dialect, the run loop, the progress
 // monitor and the log view. The form holds it, and a run in progress holds it too, so it stays
 // valid until the run has returned even when the form is destroyed meanwhile.
 struct TXlsLoadRun {
     TConfig Config;
-    // Replaced when another workbook opens; a run keeps its own reference.
-    std::shared_ptr<TExcelReader> Reader;
     TDataLoader Loader;
     TGUIProgressMonitor Monitor;
     TMemoLogView LogView;

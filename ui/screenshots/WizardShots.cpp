@@ -2,10 +2,11 @@
 // after a run.
 #include <QComboBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "engine/Config.h"
 #include "ui/common/FileNameEdit.h"
+#include "ui/import/FieldMapModel.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/OutputDlg.h"
@@ -28,7 +29,10 @@ TAVRIO_SCREENSHOT(ImportWizard) {
     page1.btnNext->click();
     wizard.Page2().cbbTable->setCurrentText(QStringLiteral("People"));
     // Salary "n/a" stands for NULL, as in examples/demo.xlf, so every row loads.
-    wizard.Page2().FieldGrid->item(3, TSetTableDlg::colNullIf)->setText(QStringLiteral("n/a"));
+    {
+        QAbstractItemModel& mapping = *wizard.Page2().FieldGrid->model();
+        mapping.setData(mapping.index(3, TFieldMapModel::colNullIf), QStringLiteral("n/a"));
+    }
     context.Save(&wizard.Page2(), QStringLiteral("wizard-2-select-table.png"));
 
     wizard.Page2().btnNext->click();

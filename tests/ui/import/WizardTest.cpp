@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "database/UiDatabase.h"
@@ -17,6 +18,7 @@
 #include "support/ProgramRun.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/FileNameEdit.h"
+#include "ui/import/FieldMapModel.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/OutputDlg.h"
@@ -36,10 +38,11 @@ const char kCreatePeople[] =
     "create table [People] ([ID] Long not null CONSTRAINT pk_People PRIMARY KEY, "
     "[Full Name] Text(50), [Born] DateTime, [Salary] Currency, [Active] YesNo, [Code] Text(10))";
 
-QStringList CellTexts(const QTableWidget& grid, int column) {
+QStringList CellTexts(const QTableView& grid, int column) {
     QStringList texts;
-    for (int row = 0; row < grid.rowCount(); ++row) {
-        texts << (grid.item(row, column) ? grid.item(row, column)->text() : QString());
+    const QAbstractItemModel& model = *grid.model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        texts << model.index(row, column).data().toString();
     }
     return texts;
 }
@@ -120,14 +123,14 @@ private slots:
         }
         wizard.Page1().btnNext->click();
         wizard.Page2().cbbTable->setCurrentText(QStringLiteral("ByName"));
-        const QTableWidget& grid = *wizard.Page2().FieldGrid;
-        QCOMPARE(CellTexts(grid, TSetTableDlg::colField), fields);
-        const QStringList nullIfs = CellTexts(grid, TSetTableDlg::colNullIf);
+        const QTableView& grid = *wizard.Page2().FieldGrid;
+        QCOMPARE(CellTexts(grid, TFieldMapModel::colField), fields);
+        const QStringList nullIfs = CellTexts(grid, TFieldMapModel::colNullIf);
         for (int row = 0; row < fields.size(); ++row) {
             QCOMPARE(nullIfs[row], fields[row].isEmpty() ? QString() : QStringLiteral("NULL"));
         }
         if (header) {
-            QCOMPARE(CellTexts(grid, TSetTableDlg::colType).at(0), QStringLiteral("3"));
+            QCOMPARE(CellTexts(grid, TFieldMapModel::colType).at(0), QStringLiteral("3"));
         }
     }
 
@@ -169,8 +172,8 @@ private slots:
     void mapByPositionAndPreview() {
         TImportWizard& wizard = DemoOnPage3();
         const QStringList fields{"ID", "Full Name", "Born", "Salary", "Active", "Code"};
-        QCOMPARE(CellTexts(*wizard.Page2().FieldGrid, TSetTableDlg::colField), fields);
-        QCOMPARE(CellTexts(*wizard.Page2().FieldGrid, TSetTableDlg::colNullIf),
+        QCOMPARE(CellTexts(*wizard.Page2().FieldGrid, TFieldMapModel::colField), fields);
+        QCOMPARE(CellTexts(*wizard.Page2().FieldGrid, TFieldMapModel::colNullIf),
                  QStringList(6, QStringLiteral("NULL")));
         QVERIFY(wizard.Page3().isVisible());
         QVERIFY(!wizard.Page2().isVisible());
@@ -197,10 +200,10 @@ private slots:
         QCOMPARE(wizard.Session().Columns, (std::vector<std::int32_t>{1, 3, 4, 5, 6}));
         QCOMPARE(wizard.Page1().SheetGrid->columnCount(), 5);
         wizard.Page1().btnNext->click();
-        const QTableWidget& grid = *wizard.Page2().FieldGrid;
-        QCOMPARE(CellTexts(grid, TSetTableDlg::colExcel),
+        const QTableView& grid = *wizard.Page2().FieldGrid;
+        QCOMPARE(CellTexts(grid, TFieldMapModel::colExcel),
                  QStringList({"ID", "Born", "Salary", "Active", "Code"}));
-        QCOMPARE(CellTexts(grid, TSetTableDlg::colField),
+        QCOMPARE(CellTexts(grid, TFieldMapModel::colField),
                  QStringList({"ID", "Full Name", "Born", "Salary", "Active"}));
     }
 
@@ -218,7 +221,7 @@ private slots:
         QCOMPARE(messages.Messages,
                  (std::vector<std::string>{"select table name", "please config field #1"}));
         QVERIFY(wizard.Page2().isVisible());
-        QCOMPARE(wizard.Page2().FieldGrid->currentRow(), 0);
+        QCOMPARE(wizard.Page2().FieldGrid->currentIndex().row(), 0);
     }
 
     void cancelOnPageThreeClosesEveryPage() {
@@ -328,7 +331,8 @@ private slots:
         wizard.Page1().btnNext->click();
         wizard.Page2().cbbTable->setCurrentText(QStringLiteral("People"));
         // Salary "n/a" stands for NULL, as in examples/demo.xlf.
-        wizard.Page2().FieldGrid->item(3, TSetTableDlg::colNullIf)->setText(QStringLiteral("n/a"));
+        QAbstractItemModel& mapping = *wizard.Page2().FieldGrid->model();
+        mapping.setData(mapping.index(3, TFieldMapModel::colNullIf), QStringLiteral("n/a"));
         wizard.Page2().btnNext->click();
         wizard.Page3().btnImport->click();
         QCOMPARE(wizard.Page4().memOutput->toPlainText(), QString());

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -28,6 +29,7 @@
 #include "ui/common/FileNameEdit.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/database/UiDatabase.h"
+#include "ui/import/FieldMapModel.h"
 #include "ui/import/ImportFixtures.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
@@ -286,12 +288,12 @@ private slots:
         loadType->setCurrentIndex(1);
         QVERIFY(!Find<QComboBox>(&form, "cbbUpdateKey")->isVisible());
         table->setEditText(QStringLiteral("People"));
-        auto* fields = Find<QTableWidget>(&form, "FieldGrid");
+        auto* fields = Find<QTableView>(&form, "FieldGrid");
         fields->setFixedHeight(fields->horizontalHeader()->height() +
                                fields->verticalHeader()->defaultSectionSize() * 2 + 4);
-        fields->item(2, 0)->setText(QString());
+        fields->model()->setData(fields->model()->index(2, TFieldMapModel::colField), QString());
         form.PressImport();
-        QCOMPARE(fields->currentRow(), 2);
+        QCOMPARE(fields->currentIndex().row(), 2);
         QCOMPARE(fields->verticalScrollBar()->value(), 1);
         // The box names another file than the workbook open: refused.
         ChooseFile(form, SourceFile("examples/missing.xls"));
@@ -319,7 +321,7 @@ private slots:
         const QStringList lines = MemoLines(form);
         QCOMPARE(lines.first(), QStringLiteral("Start Load"));
         QCOMPARE(lines.last(), QStringLiteral("End Load"));
-        QCOMPARE(Find<QTabWidget>(&form, "pgc1")->currentIndex(), 1);
+        QCOMPARE(Find<QTabWidget>(&form, "pgcPages")->currentIndex(), 1);
         QVERIFY(Find<QLabel>(&form, "lblMessage")->text().startsWith(QStringLiteral("5 records")));
         QCOMPARE(Find<QLabel>(&form, "lblPercent")->text(), QStringLiteral("100 %"));
         const QStringList fromForm = People();
@@ -681,7 +683,7 @@ private slots:
 
         int points = 8;
         TModalAnswers answers;
-        answers.Handlers[QStringLiteral("FontDialog1")] = [&points](QDialog& dialog) {
+        answers.Handlers[QStringLiteral("dlgFont")] = [&points](QDialog& dialog) {
             auto& fonts = static_cast<QFontDialog&>(dialog);
             QFont font = fonts.currentFont();
             font.setPointSize(points);
@@ -689,7 +691,7 @@ private slots:
             fonts.accept();
             return fonts.result();
         };
-        auto* action = form.findChild<QAction*>(QStringLiteral("mniFont1"));
+        auto* action = form.findChild<QAction*>(QStringLiteral("mniFont"));
         action->trigger();
         const int smallWidth = preview->columnWidth(1);
         points = 16;

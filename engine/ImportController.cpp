@@ -1,0 +1,93 @@
+#include "engine/ImportController.h"
+
+#include "database/DataOperator.h"
+#include "input/ExcelReader.h"
+
+namespace tavrio {
+
+TImportController::TImportController(TDataOperator& data) : FData(data) {}
+
+TImportController::~TImportController() = default;
+
+void TImportController::OpenWorkbook(const std::string& fileName) {
+    std::shared_ptr<TExcelReader> reader = tavrio::OpenWorkbook(fileName);
+    FReader = std::move(reader);
+    FSession.DataFile = fileName;
+    FSheetColumnNames.clear();
+}
+
+std::vector<std::string> TImportController::SheetNames() const {
+    return FReader ? FReader->GetSheetNames() : std::vector<std::string>();
+}
+
+TSheetSummary TImportController::SelectSheet(bool allSheets, std::int32_t index) {
+    TSheetSummary summary = SelectPreviewSheet(*FReader, allSheets, index);
+    FSheetColumnNames = summary.ColumnNames;
+    FSession.Sheet = allSheets ? std::string("All") : FReader->GetSheetNames().at(index);
+    FSession.Header = summary.LooksLikeHeader;
+    std::vector<std::int32_t> columns;
+    for (std::size_t i = 0; i < FSheetColumnNames.size(); ++i) {
+        columns.push_back(static_cast<std::int32_t>(i + 1));
+    }
+    SetColumns(std::move(columns));
+    return summary;
+}
+
+void TImportController::SetColumns(std::vector<std::int32_t> columns) {
+    FSession.Columns = std::move(columns);
+    FSession.Fields.resize(FSession.Columns.size());
+}
+
+std::vector<std::string> TImportController::ChosenColumnNames() const {
+    std::vector<std::string> names;
+    names.reserve(FSession.Columns.size());
+    for (const std::int32_t column : FSession.Columns) {
+        const bool known =
+            column >= 1 && static_cast<std::size_t>(column) <= FSheetColumnNames.size();
+        names.push_back(known ? FSheetColumnNames[static_cast<std::size_t>(column - 1)]
+                              : std::string());
+    }
+    return names;
+}
+
+TSheetPreview TImportController::Preview() const {
+    return ReadSheetPreview(*FReader, FSession.Columns, FSession.Header);
+}
+
+std::vector<std::string> TImportController::TableList(const std::string& schema) {
+    return FData.GetTableList(schema);
+}
+
+TMappingKind TImportController::SetTable(const std::string& schema, const std::string& table) {
+    FSession.Schema = schema;
+    FSession.Table = table;
+    FFieldTypes.Clear();
+    if (!table.empty() && FData.IsConnected()) {
+        try {
+            FFieldTypes = FData.GetFieldTypes(schema, table);
+        } catch (const std::exception&) {
+            FFieldTypes.Clear();  // a name that is no table gives no fields
+        }
+    }
+    FFieldNames = FData.GetFieldNames(FFieldTypes);
+    FSession.Fields.assign(FSession.Columns.size(), TMappedField());
+    return AutoMap();
+}
+
+TMappingKind TImportController::AutoMap() {
+    return AutoMapFields(ChosenColumnNames(), FFieldTypes, FSession.Header, FSession.Fields);
+}
+
+void TImportController::ChooseField(std::size_t row, const std::string& field) {
+    TMappedField& entry = FSession.Fields.at(row);
+    entry.Field = field;
+    if (!field.empty()) {
+        entry.Type = FFieldTypes.Value(field);
+    }
+}
+
+TNameValueList TImportController::ProposeTable(const std::string& defaultType) const {
+    return ProposeTableColumns(FSheetColumnNames, FSession.Header, defaultType);
+}
+
+}  // namespace tavrio

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+namespace tavrio {
+
+class TImportController;
+
+// The mapping rows of an import controller as a grid: one row per chosen column with the
+// column's first-row text, the field it goes to, the field's type, its date format and the cell
+// text that stands for NULL. The field, date format and NULLIF cells are editable; choosing a
+// field brings its type from the table.
+//
+// Changes the controller makes itself (a new table, other columns, the automatic mapping, a
+// session laid over it) reach the grid through Reload.
+class TFieldMapModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum TColumn { colExcel, colField, colType, colDateFormat, colNullIf, kColumnCount };
+
+    // `headings`: the five column headings. The controller must outlive the model.
+    TFieldMapModel(TImportController& controller, QStringList headings, QObject* parent);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // The grid shows the controller's rows anew.
+    void Reload();
+
+signals:
+    // The user chose a field (not an empty one) for the row.
+    void fieldChosen(int row, const QString& field);
+
+private:
+    TImportController& FController;
+    QStringList FHeadings;
+};
+
+}  // namespace tavrio
