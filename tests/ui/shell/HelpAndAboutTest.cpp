@@ -10,7 +10,7 @@
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/HyperLink.h"
 #include "ui/common/QtText.h"
-#include "ui/database/MyConnect.h"
+#include "ui/database/LogonDlg.h"
 #include "ui/shell/AboutBox.h"
 #include "ui/shell/VersionLabel.h"
 
@@ -123,7 +123,7 @@ private slots:
     // once the folder is there, it is found once and the topic shows.
     void helpIsFoundOnceAndItsAbsenceIsLogged() {
         TCapturedMessages messages;
-        TfmMyConnect dialog;
+        TLogonDlg dialog;
         dialog.show();
         auto* help = Find<QPushButton>(&dialog, "btnHelp");
 
