@@ -15,8 +15,8 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/QtServices.h"
-#include "ui/database/MyConnect.h"
-#include "ui/database/Office2007NotifyDlg.h"
+#include "ui/database/LogonDlg.h"
+#include "ui/database/ProviderNoticeDlg.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/WindowClasses.h"
 
@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
     const bool logonMode = std::strcmp(argv[1], "logon") == 0;
     TApplication application(argc, argv);
     InstallQtServices();
-    TOffice2007NotifyDlg notice;
+    TProviderNoticeDlg notice;
     DataOperator();
-    TfmMyConnect logon;
+    TLogonDlg logon;
     RegisterWindowClasses();
 
     if (logonMode) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "input/xlsx/AdoExcelObject.h"
 #include "input/xlsx/PackageExcelObject.h"
+#include "input/xlsx/ProviderExcelObject.h"
 #include "platform/UiServices.h"
 #include "tests/support/PackageBuilder.h"
 
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     {
-        tavrio::TAdoExcelObject provider(tavrio::TRegionalSettings::EnUS());
+        tavrio::TProviderExcelObject provider(tavrio::TRegionalSettings::EnUS());
         ReadAll(provider, package);
     }
     {

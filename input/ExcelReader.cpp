@@ -4,8 +4,8 @@
 #include <new>
 
 #include "input/xls/NativeExcelObject.h"
-#include "input/xlsx/AdoExcelObject.h"
 #include "input/xlsx/PackageExcelObject.h"
+#include "input/xlsx/ProviderExcelObject.h"
 #include "platform/Exception.h"
 #include "platform/NameValueList.h"
 #include "platform/StringFormat.h"
@@ -50,7 +50,7 @@ bool TExcelReader::IsPackageWorkbook(std::string_view fileName) {
 
 std::unique_ptr<TExcelObject> TExcelReader::CreateBackend(const std::string& fileName) {
     if (IsProviderWorkbook(fileName)) {
-        return std::make_unique<TAdoExcelObject>();
+        return std::make_unique<TProviderExcelObject>();
     }
     if (IsPackageWorkbook(fileName)) {
         return std::make_unique<TPackageExcelObject>();

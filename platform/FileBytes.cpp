@@ -120,36 +120,35 @@ TFileBytes::TFileBytes(const std::string& fileName) {
         CannotOpen(fileName, EISDIR);
     }
     if (S_ISREG(info.st_mode)) {
-        size_ = static_cast<std::size_t>(info.st_size);
-        if (size_ == 0) {
+        FSize = static_cast<std::size_t>(info.st_size);
+        if (FSize == 0) {
             return;
         }
         // MAP_POPULATE maps every page at once instead of one fault per page.
-        void* mapped =
-            ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Fd, 0);
+        void* mapped = ::mmap(nullptr, FSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Fd, 0);
         if (mapped != MAP_FAILED) {
-            region_ = ClaimRegion(mapped, size_);
-            if (region_ >= 0) {
-                data_ = static_cast<const std::uint8_t*>(mapped);
+            FRegion = ClaimRegion(mapped, FSize);
+            if (FRegion >= 0) {
+                FData = static_cast<const std::uint8_t*>(mapped);
                 return;
             }
-            ::munmap(mapped, size_);  // no guard left for it: read it instead
+            ::munmap(mapped, FSize);  // no guard left for it: read it instead
         }
     }
     // Read it whole, the room doubling as the bytes arrive; a regular file up to the size it
     // had (shorter when it was cut meanwhile).
     const bool regular = S_ISREG(info.st_mode);
-    std::size_t capacity = regular ? size_ : std::size_t{1} << 16;
+    std::size_t capacity = regular ? FSize : std::size_t{1} << 16;
     std::size_t filled = 0;
-    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    FBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     while (!regular || filled < capacity) {
         if (filled == capacity) {
             auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(2 * capacity);
-            std::memcpy(grown.get(), buffer_.get(), filled);
-            buffer_ = std::move(grown);
+            std::memcpy(grown.get(), FBuffer.get(), filled);
+            FBuffer = std::move(grown);
             capacity *= 2;
         }
-        const ssize_t n = ::read(file.Fd, buffer_.get() + filled, capacity - filled);
+        const ssize_t n = ::read(file.Fd, FBuffer.get() + filled, capacity - filled);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -161,29 +160,29 @@ TFileBytes::TFileBytes(const std::string& fileName) {
         }
         filled += static_cast<std::size_t>(n);
     }
-    data_ = buffer_.get();
-    size_ = filled;
+    FData = FBuffer.get();
+    FSize = filled;
 }
 
 TFileBytes::TFileBytes(TFileBytes&& other) noexcept
-    : data_(other.data_),
-      size_(other.size_),
-      region_(other.region_),
-      buffer_(std::move(other.buffer_)) {
-    other.data_ = nullptr;
-    other.size_ = 0;
-    other.region_ = -1;
+    : FData(other.FData),
+      FSize(other.FSize),
+      FRegion(other.FRegion),
+      FBuffer(std::move(other.FBuffer)) {
+    other.FData = nullptr;
+    other.FSize = 0;
+    other.FRegion = -1;
 }
 
 TFileBytes::~TFileBytes() {
-    if (region_ >= 0) {
-        ReleaseRegion(region_);
-        ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    if (FRegion >= 0) {
+        ReleaseRegion(FRegion);
+        ::munmap(const_cast<std::uint8_t*>(FData), FSize);
     }
 }
 
 bool TFileBytes::Intact() const {
-    return region_ < 0 || !gRegions[region_].Lost.load(std::memory_order_relaxed);
+    return FRegion < 0 || !gRegions[FRegion].Lost.load(std::memory_order_relaxed);
 }
 
 }  // namespace tavrio

@@ -26,15 +26,15 @@ public:
     TFileBytes(const TFileBytes&) = delete;
     TFileBytes& operator=(const TFileBytes&) = delete;
 
-    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+    std::span<const std::uint8_t> Bytes() const { return {FData, FSize}; }
     // False when part of the mapped file vanished while it was mapped.
     bool Intact() const;
 
 private:
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    int region_ = -1;  // the guarded mapping's slot; -1 when the bytes were read
-    std::unique_ptr<std::uint8_t[]> buffer_;
+    const std::uint8_t* FData = nullptr;
+    std::size_t FSize = 0;
+    int FRegion = -1;  // the guarded mapping's slot; -1 when the bytes were read
+    std::unique_ptr<std::uint8_t[]> FBuffer;
 };
 
 }  // namespace tavrio

@@ -112,25 +112,25 @@ std::string IconvName(TCodePage codePage) {
 class IconvCache {
 public:
     ~IconvCache() {
-        for (auto& [key, cd] : handles_) {
+        for (auto& [key, cd] : FHandles) {
             iconv_close(cd);
         }
     }
     // Returns (iconv_t)-1 when iconv does not know the code page.
     iconv_t Get(const std::string& to, const std::string& from) {
         const std::string key = to + "<" + from;
-        auto it = handles_.find(key);
-        if (it != handles_.end()) {
+        auto it = FHandles.find(key);
+        if (it != FHandles.end()) {
             return it->second;
         }
         iconv_t cd = iconv_open(to.c_str(), from.c_str());
-        handles_.emplace(key, cd);
+        FHandles.emplace(key, cd);
         return cd;
     }
     std::mutex mutex;
 
 private:
-    std::unordered_map<std::string, iconv_t> handles_;
+    std::unordered_map<std::string, iconv_t> FHandles;
 };
 
 IconvCache& Cache() {

@@ -32,11 +32,11 @@ inline double LoadF64(const std::uint8_t* p) {
 // past the end.
 class TByteReader {
 public:
-    explicit TByteReader(std::span<const std::uint8_t> data) : data_(data) {}
+    explicit TByteReader(std::span<const std::uint8_t> data) : FData(data) {}
 
-    std::size_t Position() const { return pos_; }
-    std::size_t Remaining() const { return data_.size() - pos_; }
-    std::size_t Size() const { return data_.size(); }
+    std::size_t Position() const { return FPos; }
+    std::size_t Remaining() const { return FData.size() - FPos; }
+    std::size_t Size() const { return FData.size(); }
 
     std::uint8_t U8() { return *Take(1); }
     std::uint16_t U16() { return LoadU16(Take(2)); }
@@ -45,10 +45,10 @@ public:
     void Skip(std::size_t count) { Take(count); }
     std::span<const std::uint8_t> Bytes(std::size_t count) { return {Take(count), count}; }
     void Seek(std::size_t position) {
-        if (position > data_.size()) {
-            Fail(position - pos_);
+        if (position > FData.size()) {
+            Fail(position - FPos);
         }
-        pos_ = position;
+        FPos = position;
     }
 
 private:
@@ -56,17 +56,17 @@ private:
         if (count > Remaining()) {
             Fail(count);
         }
-        const std::uint8_t* p = data_.data() + pos_;
-        pos_ += count;
+        const std::uint8_t* p = FData.data() + FPos;
+        FPos += count;
         return p;
     }
     [[noreturn]] void Fail(std::size_t count) const {
         throw TException(Format("The record ends too early: %zu bytes needed at offset %zu of %zu",
-                                count, pos_, data_.size()));
+                                count, FPos, FData.size()));
     }
 
-    std::span<const std::uint8_t> data_;
-    std::size_t pos_ = 0;
+    std::span<const std::uint8_t> FData;
+    std::size_t FPos = 0;
 };
 
 }  // namespace tavrio

@@ -16,11 +16,11 @@ void TCellValues::TUnmap::operator()(TCell* chunk) const {
 }
 
 TCell* TCellValues::NewBlock() {
-    if (blocks_.size() < kSmallBlocks) {
-        smallBlocks_.push_back(std::make_unique_for_overwrite<TCell[]>(kBlockSize));
-        return smallBlocks_.back().get();
+    if (FBlocks.size() < kSmallBlocks) {
+        FSmallBlocks.push_back(std::make_unique_for_overwrite<TCell[]>(kBlockSize));
+        return FSmallBlocks.back().get();
     }
-    if (chunkBlocksLeft_ == 0) {
+    if (FChunkBlocksLeft == 0) {
         // A chunk aligned to its own size, so that the system can back it with huge pages.
         constexpr std::size_t kChunkBytes = kChunkBlocks * kBlockSize * sizeof(TCell);
         void* room = ::mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE,
@@ -38,61 +38,61 @@ TCell* TCellValues::NewBlock() {
                      at + 2 * kChunkBytes - aligned - kChunkBytes);
         }
         ::madvise(reinterpret_cast<void*>(aligned), kChunkBytes, MADV_HUGEPAGE);
-        chunks_.emplace_back(reinterpret_cast<TCell*>(aligned), TUnmap{kChunkBytes});
-        chunkBlocksLeft_ = kChunkBlocks;
+        FChunks.emplace_back(reinterpret_cast<TCell*>(aligned), TUnmap{kChunkBytes});
+        FChunkBlocksLeft = kChunkBlocks;
     }
-    TCell* block = chunks_.back().get() + (kChunkBlocks - chunkBlocksLeft_) * kBlockSize;
-    --chunkBlocksLeft_;
+    TCell* block = FChunks.back().get() + (kChunkBlocks - FChunkBlocksLeft) * kBlockSize;
+    --FChunkBlocksLeft;
     return block;
 }
 
 void TCellValues::Clear() {
-    blocks_.clear();
-    smallBlocks_.clear();
-    chunks_.clear();
-    chunkBlocksLeft_ = 0;
-    rows_.clear();
-    count_ = 0;
-    ordered_ = true;
-    lastRowIndex_ = lastCellIndex_ = 0;
+    FBlocks.clear();
+    FSmallBlocks.clear();
+    FChunks.clear();
+    FChunkBlocksLeft = 0;
+    FRows.clear();
+    FCount = 0;
+    FOrdered = true;
+    FLastRowIndex = FLastCellIndex = 0;
 }
 
 void TCellValues::Append(const TCell& cell) {
-    if ((count_ & (kBlockSize - 1)) == 0) {
-        if (count_ >= std::numeric_limits<std::uint32_t>::max() - kBlockSize) {
+    if ((FCount & (kBlockSize - 1)) == 0) {
+        if (FCount >= std::numeric_limits<std::uint32_t>::max() - kBlockSize) {
             throw TException("The sheet holds more cells than can be read");
         }
-        blocks_.push_back(NewBlock());
+        FBlocks.push_back(NewBlock());
     }
-    At(count_) = cell;
-    ++count_;
+    At(FCount) = cell;
+    ++FCount;
 }
 
 void TCellValues::StoreSlow(std::uint32_t row, const TCell& cell) {
-    if (count_ == 0) {
-        firstRow_ = lastRow_ = row;
-        firstColumn_ = lastColumn_ = cell.Column;
+    if (FCount == 0) {
+        FFirstRow = FLastRow = row;
+        FFirstColumn = FLastColumn = cell.Column;
     } else {
-        firstRow_ = std::min(firstRow_, row);
-        lastRow_ = std::max(lastRow_, row);
-        firstColumn_ = std::min(firstColumn_, cell.Column);
-        lastColumn_ = std::max(lastColumn_, cell.Column);
+        FFirstRow = std::min(FFirstRow, row);
+        FLastRow = std::max(FLastRow, row);
+        FFirstColumn = std::min(FFirstColumn, cell.Column);
+        FLastColumn = std::max(FLastColumn, cell.Column);
     }
-    if (rows_.empty() || row > rows_.back().Number) {
-        rows_.push_back(Row{row, static_cast<std::uint32_t>(count_)});
+    if (FRows.empty() || row > FRows.back().Number) {
+        FRows.push_back(Row{row, static_cast<std::uint32_t>(FCount)});
         Append(cell);
         return;
     }
-    if (row == rows_.back().Number) {
-        if (cell.Column > At(count_ - 1).Column) {
+    if (row == FRows.back().Number) {
+        if (cell.Column > At(FCount - 1).Column) {
             Append(cell);
             return;
         }
-        if (ordered_) {
+        if (FOrdered) {
             // A cell of the current row again, or to its left: replace in place when present.
-            const std::size_t first = rows_.back().First;
+            const std::size_t first = FRows.back().First;
             std::size_t lo = first;
-            std::size_t hi = count_;
+            std::size_t hi = FCount;
             while (lo < hi) {
                 const std::size_t mid = lo + (hi - lo) / 2;
                 if (At(mid).Column < cell.Column) {
@@ -101,23 +101,23 @@ void TCellValues::StoreSlow(std::uint32_t row, const TCell& cell) {
                     hi = mid;
                 }
             }
-            if (lo < count_ && At(lo).Column == cell.Column) {
+            if (lo < FCount && At(lo).Column == cell.Column) {
                 At(lo) = cell;
                 return;
             }
         }
-        ordered_ = false;
+        FOrdered = false;
         Append(cell);
         return;
     }
-    ordered_ = false;
-    rows_.push_back(Row{row, static_cast<std::uint32_t>(count_)});
+    FOrdered = false;
+    FRows.push_back(Row{row, static_cast<std::uint32_t>(FCount)});
     Append(cell);
 }
 
 void TCellValues::Finish() {
-    lastRowIndex_ = lastCellIndex_ = 0;
-    if (ordered_) {
+    FLastRowIndex = FLastCellIndex = 0;
+    if (FOrdered) {
         return;
     }
     // Sort (row, column, order of storing); of equal places the last stored wins.
@@ -126,10 +126,10 @@ void TCellValues::Finish() {
         std::uint32_t Index;
     };
     std::vector<Key> keys;
-    keys.reserve(count_);
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        const std::uint64_t rowPart = static_cast<std::uint64_t>(rows_[r].Number) << 16;
-        for (std::size_t i = rows_[r].First; i < RowEnd(r); ++i) {
+    keys.reserve(FCount);
+    for (std::size_t r = 0; r < FRows.size(); ++r) {
+        const std::uint64_t rowPart = static_cast<std::uint64_t>(FRows[r].Number) << 16;
+        for (std::size_t i = FRows[r].First; i < RowEnd(r); ++i) {
             keys.push_back(Key{rowPart | At(i).Column, static_cast<std::uint32_t>(i)});
         }
     }
@@ -152,39 +152,39 @@ void TCellValues::Finish() {
 }
 
 std::size_t TCellValues::FindRow(std::uint32_t row) const {
-    auto it = std::lower_bound(rows_.begin(), rows_.end(), row,
+    auto it = std::lower_bound(FRows.begin(), FRows.end(), row,
                                [](const Row& r, std::uint32_t n) { return r.Number < n; });
-    if (it == rows_.end() || it->Number != row) {
-        return rows_.size();
+    if (it == FRows.end() || it->Number != row) {
+        return FRows.size();
     }
-    return static_cast<std::size_t>(it - rows_.begin());
+    return static_cast<std::size_t>(it - FRows.begin());
 }
 
 const TCell* TCellValues::FindSlow(std::uint16_t column, std::uint32_t row) const {
-    if (rows_.empty()) {
+    if (FRows.empty()) {
         return nullptr;
     }
-    std::size_t r = lastRowIndex_;
-    if (r >= rows_.size() || rows_[r].Number != row) {
-        if (r + 1 < rows_.size() && rows_[r + 1].Number == row) {
+    std::size_t r = FLastRowIndex;
+    if (r >= FRows.size() || FRows[r].Number != row) {
+        if (r + 1 < FRows.size() && FRows[r + 1].Number == row) {
             ++r;
         } else {
             r = FindRow(row);
-            if (r == rows_.size()) {
+            if (r == FRows.size()) {
                 return nullptr;
             }
         }
-        lastRowIndex_ = r;
-        lastCellIndex_ = rows_[r].First;
+        FLastRowIndex = r;
+        FLastCellIndex = FRows[r].First;
     }
-    const std::size_t begin = rows_[r].First;
+    const std::size_t begin = FRows[r].First;
     const std::size_t end = RowEnd(r);
-    std::size_t c = lastCellIndex_;
+    std::size_t c = FLastCellIndex;
     if (c >= begin && c < end && At(c).Column == column) {
         return &At(c);
     }
     if (c + 1 >= begin && c + 1 < end && At(c + 1).Column == column) {
-        lastCellIndex_ = c + 1;
+        FLastCellIndex = c + 1;
         return &At(c + 1);
     }
     std::size_t lo = begin;
@@ -198,7 +198,7 @@ const TCell* TCellValues::FindSlow(std::uint16_t column, std::uint32_t row) cons
         }
     }
     if (lo < end && At(lo).Column == column) {
-        lastCellIndex_ = lo;
+        FLastCellIndex = lo;
         return &At(lo);
     }
     return nullptr;

@@ -57,11 +57,11 @@ public:
     // format.
     void Store(std::uint32_t row, const TCell& cell) {
         // Row order with room in the last block: the common case, kept inline.
-        if (count_ != 0 && (count_ & (kBlockSize - 1)) != 0 && row == rows_.back().Number &&
-            cell.Column > At(count_ - 1).Column) {
-            lastColumn_ = std::max(lastColumn_, cell.Column);
-            At(count_) = cell;
-            ++count_;
+        if (FCount != 0 && (FCount & (kBlockSize - 1)) != 0 && row == FRows.back().Number &&
+            cell.Column > At(FCount - 1).Column) {
+            FLastColumn = std::max(FLastColumn, cell.Column);
+            At(FCount) = cell;
+            ++FCount;
             return;
         }
         StoreSlow(row, cell);
@@ -70,15 +70,15 @@ public:
     void Finish();
     const TCell* Find(std::uint16_t column, std::uint32_t row) const {
         // Along a row: the remembered cell or the one after it.
-        if (lastRowIndex_ < rows_.size() && rows_[lastRowIndex_].Number == row) {
-            const std::size_t end = RowEnd(lastRowIndex_);
-            std::size_t c = lastCellIndex_;
+        if (FLastRowIndex < FRows.size() && FRows[FLastRowIndex].Number == row) {
+            const std::size_t end = RowEnd(FLastRowIndex);
+            std::size_t c = FLastCellIndex;
             if (c < end) {
                 if (At(c).Column == column) {
                     return &At(c);
                 }
                 if (++c < end && At(c).Column == column) {
-                    lastCellIndex_ = c;
+                    FLastCellIndex = c;
                     return &At(c);
                 }
             }
@@ -86,13 +86,13 @@ public:
         return FindSlow(column, row);
     }
 
-    std::size_t Count() const { return count_; }
-    bool Empty() const { return count_ == 0; }
+    std::size_t Count() const { return FCount; }
+    bool Empty() const { return FCount == 0; }
     // The extent of the stored cells; meaningful when not Empty.
-    std::uint32_t FirstRow() const { return firstRow_; }
-    std::uint32_t LastRow() const { return lastRow_; }
-    std::uint16_t FirstColumn() const { return firstColumn_; }
-    std::uint16_t LastColumn() const { return lastColumn_; }
+    std::uint32_t FirstRow() const { return FFirstRow; }
+    std::uint32_t LastRow() const { return FLastRow; }
+    std::uint16_t FirstColumn() const { return FFirstColumn; }
+    std::uint16_t LastColumn() const { return FLastColumn; }
 
 private:
     static constexpr std::size_t kBlockBits = 12;
@@ -111,33 +111,33 @@ private:
         void operator()(TCell* chunk) const;
     };
 
-    TCell& At(std::size_t index) { return blocks_[index >> kBlockBits][index & (kBlockSize - 1)]; }
+    TCell& At(std::size_t index) { return FBlocks[index >> kBlockBits][index & (kBlockSize - 1)]; }
     const TCell& At(std::size_t index) const {
-        return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
+        return FBlocks[index >> kBlockBits][index & (kBlockSize - 1)];
     }
     void Append(const TCell& cell);
     void StoreSlow(std::uint32_t row, const TCell& cell);
     const TCell* FindSlow(std::uint16_t column, std::uint32_t row) const;
     std::size_t RowEnd(std::size_t rowIndex) const {
-        return rowIndex + 1 < rows_.size() ? rows_[rowIndex + 1].First : count_;
+        return rowIndex + 1 < FRows.size() ? FRows[rowIndex + 1].First : FCount;
     }
     std::size_t FindRow(std::uint32_t row) const;
 
     TCell* NewBlock();
 
-    std::vector<TCell*> blocks_;
-    std::vector<std::unique_ptr<TCell[]>> smallBlocks_;
-    std::vector<std::unique_ptr<TCell, TUnmap>> chunks_;
-    std::size_t chunkBlocksLeft_ = 0;
-    std::vector<Row> rows_;
-    std::size_t count_ = 0;
-    bool ordered_ = true;
-    std::uint32_t firstRow_ = 0;
-    std::uint32_t lastRow_ = 0;
-    std::uint16_t firstColumn_ = 0;
-    std::uint16_t lastColumn_ = 0;
-    mutable std::size_t lastRowIndex_ = 0;
-    mutable std::size_t lastCellIndex_ = 0;
+    std::vector<TCell*> FBlocks;
+    std::vector<std::unique_ptr<TCell[]>> FSmallBlocks;
+    std::vector<std::unique_ptr<TCell, TUnmap>> FChunks;
+    std::size_t FChunkBlocksLeft = 0;
+    std::vector<Row> FRows;
+    std::size_t FCount = 0;
+    bool FOrdered = true;
+    std::uint32_t FFirstRow = 0;
+    std::uint32_t FLastRow = 0;
+    std::uint16_t FFirstColumn = 0;
+    std::uint16_t FLastColumn = 0;
+    mutable std::size_t FLastRowIndex = 0;
+    mutable std::size_t FLastCellIndex = 0;
 };
 
 }  // namespace tavrio

@@ -110,18 +110,18 @@ bool TCompoundFile::IsCompoundFile(const std::uint8_t* data, std::size_t size) {
 }
 
 TCompoundFile::TCompoundFile(std::string fileName, std::vector<std::uint8_t> bytes)
-    : fileName_(std::move(fileName)), owned_(std::move(bytes)), bytes_(owned_) {
+    : FFileName(std::move(fileName)), FOwned(std::move(bytes)), FBytes(FOwned) {
     Parse();
 }
 
 TCompoundFile::TCompoundFile(std::string fileName, std::span<const std::uint8_t> bytes)
-    : fileName_(std::move(fileName)), bytes_(bytes) {
+    : FFileName(std::move(fileName)), FBytes(bytes) {
     Parse();
 }
 
 void TCompoundFile::Parse() {
-    if (!IsCompoundFile(bytes_.data(), bytes_.size())) {
-        throw TException(Format("The file \"%s\" is not a compound file", fileName_.c_str()));
+    if (!IsCompoundFile(FBytes.data(), FBytes.size())) {
+        throw TException(Format("The file \"%s\" is not a compound file", FFileName.c_str()));
     }
     ReadHeader();
     ReadFat();
@@ -142,30 +142,30 @@ TCompoundFile TCompoundFile::FromFile(const std::string& fileName) {
 }
 
 void TCompoundFile::Damaged(const std::string& what) const {
-    throw TException(Format("The file \"%s\" is damaged: %s", fileName_.c_str(), what.c_str()));
+    throw TException(Format("The file \"%s\" is damaged: %s", FFileName.c_str(), what.c_str()));
 }
 
 std::uint64_t TCompoundFile::SectorOffset(std::uint32_t sector) const {
-    return (static_cast<std::uint64_t>(sector) + 1) << sectorShift_;
+    return (static_cast<std::uint64_t>(sector) + 1) << FSectorShift;
 }
 
 const std::uint8_t* TCompoundFile::WholeSector(std::uint32_t sector, const char* what) const {
-    if (sector >= sectorCount_) {
+    if (sector >= FSectorCount) {
         Damaged(Format("%s sector %u lies beyond the %u sectors of the file", what, sector,
-                       sectorCount_));
+                       FSectorCount));
     }
     const std::uint64_t offset = SectorOffset(sector);
-    if (offset + sectorSize_ > bytes_.size()) {
+    if (offset + FSectorSize > FBytes.size()) {
         Damaged(Format("the file ends inside %s sector %u", what, sector));
     }
-    return bytes_.data() + offset;
+    return FBytes.data() + offset;
 }
 
 void TCompoundFile::ReadHeader() {
-    if (bytes_.size() < kHeaderSize) {
+    if (FBytes.size() < kHeaderSize) {
         Damaged("the file ends inside its header");
     }
-    const std::uint8_t* h = bytes_.data();
+    const std::uint8_t* h = FBytes.data();
     const std::uint16_t version = U16(h + kMajorVersionAt);
     const std::uint16_t shift = U16(h + kSectorShiftAt);
     if ((version != 3 && version != 4) || (shift != 9 && shift != 12)) {
@@ -174,59 +174,59 @@ void TCompoundFile::ReadHeader() {
     if (U16(h + kMiniSectorShiftAt) != kMiniSectorShift) {
         Damaged(Format("unsupported mini sector shift %u", U16(h + kMiniSectorShiftAt)));
     }
-    sectorShift_ = shift;
-    sectorSize_ = 1u << shift;
+    FSectorShift = shift;
+    FSectorSize = 1u << shift;
     // The header takes the whole first sector (4096 bytes in version 4).
-    const std::uint64_t afterHeader = bytes_.size() > sectorSize_ ? bytes_.size() - sectorSize_ : 0;
-    const std::uint64_t count = CeilDiv(afterHeader, sectorSize_);
-    sectorCount_ = static_cast<std::uint32_t>(
+    const std::uint64_t afterHeader = FBytes.size() > FSectorSize ? FBytes.size() - FSectorSize : 0;
+    const std::uint64_t count = CeilDiv(afterHeader, FSectorSize);
+    FSectorCount = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(count, static_cast<std::uint64_t>(kMaxRegularSector) + 1));
-    fatSectorCount_ = U32(h + kFatSectorCountAt);
-    firstDirectorySector_ = U32(h + kFirstDirectorySectorAt);
-    firstMiniFatSector_ = U32(h + kFirstMiniFatSectorAt);
-    firstDifatSector_ = U32(h + kFirstDifatSectorAt);
+    FFatSectorCount = U32(h + kFatSectorCountAt);
+    FFirstDirectorySector = U32(h + kFirstDirectorySectorAt);
+    FFirstMiniFatSector = U32(h + kFirstMiniFatSectorAt);
+    FFirstDifatSector = U32(h + kFirstDifatSectorAt);
 }
 
 void TCompoundFile::ReadFat() {
-    if (fatSectorCount_ > sectorCount_) {
+    if (FFatSectorCount > FSectorCount) {
         Damaged(Format("the header lists %u FAT sectors but the file holds only %u sectors",
-                       fatSectorCount_, sectorCount_));
+                       FFatSectorCount, FSectorCount));
     }
     // The DIFAT: 109 FAT sector numbers in the header, then a chain of DIFAT sectors whose last
     // word links to the next one.
     std::vector<std::uint32_t> fatSectors;
-    fatSectors.reserve(fatSectorCount_);
-    for (std::uint32_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatSectorCount_; ++i) {
-        fatSectors.push_back(U32(bytes_.data() + kDifatAt + 4 * i));
+    fatSectors.reserve(FFatSectorCount);
+    for (std::uint32_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < FFatSectorCount; ++i) {
+        fatSectors.push_back(U32(FBytes.data() + kDifatAt + 4 * i));
     }
-    const std::uint32_t perDifatSector = sectorSize_ / 4 - 1;
-    std::vector<bool> visited(sectorCount_, false);
-    std::uint32_t difat = firstDifatSector_;
-    while (fatSectors.size() < fatSectorCount_) {
+    const std::uint32_t perDifatSector = FSectorSize / 4 - 1;
+    std::vector<bool> visited(FSectorCount, false);
+    std::uint32_t difat = FFirstDifatSector;
+    while (fatSectors.size() < FFatSectorCount) {
         if (difat > kMaxRegularSector) {
             Damaged(Format("the DIFAT ends after %zu of the %u FAT sectors", fatSectors.size(),
-                           fatSectorCount_));
+                           FFatSectorCount));
         }
         const std::uint8_t* p = WholeSector(difat, "DIFAT");
         if (visited[difat]) {
             Damaged(Format("the DIFAT chain loops at sector %u", difat));
         }
         visited[difat] = true;
-        for (std::uint32_t i = 0; i < perDifatSector && fatSectors.size() < fatSectorCount_; ++i) {
+        for (std::uint32_t i = 0; i < perDifatSector && fatSectors.size() < FFatSectorCount; ++i) {
             fatSectors.push_back(U32(p + 4 * i));
         }
         difat = U32(p + 4 * perDifatSector);
     }
 
-    const std::uint32_t perSector = sectorSize_ / 4;
-    fat_.reserve(static_cast<std::size_t>(fatSectorCount_) * perSector);
+    const std::uint32_t perSector = FSectorSize / 4;
+    FFat.reserve(static_cast<std::size_t>(FFatSectorCount) * perSector);
     for (std::size_t i = 0; i < fatSectors.size(); ++i) {
         if (fatSectors[i] > kMaxRegularSector) {
-            Damaged(Format("the DIFAT ends after %zu of the %u FAT sectors", i, fatSectorCount_));
+            Damaged(Format("the DIFAT ends after %zu of the %u FAT sectors", i, FFatSectorCount));
         }
         const std::uint8_t* p = WholeSector(fatSectors[i], "FAT");
         for (std::uint32_t k = 0; k < perSector; ++k) {
-            fat_.push_back(U32(p + 4 * k));
+            FFat.push_back(U32(p + 4 * k));
         }
     }
 }
@@ -266,30 +266,30 @@ std::vector<std::uint32_t> TCompoundFile::WalkChain(const std::vector<std::uint3
 
 void TCompoundFile::ReadMiniFat() {
     const std::vector<std::uint32_t> chain =
-        WalkChain(fat_, firstMiniFatSector_, std::numeric_limits<std::uint64_t>::max(),
-                  sectorCount_, false, "the mini FAT");
-    const std::uint32_t perSector = sectorSize_ / 4;
-    miniFat_.reserve(chain.size() * perSector);
+        WalkChain(FFat, FFirstMiniFatSector, std::numeric_limits<std::uint64_t>::max(),
+                  FSectorCount, false, "the mini FAT");
+    const std::uint32_t perSector = FSectorSize / 4;
+    FMiniFat.reserve(chain.size() * perSector);
     for (const std::uint32_t sector : chain) {
         const std::uint8_t* p = WholeSector(sector, "mini FAT");
         for (std::uint32_t k = 0; k < perSector; ++k) {
-            miniFat_.push_back(U32(p + 4 * k));
+            FMiniFat.push_back(U32(p + 4 * k));
         }
     }
 }
 
 void TCompoundFile::ReadDirectory() {
     const std::vector<std::uint32_t> chain =
-        WalkChain(fat_, firstDirectorySector_, std::numeric_limits<std::uint64_t>::max(),
-                  sectorCount_, false, "the directory");
+        WalkChain(FFat, FFirstDirectorySector, std::numeric_limits<std::uint64_t>::max(),
+                  FSectorCount, false, "the directory");
     // The last sector of a file may be cut short; the entries it holds whole still count.
     for (const std::uint32_t sector : chain) {
         const std::uint64_t offset = SectorOffset(sector);
         const std::uint64_t available =
-            offset < bytes_.size() ? std::min<std::uint64_t>(sectorSize_, bytes_.size() - offset)
+            offset < FBytes.size() ? std::min<std::uint64_t>(FSectorSize, FBytes.size() - offset)
                                    : 0;
         for (std::uint64_t at = 0; at + kEntrySize <= available; at += kEntrySize) {
-            const std::uint8_t* p = bytes_.data() + offset + at;
+            const std::uint8_t* p = FBytes.data() + offset + at;
             TEntry entry;
             entry.Type = p[kTypeAt];
             entry.Left = U32(p + kLeftAt);
@@ -300,51 +300,51 @@ void TCompoundFile::ReadDirectory() {
             if (entry.Type == kStreamEntry || entry.Type == kRootEntry) {
                 entry.Name = EntryName(p);
             }
-            entries_.push_back(std::move(entry));
+            FEntries.push_back(std::move(entry));
         }
     }
-    if (entries_.empty() || entries_[0].Type != kRootEntry) {
+    if (FEntries.empty() || FEntries[0].Type != kRootEntry) {
         Damaged("the directory has no root entry");
     }
 
     // The mini stream is the root entry's chain. A chain shorter than the root entry claims
     // limits the mini stream to what it holds; reading a stream beyond that is damage.
-    const TEntry& root = entries_[0];
+    const TEntry& root = FEntries[0];
     const std::uint64_t rootSize = EntrySize(root);
-    miniStreamSectors_ = WalkChain(fat_, root.Start, CeilDiv(rootSize, sectorSize_), sectorCount_,
+    FMiniStreamSectors = WalkChain(FFat, root.Start, CeilDiv(rootSize, FSectorSize), FSectorCount,
                                    false, "the mini stream");
-    miniStreamSize_ = std::min<std::uint64_t>(
-        rootSize, static_cast<std::uint64_t>(miniStreamSectors_.size()) * sectorSize_);
+    FMiniStreamSize = std::min<std::uint64_t>(
+        rootSize, static_cast<std::uint64_t>(FMiniStreamSectors.size()) * FSectorSize);
 }
 
 void TCompoundFile::FindRootStreams() {
     // The root's children form a search tree of left and right siblings; each entry is visited
     // at most once, so a damaged tree cannot loop.
-    std::vector<bool> member(entries_.size(), false);
-    std::vector<bool> visited(entries_.size(), false);
+    std::vector<bool> member(FEntries.size(), false);
+    std::vector<bool> visited(FEntries.size(), false);
     visited[0] = true;
-    std::vector<std::uint32_t> pending{entries_[0].Child};
+    std::vector<std::uint32_t> pending{FEntries[0].Child};
     while (!pending.empty()) {
         const std::uint32_t id = pending.back();
         pending.pop_back();
         if (id == kNoStream) {
             continue;
         }
-        if (id >= entries_.size()) {
+        if (id >= FEntries.size()) {
             Damaged(Format("the directory refers to entry %u but holds only %zu entries", id,
-                           entries_.size()));
+                           FEntries.size()));
         }
         if (visited[id]) {
             Damaged(Format("the directory tree loops at entry %u", id));
         }
         visited[id] = true;
         member[id] = true;
-        pending.push_back(entries_[id].Right);
-        pending.push_back(entries_[id].Left);
+        pending.push_back(FEntries[id].Right);
+        pending.push_back(FEntries[id].Left);
     }
-    for (std::uint32_t id = 0; id < entries_.size(); ++id) {
-        if (member[id] && entries_[id].Type == kStreamEntry) {
-            rootStreams_.push_back(id);
+    for (std::uint32_t id = 0; id < FEntries.size(); ++id) {
+        if (member[id] && FEntries[id].Type == kStreamEntry) {
+            FRootStreams.push_back(id);
         }
     }
 }
@@ -352,13 +352,13 @@ void TCompoundFile::FindRootStreams() {
 std::uint64_t TCompoundFile::EntrySize(const TEntry& entry) const {
     // Some writers of version 3 files leave garbage in the high half of the size; version 3
     // sizes never exceed 32 bits.
-    return sectorShift_ == 9 ? (entry.Size & 0xFFFFFFFFu) : entry.Size;
+    return FSectorShift == 9 ? (entry.Size & 0xFFFFFFFFu) : entry.Size;
 }
 
 const TCompoundFile::TEntry* TCompoundFile::FindEntry(std::string_view name) const {
-    for (const std::uint32_t id : rootStreams_) {
-        if (SameNameIgnoringCase(entries_[id].Name, name)) {
-            return &entries_[id];
+    for (const std::uint32_t id : FRootStreams) {
+        if (SameNameIgnoringCase(FEntries[id].Name, name)) {
+            return &FEntries[id];
         }
     }
     return nullptr;
@@ -366,9 +366,9 @@ const TCompoundFile::TEntry* TCompoundFile::FindEntry(std::string_view name) con
 
 std::vector<std::string> TCompoundFile::RootStreamNames() const {
     std::vector<std::string> names;
-    names.reserve(rootStreams_.size());
-    for (const std::uint32_t id : rootStreams_) {
-        names.push_back(entries_[id].Name);
+    names.reserve(FRootStreams.size());
+    for (const std::uint32_t id : FRootStreams) {
+        names.push_back(FEntries[id].Name);
     }
     return names;
 }
@@ -394,7 +394,7 @@ std::span<const std::uint8_t> TCompoundFile::StreamBytes(std::string_view name,
                                                          std::vector<std::uint8_t>& copy) const {
     const TEntry* entry = FindEntry(name);
     if (entry == nullptr) {
-        throw TException(Format("The file \"%s\" holds no stream \"%.*s\"", fileName_.c_str(),
+        throw TException(Format("The file \"%s\" holds no stream \"%.*s\"", FFileName.c_str(),
                                 static_cast<int>(name.size()), name.data()));
     }
     const std::string what = "stream \"" + entry->Name + "\"";
@@ -404,12 +404,12 @@ std::span<const std::uint8_t> TCompoundFile::StreamBytes(std::string_view name,
         return {};
     }
     if (size < kMiniStreamCutoff) {
-        const std::uint64_t miniSectors = CeilDiv(miniStreamSize_, kMiniSectorSize);
+        const std::uint64_t miniSectors = CeilDiv(FMiniStreamSize, kMiniSectorSize);
         const auto limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(
             miniSectors, static_cast<std::uint64_t>(kMaxRegularSector) + 1));
         const std::uint64_t wanted = CeilDiv(size, kMiniSectorSize);
         const std::vector<std::uint32_t> chain =
-            WalkChain(miniFat_, entry->Start, wanted, limit, true, what);
+            WalkChain(FMiniFat, entry->Start, wanted, limit, true, what);
         if (chain.size() < wanted) {
             Damaged(Format("%s claims %llu bytes but its mini sector chain holds only %llu",
                            what.c_str(), static_cast<unsigned long long>(size),
@@ -420,32 +420,32 @@ std::span<const std::uint8_t> TCompoundFile::StreamBytes(std::string_view name,
             const std::uint64_t at = static_cast<std::uint64_t>(chain[i]) << kMiniSectorShift;
             const std::uint64_t count =
                 std::min<std::uint64_t>(kMiniSectorSize, size - i * kMiniSectorSize);
-            if (at + count > miniStreamSize_) {
+            if (at + count > FMiniStreamSize) {
                 Damaged(Format("%s runs past the end of the mini stream at mini sector %u",
                                what.c_str(), chain[i]));
             }
             // Mini sectors never straddle sectors: the sector size is a multiple of 64.
-            const std::uint32_t sector = miniStreamSectors_[at >> sectorShift_];
-            const std::uint64_t offset = SectorOffset(sector) + (at & (sectorSize_ - 1));
-            if (offset + count > bytes_.size()) {
+            const std::uint32_t sector = FMiniStreamSectors[at >> FSectorShift];
+            const std::uint64_t offset = SectorOffset(sector) + (at & (FSectorSize - 1));
+            if (offset + count > FBytes.size()) {
                 Damaged(Format("the file ends inside %s (sector %u)", what.c_str(), sector));
             }
-            copy.insert(copy.end(), bytes_.data() + offset, bytes_.data() + offset + count);
+            copy.insert(copy.end(), FBytes.data() + offset, FBytes.data() + offset + count);
         }
         return copy;
     }
 
-    const std::uint64_t wanted = CeilDiv(size, sectorSize_);
-    if (wanted > sectorCount_) {
+    const std::uint64_t wanted = CeilDiv(size, FSectorSize);
+    if (wanted > FSectorCount) {
         Damaged(Format("%s claims %llu bytes, more than the whole file holds", what.c_str(),
                        static_cast<unsigned long long>(size)));
     }
     const std::vector<std::uint32_t> chain =
-        WalkChain(fat_, entry->Start, wanted, sectorCount_, false, what);
+        WalkChain(FFat, entry->Start, wanted, FSectorCount, false, what);
     if (chain.size() < wanted) {
         Damaged(Format("%s claims %llu bytes but its sector chain holds only %llu", what.c_str(),
                        static_cast<unsigned long long>(size),
-                       static_cast<unsigned long long>(chain.size()) * sectorSize_));
+                       static_cast<unsigned long long>(chain.size()) * FSectorSize));
     }
     // Sectors that lie one after another in the file are the stream as it is: no copy.
     bool adjacent = true;
@@ -453,18 +453,18 @@ std::span<const std::uint8_t> TCompoundFile::StreamBytes(std::string_view name,
         adjacent = chain[i] == chain[0] + i;
     }
     const std::uint64_t first = SectorOffset(chain[0]);
-    if (adjacent && first + size <= bytes_.size()) {
-        return bytes_.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(size));
+    if (adjacent && first + size <= FBytes.size()) {
+        return FBytes.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(size));
     }
     copy.reserve(static_cast<std::size_t>(size));
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const std::uint64_t offset = SectorOffset(chain[i]);
         const std::uint64_t count = std::min<std::uint64_t>(
-            sectorSize_, size - static_cast<std::uint64_t>(i) * sectorSize_);
-        if (offset + count > bytes_.size()) {
+            FSectorSize, size - static_cast<std::uint64_t>(i) * FSectorSize);
+        if (offset + count > FBytes.size()) {
             Damaged(Format("the file ends inside %s (sector %u)", what.c_str(), chain[i]));
         }
-        copy.insert(copy.end(), bytes_.data() + offset, bytes_.data() + offset + count);
+        copy.insert(copy.end(), FBytes.data() + offset, FBytes.data() + offset + count);
     }
     return copy;
 }

@@ -54,7 +54,7 @@ public:
     std::span<const std::uint8_t> StreamBytes(std::string_view name,
                                               std::vector<std::uint8_t>& copy) const;
 
-    const std::string& FileName() const { return fileName_; }
+    const std::string& FileName() const { return FFileName; }
 
 private:
     struct TEntry {
@@ -87,22 +87,22 @@ private:
     const TEntry* FindEntry(std::string_view name) const;
     std::uint64_t EntrySize(const TEntry& entry) const;
 
-    std::string fileName_;
-    std::vector<std::uint8_t> owned_;  // the bytes when this object holds them itself
-    std::span<const std::uint8_t> bytes_;
-    std::uint32_t sectorShift_ = 9;
-    std::uint32_t sectorSize_ = 512;
-    std::uint32_t sectorCount_ = 0;  // sectors after the header, the last one possibly cut short
-    std::uint32_t fatSectorCount_ = 0;
-    std::uint32_t firstDirectorySector_ = 0;
-    std::uint32_t firstMiniFatSector_ = 0;
-    std::uint32_t firstDifatSector_ = 0;
-    std::vector<std::uint32_t> fat_;
-    std::vector<std::uint32_t> miniFat_;
-    std::vector<TEntry> entries_;
-    std::vector<std::uint32_t> rootStreams_;        // entry indexes, in directory order
-    std::vector<std::uint32_t> miniStreamSectors_;  // the root entry's chain
-    std::uint64_t miniStreamSize_ = 0;  // what that chain holds of the root entry's size
+    std::string FFileName;
+    std::vector<std::uint8_t> FOwned;  // the bytes when this object holds them itself
+    std::span<const std::uint8_t> FBytes;
+    std::uint32_t FSectorShift = 9;
+    std::uint32_t FSectorSize = 512;
+    std::uint32_t FSectorCount = 0;  // sectors after the header, the last one possibly cut short
+    std::uint32_t FFatSectorCount = 0;
+    std::uint32_t FFirstDirectorySector = 0;
+    std::uint32_t FFirstMiniFatSector = 0;
+    std::uint32_t FFirstDifatSector = 0;
+    std::vector<std::uint32_t> FFat;
+    std::vector<std::uint32_t> FMiniFat;
+    std::vector<TEntry> FEntries;
+    std::vector<std::uint32_t> FRootStreams;        // entry indexes, in directory order
+    std::vector<std::uint32_t> FMiniStreamSectors;  // the root entry's chain
+    std::uint64_t FMiniStreamSize = 0;  // what that chain holds of the root entry's size
 };
 
 }  // namespace tavrio

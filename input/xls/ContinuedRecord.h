@@ -18,26 +18,26 @@ namespace tavrio {
 class TContinuedRecord {
 public:
     TContinuedRecord(std::span<const std::uint8_t> body, TXLSStream& stream, const char* missing)
-        : body_(body), stream_(stream), missing_(missing) {}
+        : FBody(body), FStream(stream), FMissing(missing) {}
 
-    std::size_t Left() const { return body_.size() - pos_; }
+    std::size_t Left() const { return FBody.size() - FPos; }
     // Moves to the next CONTINUE record; false (nothing consumed) when none follows.
     bool TryNext() {
-        if (stream_.PeekId() != 0x003C) {
+        if (FStream.PeekId() != 0x003C) {
             return false;
         }
         TRecordHeader header;
         std::span<const std::uint8_t> body;
-        if (!stream_.ReadRecord(header, body)) {
+        if (!FStream.ReadRecord(header, body)) {
             return false;
         }
-        body_ = body;
-        pos_ = 0;
+        FBody = body;
+        FPos = 0;
         return true;
     }
     void Next() {
         if (!TryNext()) {
-            throw TException(missing_);
+            throw TException(FMissing);
         }
     }
 
@@ -45,7 +45,7 @@ public:
         while (Left() == 0) {
             Next();
         }
-        return body_[pos_++];
+        return FBody[FPos++];
     }
     std::uint16_t U16() {
         const std::uint16_t lo = U8();
@@ -61,7 +61,7 @@ public:
                 Next();
             }
             const std::size_t take = count < Left() ? static_cast<std::size_t>(count) : Left();
-            pos_ += take;
+            FPos += take;
             count -= take;
         }
     }
@@ -71,25 +71,25 @@ public:
     // next read.
     std::span<const std::uint8_t> Bytes(std::size_t count, bool partial = false) {
         if (count <= Left()) {
-            std::span<const std::uint8_t> bytes = body_.subspan(pos_, count);
-            pos_ += count;
+            std::span<const std::uint8_t> bytes = FBody.subspan(FPos, count);
+            FPos += count;
             return bytes;
         }
-        gathered_.clear();
+        FGathered.clear();
         while (count > 0) {
             if (Left() == 0 && !TryNext()) {
                 if (partial) {
                     break;
                 }
-                throw TException(missing_);
+                throw TException(FMissing);
             }
             const std::size_t take = count < Left() ? count : Left();
-            gathered_.insert(gathered_.end(), body_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                             body_.begin() + static_cast<std::ptrdiff_t>(pos_ + take));
-            pos_ += take;
+            FGathered.insert(FGathered.end(), FBody.begin() + static_cast<std::ptrdiff_t>(FPos),
+                             FBody.begin() + static_cast<std::ptrdiff_t>(FPos + take));
+            FPos += take;
             count -= take;
         }
-        return gathered_;
+        return FGathered;
     }
     // Reads `count` characters, 16-bit when `wide`, into a new entry of `strings`; each
     // continuation brings its own option byte whose bit 0 gives its encoding.
@@ -105,12 +105,12 @@ public:
             if (available == 0) {
                 // A lone byte where a 16-bit character cannot fit: pieces hold whole
                 // characters, so it is padding.
-                ++pos_;
+                ++FPos;
                 continue;
             }
             const std::size_t take = count < available ? count : available;
-            std::span<const std::uint8_t> bytes = body_.subspan(pos_, wide ? 2 * take : take);
-            pos_ += bytes.size();
+            std::span<const std::uint8_t> bytes = FBody.subspan(FPos, wide ? 2 * take : take);
+            FPos += bytes.size();
             if (wide) {
                 strings.Add16(bytes);
             } else {
@@ -122,11 +122,11 @@ public:
     }
 
 private:
-    std::span<const std::uint8_t> body_;
-    std::size_t pos_ = 0;
-    TXLSStream& stream_;
-    const char* missing_;
-    std::vector<std::uint8_t> gathered_;
+    std::span<const std::uint8_t> FBody;
+    std::size_t FPos = 0;
+    TXLSStream& FStream;
+    const char* FMissing;
+    std::vector<std::uint8_t> FGathered;
 };
 
 }  // namespace tavrio

@@ -109,15 +109,15 @@ public:
                 std::u16string& out) const;
 
     // Whether the section a positive number uses shows a date or time.
-    bool IsDateTime() const { return sectionCount_ > 0 && sections_[0].DateTime; }
+    bool IsDateTime() const { return FSectionCount > 0 && FSections[0].DateTime; }
 
-    int SectionCount() const { return sectionCount_; }
-    const TMaskSection& Section(int i) const { return sections_[i]; }
+    int SectionCount() const { return FSectionCount; }
+    const TMaskSection& Section(int i) const { return FSections[i]; }
 
 private:
-    TMaskSection sections_[4];
-    int sectionCount_ = 0;
-    bool sizeFormat_ = false;
+    TMaskSection FSections[4];
+    int FSectionCount = 0;
+    bool FSizeFormat = false;
 };
 
 }  // namespace tavrio

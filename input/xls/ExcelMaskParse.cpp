@@ -379,10 +379,10 @@ TExcelMask TExcelMask::Parse(std::u16string_view format) {
         throw TException("Format string more than 255 characthers");
     }
     TExcelMask mask;
-    mask.sizeFormat_ = format == u"##,_b_y_t_e_s";
+    mask.FSizeFormat = format == u"##,_b_y_t_e_s";
     size_t start = 0;
     bool quoted = false;
-    for (size_t i = 0; i <= format.size() && mask.sectionCount_ < 4; ++i) {
+    for (size_t i = 0; i <= format.size() && mask.FSectionCount < 4; ++i) {
         if (i < format.size()) {
             const char16_t c = format[i];
             if (c == u'"') {
@@ -398,10 +398,10 @@ TExcelMask TExcelMask::Parse(std::u16string_view format) {
             }
         }
         const size_t end = std::min(i, format.size());
-        TMaskSection& section = mask.sections_[mask.sectionCount_];
+        TMaskSection& section = mask.FSections[mask.FSectionCount];
         ParseSection(format.substr(start, end - start), section);
-        FinishSection(section, mask.sectionCount_);
-        ++mask.sectionCount_;
+        FinishSection(section, mask.FSectionCount);
+        ++mask.FSectionCount;
         start = end + 1;
     }
     return mask;
@@ -409,8 +409,8 @@ TExcelMask TExcelMask::Parse(std::u16string_view format) {
 
 TExcelMask TExcelMask::FromPicture(std::u16string_view picture) {
     TExcelMask mask;
-    TMaskSection& section = mask.sections_[0];
-    mask.sectionCount_ = 1;
+    TMaskSection& section = mask.FSections[0];
+    mask.FSectionCount = 1;
     section.DateTime = true;
     size_t i = 0;
     while (i < picture.size()) {

@@ -514,19 +514,19 @@ void TExcelMask::Render(double value, const TNumberLocale& locale, bool date1904
         out.append(u"#NUM!");
         return;
     }
-    if (sizeFormat_) {
+    if (FSizeFormat) {
         RenderSize(value, locale, out);
         return;
     }
     int index = 0;
     double v = value;
-    if (sectionCount_ >= 2 && value < 0) {
+    if (FSectionCount >= 2 && value < 0) {
         index = 1;
         v = -value;
-    } else if (sectionCount_ >= 3 && value == 0) {
+    } else if (FSectionCount >= 3 && value == 0) {
         index = 2;
     }
-    const TMaskSection& section = sections_[index];
+    const TMaskSection& section = FSections[index];
     if (section.Tokens.empty() || section.IsText) {
         AppendGeneralNumber(out, value, locale.DecimalSeparator);
         return;

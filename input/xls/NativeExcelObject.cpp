@@ -13,7 +13,7 @@ namespace tavrio {
 TNativeExcelObject::TNativeExcelObject() : TNativeExcelObject(TRegionalSettings::User()) {}
 
 TNativeExcelObject::TNativeExcelObject(const TRegionalSettings& settings)
-    : workbook_(std::make_unique<TXlsWorkbook>(settings)) {}
+    : FWorkbook(std::make_unique<TXlsWorkbook>(settings)) {}
 
 TNativeExcelObject::~TNativeExcelObject() = default;
 
@@ -21,8 +21,8 @@ void TNativeExcelObject::Open(const std::string& fileName) {
     SheetNames.clear();
     ColumnNames.clear();
     FileName = fileName;
-    workbook_->Filename = Utf8ToUtf16(fileName);
-    workbook_->OpenWorkbook();
+    FWorkbook->Filename = Utf8ToUtf16(fileName);
+    FWorkbook->OpenWorkbook();
     ListSheets();
 }
 
@@ -30,25 +30,25 @@ void TNativeExcelObject::OpenBytes(std::vector<std::uint8_t> bytes, const std::s
     SheetNames.clear();
     ColumnNames.clear();
     FileName = fileName;
-    workbook_->OpenWorkbookFromBytes(std::move(bytes), fileName);
+    FWorkbook->OpenWorkbookFromBytes(std::move(bytes), fileName);
     ListSheets();
 }
 
 void TNativeExcelObject::ListSheets() {
-    for (const auto& sheet : workbook_->Sheets) {
+    for (const auto& sheet : FWorkbook->Sheets) {
         SheetNames.push_back(Utf16ToUtf8(sheet->Name));
     }
 }
 
 const TSheet& TNativeExcelObject::CurrentSheet() const {
-    if (SheetIndex < 0 || static_cast<std::size_t>(SheetIndex) >= workbook_->Sheets.size()) {
+    if (SheetIndex < 0 || static_cast<std::size_t>(SheetIndex) >= FWorkbook->Sheets.size()) {
         throw TException(Format("List index out of bounds (%d)", SheetIndex));
     }
-    return *workbook_->Sheets[static_cast<std::size_t>(SheetIndex)];
+    return *FWorkbook->Sheets[static_cast<std::size_t>(SheetIndex)];
 }
 
 void TNativeExcelObject::SelectSheet(std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= workbook_->Sheets.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= FWorkbook->Sheets.size()) {
         throw TException(Format("List index out of bounds (%d)", index));
     }
     SheetIndex = index;
@@ -63,9 +63,9 @@ void TNativeExcelObject::SelectSheet(std::int32_t index) {
 
 void TNativeExcelObject::CountAllRows() {
     std::int64_t total = 0;
-    const std::size_t count = std::min(SheetNames.size(), workbook_->Sheets.size());
+    const std::size_t count = std::min(SheetNames.size(), FWorkbook->Sheets.size());
     for (std::size_t i = 0; i < count; ++i) {
-        total += workbook_->Sheets[i]->LastUsedRow + 1;
+        total += FWorkbook->Sheets[i]->LastUsedRow + 1;
     }
     TotalRowCount = static_cast<std::int32_t>(
         std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max()));

@@ -35,13 +35,13 @@ public:
                                 std::u16string& out) override;
     void AppendCellDisplayUtf8(std::int32_t row, std::int32_t column, std::string& out) override;
 
-    const TXlsWorkbook& Workbook() const { return *workbook_; }
+    const TXlsWorkbook& Workbook() const { return *FWorkbook; }
 
 private:
     void ListSheets();
     const TSheet& CurrentSheet() const;
 
-    std::unique_ptr<TXlsWorkbook> workbook_;
+    std::unique_ptr<TXlsWorkbook> FWorkbook;
 };
 
 }  // namespace tavrio

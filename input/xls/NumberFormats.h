@@ -25,14 +25,14 @@ public:
     bool Use(std::uint16_t index);
     // Whether a FORMAT record defined the index (not only the built-in table).
     bool Defined(std::uint16_t index) const;
-    std::size_t Count() const { return entries_.size(); }
+    std::size_t Count() const { return FEntries.size(); }
 
 private:
     struct Entry {
         std::int32_t UsageCount;
         std::u16string Text;
     };
-    std::map<std::uint16_t, Entry> entries_;
+    std::map<std::uint16_t, Entry> FEntries;
 };
 
 // One extended format (XF): of its fields only the font index and the number-format index

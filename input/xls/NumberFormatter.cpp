@@ -73,10 +73,10 @@ struct TNumberFormatter::Cache {
 };
 
 TNumberFormatter::TNumberFormatter(const TRegionalSettings& settings, bool date1904)
-    : settings_(settings), date1904_(date1904), cache_(std::make_unique<Cache>()) {
-    cache_->Locale = TNumberLocale::From(settings);
-    cache_->ShortDate = TExcelMask::FromPicture(Utf8ToUtf16(settings.ShortDateFormat));
-    cache_->ShortTime = TExcelMask::FromPicture(Utf8ToUtf16(settings.ShortTimeFormat));
+    : FSettings(settings), FDate1904(date1904), FCache(std::make_unique<Cache>()) {
+    FCache->Locale = TNumberLocale::From(settings);
+    FCache->ShortDate = TExcelMask::FromPicture(Utf8ToUtf16(settings.ShortDateFormat));
+    FCache->ShortTime = TExcelMask::FromPicture(Utf8ToUtf16(settings.ShortTimeFormat));
 }
 
 TNumberFormatter::~TNumberFormatter() = default;
@@ -88,20 +88,20 @@ std::u16string TNumberFormatter::Render(int formatIndex, std::u16string_view for
         out = u"#NUM!";
         return out;
     }
-    const TNumberLocale& locale = cache_->Locale;
+    const TNumberLocale& locale = FCache->Locale;
     switch (formatIndex) {
         case 11:
-            cache_->Scientific.Render(value, locale, date1904_, out);
+            FCache->Scientific.Render(value, locale, FDate1904, out);
             return out;
         case 12:
         case 13:
             AppendFraction(out, value, formatIndex == 12 ? 9 : 99, true, locale.DecimalSeparator);
             return out;
         case 14:
-            cache_->ShortDate.Render(value, locale, date1904_, out);
+            FCache->ShortDate.Render(value, locale, FDate1904, out);
             return out;
         case 20:
-            cache_->ShortTime.Render(value, locale, date1904_, out);
+            FCache->ShortTime.Render(value, locale, FDate1904, out);
             return out;
         default:
             break;
@@ -110,9 +110,9 @@ std::u16string TNumberFormatter::Render(int formatIndex, std::u16string_view for
         AppendGeneralNumber(out, value, locale.DecimalSeparator);
         return out;
     }
-    const TExcelMask& mask = cache_->Find(formatString);
+    const TExcelMask& mask = FCache->Find(formatString);
     out.reserve(24);
-    mask.Render(value, locale, date1904_, out);
+    mask.Render(value, locale, FDate1904, out);
     return out;
 }
 
@@ -140,13 +140,13 @@ TNumberFormatter::TPrepared TNumberFormatter::Prepare(int formatIndex,
         return prepared;  // fails on every rendering, as it must
     }
     std::u16string key(formatString);
-    auto it = cache_->Prepared.find(key);
-    if (it == cache_->Prepared.end()) {
-        if (cache_->Prepared.size() >= kPreparedLimit) {
+    auto it = FCache->Prepared.find(key);
+    if (it == FCache->Prepared.end()) {
+        if (FCache->Prepared.size() >= kPreparedLimit) {
             return prepared;
         }
         auto mask = std::make_unique<TExcelMask>(TExcelMask::Parse(formatString));
-        it = cache_->Prepared.emplace(std::move(key), std::move(mask)).first;
+        it = FCache->Prepared.emplace(std::move(key), std::move(mask)).first;
     }
     prepared.Mask = it->second.get();
     return prepared;
@@ -167,10 +167,10 @@ void TNumberFormatter::RenderInto(const TPrepared& prepared, std::u16string_view
     }
     out.clear();
     if (prepared.General) {
-        AppendGeneralNumber(out, value, cache_->Locale.DecimalSeparator);
+        AppendGeneralNumber(out, value, FCache->Locale.DecimalSeparator);
     } else {
         out.reserve(24);
-        prepared.Mask->Render(value, cache_->Locale, date1904_, out);
+        prepared.Mask->Render(value, FCache->Locale, FDate1904, out);
     }
 }
 
@@ -179,7 +179,7 @@ std::u16string TNumberFormatter::General(double value) const {
     if (!std::isfinite(value)) {
         out = u"#NUM!";
     } else {
-        AppendGeneralNumber(out, value, cache_->Locale.DecimalSeparator);
+        AppendGeneralNumber(out, value, FCache->Locale.DecimalSeparator);
     }
     return out;
 }
@@ -199,7 +199,7 @@ bool TNumberFormatter::IsDateTimeFormat(int formatIndex, std::u16string_view for
     if (formatString.empty() || IsGeneralWord(formatString) || formatString.size() >= 256) {
         return false;
     }
-    return cache_->Find(formatString).IsDateTime();
+    return FCache->Find(formatString).IsDateTime();
 }
 
 }  // namespace tavrio

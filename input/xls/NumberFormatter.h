@@ -20,9 +20,9 @@ public:
     TNumberFormatter(const TNumberFormatter&) = delete;
     TNumberFormatter& operator=(const TNumberFormatter&) = delete;
 
-    void SetDate1904(bool date1904) { date1904_ = date1904; }
-    bool Date1904() const { return date1904_; }
-    const TRegionalSettings& Settings() const { return settings_; }
+    void SetDate1904(bool date1904) { FDate1904 = date1904; }
+    bool Date1904() const { return FDate1904; }
+    const TRegionalSettings& Settings() const { return FSettings; }
 
     // The text of `value` under format index `formatIndex` whose format string is
     // `formatString` (the workbook's own string, or the built-in one). Raises TException for a
@@ -53,10 +53,10 @@ public:
     bool IsDateTimeFormat(int formatIndex, std::u16string_view formatString);
 
 private:
-    TRegionalSettings settings_;
-    bool date1904_;
+    TRegionalSettings FSettings;
+    bool FDate1904;
     struct Cache;
-    std::unique_ptr<Cache> cache_;
+    std::unique_ptr<Cache> FCache;
 };
 
 // The built-in format string of indexes 0 to 58; nullptr for other indexes.

@@ -9,77 +9,77 @@
 namespace tavrio {
 
 void TSST2::Clear() {
-    chars_.clear();
-    chars_.shrink_to_fit();
-    entries_.clear();
-    entries_.shrink_to_fit();
-    byText_.clear();
-    utf8Entries_.clear();
-    utf8Entries_.shrink_to_fit();
-    utf8_.clear();
-    utf8_.shrink_to_fit();
-    start_ = count_ = 0;
-    wide_ = false;
+    FChars.clear();
+    FChars.shrink_to_fit();
+    FEntries.clear();
+    FEntries.shrink_to_fit();
+    FByText.clear();
+    FUtf8Entries.clear();
+    FUtf8Entries.shrink_to_fit();
+    FUtf8.clear();
+    FUtf8.shrink_to_fit();
+    FStart = FCount = 0;
+    FWide = false;
 }
 
 void TSST2::Reserve(std::size_t entries, std::size_t bytes) {
-    entries_.reserve(entries);
-    chars_.reserve(bytes);
+    FEntries.reserve(entries);
+    FChars.reserve(bytes);
 }
 
 void TSST2::Begin(std::size_t expectedChars) {
     (void)expectedChars;
-    start_ = chars_.size();
-    count_ = 0;
-    wide_ = false;
+    FStart = FChars.size();
+    FCount = 0;
+    FWide = false;
 }
 
 void TSST2::Widen() {
     // Turns the 8-bit characters of the entry being built into 16-bit ones, in place.
-    chars_.resize(start_ + 2 * count_);
-    for (std::size_t i = count_; i-- > 0;) {
-        const std::uint8_t byte = chars_[start_ + i];
-        chars_[start_ + 2 * i] = byte;
-        chars_[start_ + 2 * i + 1] = 0;
+    FChars.resize(FStart + 2 * FCount);
+    for (std::size_t i = FCount; i-- > 0;) {
+        const std::uint8_t byte = FChars[FStart + i];
+        FChars[FStart + 2 * i] = byte;
+        FChars[FStart + 2 * i + 1] = 0;
     }
-    wide_ = true;
+    FWide = true;
 }
 
 void TSST2::Add8(std::span<const std::uint8_t> bytes) {
-    if (!wide_) {
-        chars_.insert(chars_.end(), bytes.begin(), bytes.end());
+    if (!FWide) {
+        FChars.insert(FChars.end(), bytes.begin(), bytes.end());
     } else {
-        const std::size_t at = chars_.size();
-        chars_.resize(at + 2 * bytes.size());
+        const std::size_t at = FChars.size();
+        FChars.resize(at + 2 * bytes.size());
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            chars_[at + 2 * i] = bytes[i];
-            chars_[at + 2 * i + 1] = 0;
+            FChars[at + 2 * i] = bytes[i];
+            FChars[at + 2 * i + 1] = 0;
         }
     }
-    count_ += bytes.size();
+    FCount += bytes.size();
 }
 
 void TSST2::Add16(std::span<const std::uint8_t> pairs) {
-    if (!wide_) {
+    if (!FWide) {
         Widen();
     }
-    chars_.insert(chars_.end(), pairs.begin(), pairs.begin() + (pairs.size() & ~std::size_t{1}));
-    count_ += pairs.size() / 2;
+    FChars.insert(FChars.end(), pairs.begin(), pairs.begin() + (pairs.size() & ~std::size_t{1}));
+    FCount += pairs.size() / 2;
 }
 
 std::uint32_t TSST2::End() {
-    if (chars_.size() > std::numeric_limits<std::uint32_t>::max() ||
-        entries_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    if (FChars.size() > std::numeric_limits<std::uint32_t>::max() ||
+        FEntries.size() >= std::numeric_limits<std::uint32_t>::max()) {
         throw TException("The workbook holds more text than can be read");
     }
-    entries_.push_back(Entry{static_cast<std::uint32_t>(start_),
-                             static_cast<std::uint32_t>(count_) | (wide_ ? kWide : 0)});
-    return static_cast<std::uint32_t>(entries_.size() - 1);
+    FEntries.push_back(Entry{static_cast<std::uint32_t>(FStart),
+                             static_cast<std::uint32_t>(FCount) | (FWide ? kWide : 0)});
+    return static_cast<std::uint32_t>(FEntries.size() - 1);
 }
 
 std::uint32_t TSST2::AddText(std::u16string_view text) {
-    auto found = byText_.find(std::u16string(text));
-    if (found != byText_.end()) {
+    auto found = FByText.find(std::u16string(text));
+    if (found != FByText.end()) {
         return found->second;
     }
     bool narrow = true;
@@ -91,31 +91,31 @@ std::uint32_t TSST2::AddText(std::u16string_view text) {
     }
     Begin(text.size());
     if (narrow) {
-        const std::size_t at = chars_.size();
-        chars_.resize(at + text.size());
+        const std::size_t at = FChars.size();
+        FChars.resize(at + text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
-            chars_[at + i] = static_cast<std::uint8_t>(text[i]);
+            FChars[at + i] = static_cast<std::uint8_t>(text[i]);
         }
-        count_ = text.size();
+        FCount = text.size();
     } else {
-        wide_ = true;
-        const std::size_t at = chars_.size();
-        chars_.resize(at + 2 * text.size());
+        FWide = true;
+        const std::size_t at = FChars.size();
+        FChars.resize(at + 2 * text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
-            chars_[at + 2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
-            chars_[at + 2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
+            FChars[at + 2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
+            FChars[at + 2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
         }
-        count_ = text.size();
+        FCount = text.size();
     }
     const std::uint32_t index = End();
-    byText_.emplace(std::u16string(text), index);
+    FByText.emplace(std::u16string(text), index);
     return index;
 }
 
 void TSST2::AppendText(std::uint32_t index, std::u16string& out) const {
-    const Entry& entry = entries_[index];
+    const Entry& entry = FEntries[index];
     const std::size_t length = entry.Length & kLengthMask;
-    const std::uint8_t* p = chars_.data() + entry.Offset;
+    const std::uint8_t* p = FChars.data() + entry.Offset;
     const std::size_t at = out.size();
     out.resize(at + length);
     char16_t* dest = out.data() + at;
@@ -131,13 +131,13 @@ void TSST2::AppendText(std::uint32_t index, std::u16string& out) const {
 }
 
 void TSST2::AppendUtf8(std::uint32_t index, std::string& out) const {
-    const Entry& entry = entries_[index];
+    const Entry& entry = FEntries[index];
     const std::size_t length = entry.Length & kLengthMask;
-    const std::uint8_t* p = chars_.data() + entry.Offset;
-    if (utf8Entries_.size() <= index) {
-        utf8Entries_.resize(entries_.size());
+    const std::uint8_t* p = FChars.data() + entry.Offset;
+    if (FUtf8Entries.size() <= index) {
+        FUtf8Entries.resize(FEntries.size());
     }
-    Utf8Entry& cached = utf8Entries_[index];
+    Utf8Entry& cached = FUtf8Entries[index];
     if (cached.Offset == kUnknown) {
         bool ascii = (entry.Length & kWide) == 0;
         for (std::size_t i = 0; ascii && i < length; ++i) {
@@ -146,29 +146,29 @@ void TSST2::AppendUtf8(std::uint32_t index, std::string& out) const {
         if (ascii) {
             cached.Offset = kAscii;
         } else {
-            const std::size_t at = utf8_.size();
+            const std::size_t at = FUtf8.size();
             if ((entry.Length & kWide) != 0) {
                 std::u16string text;
                 AppendText(index, text);
-                AppendUtf16AsUtf8(utf8_, text);
+                AppendUtf16AsUtf8(FUtf8, text);
             } else {
-                AppendLatin1AsUtf8(utf8_, std::span<const std::uint8_t>(p, length));
+                AppendLatin1AsUtf8(FUtf8, std::span<const std::uint8_t>(p, length));
             }
-            if (utf8_.size() >= kAscii) {
+            if (FUtf8.size() >= kAscii) {
                 // Beyond what an offset can hold: this entry is converted every time.
-                const std::string converted = utf8_.substr(at);
-                utf8_.resize(at);
+                const std::string converted = FUtf8.substr(at);
+                FUtf8.resize(at);
                 out += converted;
                 return;
             }
             cached.Offset = static_cast<std::uint32_t>(at);
-            cached.Length = static_cast<std::uint32_t>(utf8_.size() - at);
+            cached.Length = static_cast<std::uint32_t>(FUtf8.size() - at);
         }
     }
     if (cached.Offset == kAscii) {
         out.append(reinterpret_cast<const char*>(p), length);
     } else {
-        out.append(utf8_, cached.Offset, cached.Length);
+        out.append(FUtf8, cached.Offset, cached.Length);
     }
 }
 

@@ -18,8 +18,8 @@ namespace tavrio {
 class TSST2 {
 public:
     void Clear();
-    std::uint32_t Count() const { return static_cast<std::uint32_t>(entries_.size()); }
-    bool Contains(std::uint32_t index) const { return index < entries_.size(); }
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(FEntries.size()); }
+    bool Contains(std::uint32_t index) const { return index < FEntries.size(); }
 
     // Building one entry from pieces: Begin, any number of Add8/Add16 (a wide piece turns the
     // whole entry wide, widening what came before), End. Answers the new entry's index.
@@ -36,7 +36,7 @@ public:
     // Appends the entry's text as UTF-8. Each entry is converted once, when first asked for;
     // an entry of ASCII characters alone needs no conversion and is appended as it is stored.
     void AppendUtf8(std::uint32_t index, std::string& out) const;
-    std::size_t Length(std::uint32_t index) const { return entries_[index].Length & kLengthMask; }
+    std::size_t Length(std::uint32_t index) const { return FEntries[index].Length & kLengthMask; }
 
     void Reserve(std::size_t entries, std::size_t bytes);
 
@@ -49,15 +49,15 @@ private:
     };
     void Widen();
 
-    std::vector<std::uint8_t> chars_;
-    std::vector<Entry> entries_;
+    std::vector<std::uint8_t> FChars;
+    std::vector<Entry> FEntries;
     // The entry being built.
-    std::size_t start_ = 0;
-    std::size_t count_ = 0;
-    bool wide_ = false;
+    std::size_t FStart = 0;
+    std::size_t FCount = 0;
+    bool FWide = false;
     // Index of the texts added with AddText, made on first use.
-    std::unordered_map<std::u16string, std::uint32_t> byText_;
-    // UTF-8 forms by entry, made as they are asked for: where each lies in utf8_, kAscii when
+    std::unordered_map<std::u16string, std::uint32_t> FByText;
+    // UTF-8 forms by entry, made as they are asked for: where each lies in FUtf8, kAscii when
     // the entry's own bytes are its UTF-8 form, kUnknown before the first request.
     static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
     static constexpr std::uint32_t kAscii = 0xFFFFFFFEu;
@@ -65,8 +65,8 @@ private:
         std::uint32_t Offset = kUnknown;
         std::uint32_t Length = 0;
     };
-    mutable std::vector<Utf8Entry> utf8Entries_;
-    mutable std::string utf8_;
+    mutable std::vector<Utf8Entry> FUtf8Entries;
+    mutable std::string FUtf8;
 };
 
 }  // namespace tavrio

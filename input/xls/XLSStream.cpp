@@ -10,10 +10,10 @@
 namespace tavrio {
 
 TXLSStream::TXLSStream(std::vector<std::uint8_t> stream, TExcelVersion version)
-    : version_(version) {
+    : FVersion(version) {
     auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(stream));
-    data_ = *owned;
-    owner_ = std::move(owned);
+    FData = *owned;
+    FOwner = std::move(owned);
 }
 
 TExcelVersion TXLSStream::BareFileVersion(std::span<const std::uint8_t> bytes) {
@@ -36,12 +36,12 @@ TXLSStream TXLSStream::FromFile(const std::string& fileName) {
     auto file = std::make_shared<const TFileBytes>(fileName);
     const std::span<const std::uint8_t> bytes = file->Bytes();
     TXLSStream stream = FromFileBytes(file, bytes, fileName);
-    stream.file_ = std::move(file);
+    stream.FFile = std::move(file);
     return stream;
 }
 
 bool TXLSStream::SourceIntact() const {
-    return !file_ || file_->Intact();
+    return !FFile || FFile->Intact();
 }
 
 TXLSStream TXLSStream::FromBytes(std::vector<std::uint8_t> bytes, const std::string& fileName) {

@@ -34,33 +34,33 @@ public:
     // A bare record stream of a known version (tests).
     TXLSStream(std::vector<std::uint8_t> stream, TExcelVersion version);
 
-    TExcelVersion Version() const { return version_; }
+    TExcelVersion Version() const { return FVersion; }
     // False when the file was cut short by another program while it was being read: the bytes
     // read meanwhile are not the file's.
     bool SourceIntact() const;
-    std::size_t Size() const { return data_.size(); }
-    std::size_t Position() const { return pos_; }
-    void Seek(std::size_t position) { pos_ = position <= data_.size() ? position : data_.size(); }
-    std::size_t Remaining() const { return data_.size() - pos_; }
+    std::size_t Size() const { return FData.size(); }
+    std::size_t Position() const { return FPos; }
+    void Seek(std::size_t position) { FPos = position <= FData.size() ? position : FData.size(); }
+    std::size_t Remaining() const { return FData.size() - FPos; }
 
     // Reads a record header; answers the count of bytes obtained (fewer than 4: the end).
     int ReadHeader(TRecordHeader& header) {
         if (Remaining() < 4) {
-            pos_ = data_.size();
+            FPos = FData.size();
             return static_cast<int>(Remaining());
         }
-        const std::uint8_t* p = data_.data() + pos_;
+        const std::uint8_t* p = FData.data() + FPos;
         header.Id = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
         header.Length = static_cast<std::uint16_t>(p[2] | (p[3] << 8));
-        pos_ += 4;
+        FPos += 4;
         return 4;
     }
     // Whether `count` body bytes remain.
     bool HasBytes(std::size_t count) const { return count <= Remaining(); }
     // The next `count` bytes as a view into the stream; the caller has checked HasBytes.
     std::span<const std::uint8_t> ReadBody(std::size_t count) {
-        std::span<const std::uint8_t> body(data_.data() + pos_, count);
-        pos_ += count;
+        std::span<const std::uint8_t> body(FData.data() + FPos, count);
+        FPos += count;
         return body;
     }
     // The identifier of the next record without consuming it; 0 when fewer than 4 bytes
@@ -69,14 +69,14 @@ public:
         if (Remaining() < 4) {
             return 0;
         }
-        return static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+        return static_cast<std::uint16_t>(FData[FPos] | (FData[FPos + 1] << 8));
     }
     // The next record, header and body, when it is whole; else false and nothing consumed.
     bool ReadRecord(TRecordHeader& header, std::span<const std::uint8_t>& body) {
         if (Remaining() < 4) {
             return false;
         }
-        const std::uint8_t* p = data_.data() + pos_;
+        const std::uint8_t* p = FData.data() + FPos;
         const std::uint16_t length = static_cast<std::uint16_t>(p[2] | (p[3] << 8));
         if (Remaining() - 4 < length) {
             return false;
@@ -84,7 +84,7 @@ public:
         header.Id = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
         header.Length = length;
         body = std::span<const std::uint8_t>(p + 4, length);
-        pos_ += 4 + static_cast<std::size_t>(length);
+        FPos += 4 + static_cast<std::size_t>(length);
         return true;
     }
 
@@ -96,17 +96,17 @@ private:
     // `data` lies in memory that `owner` keeps alive.
     TXLSStream(std::shared_ptr<const void> owner, std::span<const std::uint8_t> data,
                TExcelVersion version)
-        : owner_(std::move(owner)), data_(data), version_(version) {}
+        : FOwner(std::move(owner)), FData(data), FVersion(version) {}
     // The stream of a whole file's bytes, which `owner` keeps alive.
     static TXLSStream FromFileBytes(std::shared_ptr<const void> owner,
                                     std::span<const std::uint8_t> bytes,
                                     const std::string& fileName);
 
-    std::shared_ptr<const void> owner_;
-    std::shared_ptr<const TFileBytes> file_;
-    std::span<const std::uint8_t> data_;
-    std::size_t pos_ = 0;
-    TExcelVersion version_ = xvNone;
+    std::shared_ptr<const void> FOwner;
+    std::shared_ptr<const TFileBytes> FFile;
+    std::span<const std::uint8_t> FData;
+    std::size_t FPos = 0;
+    TExcelVersion FVersion = xvNone;
 };
 
 }  // namespace tavrio

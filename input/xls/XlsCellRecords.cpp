@@ -49,21 +49,21 @@ double DecodeRk(std::uint32_t rk) {
 }
 
 std::uint32_t TXlsRecordReader::StoreText(const std::u16string& text) {
-    return workbook_.SharedStrings.AddText(text);
+    return FWorkbook.SharedStrings.AddText(text);
 }
 
 void TXlsRecordReader::PlaceCell(std::uint32_t row, std::uint16_t column, std::uint16_t xf,
                                  TCell& cell) {
-    TSheet* sheet = sheet_ != nullptr ? sheet_ : CurrentSheet();
+    TSheet* sheet = FSheet != nullptr ? FSheet : CurrentSheet();
     if (sheet == nullptr) {
         return;  // a cell record outside any worksheet substream
     }
-    if (xf == kBiff2Xf && workbook_.Version <= xvExcel40 && workbook_.CellFormats.size() <= xf) {
+    if (xf == kBiff2Xf && FWorkbook.Version <= xvExcel40 && FWorkbook.CellFormats.size() <= xf) {
         // BIFF2 cell records carry their formats themselves; BIFF3 and BIFF4 files that hold
         // them may have no XF records at all. Default XFs stand in, as for BIFF2 files.
-        workbook_.CellFormats.resize(kBiff2Xf + 1);
+        FWorkbook.CellFormats.resize(kBiff2Xf + 1);
     }
-    const std::size_t formats = workbook_.CellFormats.size();
+    const std::size_t formats = FWorkbook.CellFormats.size();
     if (xf >= formats) {
         xf = 15;
         if (xf >= formats) {
@@ -81,19 +81,19 @@ void TXlsRecordReader::HandleDimensions() {
         return;
     }
     TDimensions dimensions;
-    if (body_.size() >= 14) {
+    if (FBody.size() >= 14) {
         // BIFF8: 32-bit rows.
-        dimensions.FirstRow = LoadU32(&body_[0]);
-        dimensions.LastRowPlus1 = LoadU32(&body_[4]);
-        dimensions.FirstColumn = LoadU16(&body_[8]);
-        dimensions.LastColumnPlus1 = LoadU16(&body_[10]);
+        dimensions.FirstRow = LoadU32(&FBody[0]);
+        dimensions.LastRowPlus1 = LoadU32(&FBody[4]);
+        dimensions.FirstColumn = LoadU16(&FBody[8]);
+        dimensions.LastColumnPlus1 = LoadU16(&FBody[10]);
     } else {
         // BIFF2 to BIFF5: five 16-bit words, the last reserved (absent in BIFF2).
         Need(8);
-        dimensions.FirstRow = LoadU16(&body_[0]);
-        dimensions.LastRowPlus1 = LoadU16(&body_[2]);
-        dimensions.FirstColumn = LoadU16(&body_[4]);
-        dimensions.LastColumnPlus1 = LoadU16(&body_[6]);
+        dimensions.FirstRow = LoadU16(&FBody[0]);
+        dimensions.LastRowPlus1 = LoadU16(&FBody[2]);
+        dimensions.FirstColumn = LoadU16(&FBody[4]);
+        dimensions.LastColumnPlus1 = LoadU16(&FBody[6]);
     }
     sheet->Dimensions = dimensions;
     sheet->HasDimensions = true;
@@ -101,23 +101,23 @@ void TXlsRecordReader::HandleDimensions() {
 
 void TXlsRecordReader::HandleMulBlank() {
     Need(6);
-    const std::uint16_t row = LoadU16(&body_[0]);
-    const std::uint16_t first = LoadU16(&body_[2]);
-    const std::size_t count = body_.size() / 2 - 3;
+    const std::uint16_t row = LoadU16(&FBody[0]);
+    const std::uint16_t first = LoadU16(&FBody[2]);
+    const std::size_t count = FBody.size() / 2 - 3;
     for (std::size_t i = 0; i < count; ++i) {
         TCell cell;
         cell.Kind = TCellKind::Blank;
-        PlaceCell(row, static_cast<std::uint16_t>(first + i), LoadU16(&body_[4 + 2 * i]), cell);
+        PlaceCell(row, static_cast<std::uint16_t>(first + i), LoadU16(&FBody[4 + 2 * i]), cell);
     }
 }
 
 void TXlsRecordReader::HandleMulRk() {
     Need(6);
-    const std::uint16_t row = LoadU16(&body_[0]);
-    const std::uint16_t first = LoadU16(&body_[2]);
-    const std::size_t count = (body_.size() - 6) / 6;
+    const std::uint16_t row = LoadU16(&FBody[0]);
+    const std::uint16_t first = LoadU16(&FBody[2]);
+    const std::size_t count = (FBody.size() - 6) / 6;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry = &body_[4 + 6 * i];
+        const std::uint8_t* entry = &FBody[4 + 6 * i];
         TCell cell;
         cell.Kind = TCellKind::Float;
         cell.Number = DecodeRk(LoadU32(entry + 2));
@@ -126,15 +126,15 @@ void TXlsRecordReader::HandleMulRk() {
 }
 
 std::uint16_t TXlsRecordReader::Biff2CellXf() {
-    const TExcelVersion version = workbook_.Version;
+    const TExcelVersion version = FWorkbook.Version;
     // Byte 1 of the attributes (offset 5): bits 0 to 5 the format index, 6 and 7 the font.
-    const std::uint8_t format = body_.size() > 5 ? (body_[5] & 0x3F) : 0;
+    const std::uint8_t format = FBody.size() > 5 ? (FBody[5] & 0x3F) : 0;
     if (format == 0 || version < xvExcel21 || version > xvExcel40) {
         return kBiff2Xf;
     }
-    std::uint16_t& xf = biff2Xfs_[format];
+    std::uint16_t& xf = FBiff2Xfs[format];
     if (xf == 0) {
-        TCellFormats& formats = workbook_.CellFormats;
+        TCellFormats& formats = FWorkbook.CellFormats;
         if (formats.size() <= kBiff2Xf) {
             formats.resize(kBiff2Xf + 1);
         }
@@ -148,7 +148,7 @@ std::uint16_t TXlsRecordReader::Biff2CellXf() {
 }
 
 void TXlsRecordReader::HandleLabel(bool biff2) {
-    TByteReader reader(body_);
+    TByteReader reader(FBody);
     const std::uint16_t row = reader.U16();
     const std::uint16_t column = reader.U16();
     std::u16string text;
@@ -161,13 +161,13 @@ void TXlsRecordReader::HandleLabel(bool biff2) {
     } else {
         xf = reader.U16();
         const std::size_t count = reader.U16();
-        const std::uint8_t options = reader.Remaining() > 0 ? body_[8] : 0xFF;
+        const std::uint8_t options = reader.Remaining() > 0 ? FBody[8] : 0xFF;
         // A text longer than its record goes on in CONTINUE records: in BIFF8 each one begins
         // with its own option byte, before BIFF8 the bytes simply go on.
-        TContinuedRecord rest(body_.subspan(reader.Position()), stream_,
+        TContinuedRecord rest(FBody.subspan(reader.Position()), FStream,
                               "The text of the cell runs past its record and no CONTINUE "
                               "record follows");
-        if (workbook_.Version >= xvExcel97 && (options == 0 || options == 1)) {
+        if (FWorkbook.Version >= xvExcel97 && (options == 0 || options == 1)) {
             rest.U8();
             TSST2 scratch;
             rest.ReadChars(count, options == 1, scratch);
@@ -184,8 +184,8 @@ void TXlsRecordReader::HandleLabel(bool biff2) {
 
 void TXlsRecordReader::HandleBoolErr(std::size_t valueOffset, bool biff2) {
     Need(valueOffset + 2);
-    const std::uint8_t value = body_[valueOffset];
-    const std::uint8_t isError = body_[valueOffset + 1];
+    const std::uint8_t value = FBody[valueOffset];
+    const std::uint8_t isError = FBody[valueOffset + 1];
     TCell cell;
     if (isError == 0) {
         cell.Kind = TCellKind::Boolean;
@@ -197,18 +197,18 @@ void TXlsRecordReader::HandleBoolErr(std::size_t valueOffset, bool biff2) {
             throw TException("Invalid cell error value");
         }
     }
-    PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), biff2 ? Biff2CellXf() : LoadU16(&body_[4]),
+    PlaceCell(LoadU16(&FBody[0]), LoadU16(&FBody[2]), biff2 ? Biff2CellXf() : LoadU16(&FBody[4]),
               cell);
 }
 
 bool TXlsRecordReader::ReadFollowingString(std::u16string& text) {
-    const std::uint16_t next = stream_.PeekId();
+    const std::uint16_t next = FStream.PeekId();
     if (next != rec::kString && next != rec::kString2) {
         return false;
     }
     TRecordHeader header;
     std::span<const std::uint8_t> body;
-    if (!stream_.ReadRecord(header, body)) {
+    if (!FStream.ReadRecord(header, body)) {
         return false;
     }
     if (header.Id == rec::kString2) {
@@ -218,9 +218,9 @@ bool TXlsRecordReader::ReadFollowingString(std::u16string& text) {
         text = Decode8(reader.Bytes(std::min(count, reader.Remaining())));
         return true;
     }
-    if (workbook_.Version >= xvExcel97) {
+    if (FWorkbook.Version >= xvExcel97) {
         // [MS-XLS] 2.4.268: an XLUnicodeString that may continue in CONTINUE records.
-        TContinuedRecord reader(body, stream_, "CONTINUE record is missing in STRING");
+        TContinuedRecord reader(body, FStream, "CONTINUE record is missing in STRING");
         const std::uint16_t count = reader.U16();
         const bool wide = (reader.U8() & 0x01) != 0;
         TSST2 scratch;
@@ -230,7 +230,7 @@ bool TXlsRecordReader::ReadFollowingString(std::u16string& text) {
     }
     // Before BIFF8 the characters of a long text go on in CONTINUE records without an option
     // byte; a text cut short where the records end keeps what they hold.
-    TContinuedRecord reader(body, stream_, "CONTINUE record is missing in STRING");
+    TContinuedRecord reader(body, FStream, "CONTINUE record is missing in STRING");
     const std::size_t count = reader.U16();
     text = Decode8(reader.Bytes(count, true));
     return true;
@@ -243,7 +243,7 @@ void TXlsRecordReader::PlaceFormulaResult(std::uint32_t row, std::uint16_t colum
     if (result[0] < 4 && result[6] == 0xFF && result[7] == 0xFF) {
         switch (result[0]) {
             case 0: {
-                if (IsShrFmla(stream_.PeekId())) {
+                if (IsShrFmla(FStream.PeekId())) {
                     throw TException("Unxepected SHRFMLA");
                 }
                 std::u16string text;
@@ -278,20 +278,20 @@ void TXlsRecordReader::PlaceFormulaResult(std::uint32_t row, std::uint16_t colum
 }
 
 void TXlsRecordReader::HandleFormula() {
-    const bool biff8Layout = header_.Id == rec::kFormula || lowestVersion_ == 6;
+    const bool biff8Layout = FHeader.Id == rec::kFormula || FLowestVersion == 6;
     Need(biff8Layout ? 22 : 18);
-    const std::uint16_t row = LoadU16(&body_[0]);
-    const std::uint16_t column = LoadU16(&body_[2]);
-    const std::uint16_t xf = LoadU16(&body_[4]);
-    const std::uint8_t* result = &body_[6];
-    const std::uint16_t options = LoadU16(&body_[14]);
+    const std::uint16_t row = LoadU16(&FBody[0]);
+    const std::uint16_t column = LoadU16(&FBody[2]);
+    const std::uint16_t xf = LoadU16(&FBody[4]);
+    const std::uint8_t* result = &FBody[6];
+    const std::uint16_t options = LoadU16(&FBody[14]);
     if (!biff8Layout) {
         // BIFF3 and BIFF4: no shared formulas; the result decides the kind.
-        PlaceFormulaResult(row, column, xf, result, false, LoadU16(&body_[16]), false);
+        PlaceFormulaResult(row, column, xf, result, false, LoadU16(&FBody[16]), false);
         return;
     }
-    const std::size_t tokenLength = LoadU16(&body_[20]);
-    std::span<const std::uint8_t> tokens = body_.subspan(22);
+    const std::size_t tokenLength = LoadU16(&FBody[20]);
+    std::span<const std::uint8_t> tokens = FBody.subspan(22);
     if (tokens.size() > tokenLength) {
         tokens = tokens.first(tokenLength);
     }
@@ -300,21 +300,21 @@ void TXlsRecordReader::HandleFormula() {
         // A member of a shared formula: its SHRFMLA may follow right here.
         TRecordHeader header;
         std::span<const std::uint8_t> body;
-        if (IsShrFmla(stream_.PeekId()) && stream_.ReadRecord(header, body)) {
+        if (IsShrFmla(FStream.PeekId()) && FStream.ReadRecord(header, body)) {
             TByteReader reader(body);
             TRange range;
             range.FirstRow = reader.U16();
             range.LastRow = reader.U16();
             range.FirstColumn = reader.U8();
             range.LastColumn = reader.U8();
-            sharedFormulas_.push_back(range);
+            FSharedFormulas.push_back(range);
         }
         TByteReader ptg(tokens);
         ptg.Skip(1);
         const std::uint16_t baseRow = ptg.U16();
         const std::uint16_t baseColumn = ptg.U8();
         bool found = false;
-        for (const TRange& range : sharedFormulas_) {
+        for (const TRange& range : FSharedFormulas) {
             if (range.Holds(baseRow, baseColumn)) {
                 found = true;
                 break;
@@ -331,31 +331,31 @@ void TXlsRecordReader::HandleFormula() {
         // A member of an array formula: the ARRAY record follows its first cell.
         TRecordHeader header;
         std::span<const std::uint8_t> body;
-        const std::uint16_t next = stream_.PeekId();
-        if ((next == rec::kArray || next == rec::kArray2) && stream_.ReadRecord(header, body)) {
+        const std::uint16_t next = FStream.PeekId();
+        if ((next == rec::kArray || next == rec::kArray2) && FStream.ReadRecord(header, body)) {
             TByteReader reader(body);
-            array_.FirstRow = reader.U16();
-            array_.LastRow = reader.U16();
-            array_.FirstColumn = reader.U8();
-            array_.LastColumn = reader.U8();
-            hasArray_ = true;
+            FArray.FirstRow = reader.U16();
+            FArray.LastRow = reader.U16();
+            FArray.FirstColumn = reader.U8();
+            FArray.LastColumn = reader.U8();
+            FHasArray = true;
             PlaceFormulaResult(row, column, xf, result, true, tokenLength, true);
             return;
         }
-        if (hasArray_ && array_.Holds(row, column)) {
+        if (FHasArray && FArray.Holds(row, column)) {
             PlaceFormulaResult(row, column, xf, result, true, tokenLength, true);
             return;
         }
-        hasArray_ = false;
+        FHasArray = false;
     }
     PlaceFormulaResult(row, column, xf, result, true, tokenLength, false);
 }
 
 void TXlsRecordReader::HandleBiff2Formula() {
     Need(17);
-    const std::uint16_t row = LoadU16(&body_[0]);
-    const std::uint16_t column = LoadU16(&body_[2]);
-    PlaceFormulaResult(row, column, Biff2CellXf(), &body_[7], false, body_[16], false);
+    const std::uint16_t row = LoadU16(&FBody[0]);
+    const std::uint16_t column = LoadU16(&FBody[2]);
+    PlaceFormulaResult(row, column, Biff2CellXf(), &FBody[7], false, FBody[16], false);
 }
 
 }  // namespace tavrio

@@ -30,38 +30,38 @@ bool IsBof(std::uint16_t id) {
 }  // namespace
 
 TXlsRecordReader::TXlsRecordReader(TXlsWorkbook& workbook, TXLSStream& stream)
-    : workbook_(workbook), stream_(stream) {}
+    : FWorkbook(workbook), FStream(stream) {}
 
 void TXlsRecordReader::Read() {
-    if (workbook_.Version <= xvExcel21) {
+    if (FWorkbook.Version <= xvExcel21) {
         // BIFF2 cells carry their formats themselves; these stand for them (cells use XF 15).
-        workbook_.CellFormats.assign(16, TCellFormat{});
+        FWorkbook.CellFormats.assign(16, TCellFormat{});
     }
-    while (!done_) {
-        recordStart_ = stream_.Position();
-        if (stream_.ReadHeader(header_) < 4) {
+    while (!FDone) {
+        FRecordStart = FStream.Position();
+        if (FStream.ReadHeader(FHeader) < 4) {
             CheckEnded();
             break;
         }
         try {
-            if ((header_.Id & 0x8000) != 0) {
+            if ((FHeader.Id & 0x8000) != 0) {
                 throw TException("Bad record in file");
             }
-            if (!stream_.HasBytes(header_.Length)) {
+            if (!FStream.HasBytes(FHeader.Length)) {
                 // A length that runs past the stream is damage (a record cut short, or a
                 // length field that no longer matches its record): what follows it cannot be
                 // trusted.
                 throw TException(Format(
                     "the record's length of %u bytes runs past the end of the workbook stream "
                     "(%zu bytes remain)%s",
-                    static_cast<unsigned>(header_.Length), stream_.Remaining(),
-                    sheet_ != nullptr ? (" in sheet \"" + Utf16ToUtf8(sheet_->Name) + "\"").c_str()
+                    static_cast<unsigned>(FHeader.Length), FStream.Remaining(),
+                    FSheet != nullptr ? (" in sheet \"" + Utf16ToUtf8(FSheet->Name) + "\"").c_str()
                                       : ""));
             }
-            body_ = stream_.ReadBody(header_.Length);
-            if (inCustomView_) {
-                if (header_.Id == rec::kUserSViewEnd) {
-                    inCustomView_ = false;
+            FBody = FStream.ReadBody(FHeader.Length);
+            if (FInCustomView) {
+                if (FHeader.Id == rec::kUserSViewEnd) {
+                    FInCustomView = false;
                 }
                 continue;
             }
@@ -69,45 +69,45 @@ void TXlsRecordReader::Read() {
         } catch (const std::exception& error) {
             // ": " joins the two halves, so the message stays one readable line on a terminal,
             // in a log file and in a message box alike.
-            throw TException(Format("Error on reading record # %d, %.4X Offs: %.8X: ", recordCount_,
-                                    header_.Id, static_cast<unsigned>(stream_.Position())) +
+            throw TException(Format("Error on reading record # %d, %.4X Offs: %.8X: ", FRecordCount,
+                                    FHeader.Id, static_cast<unsigned>(FStream.Position())) +
                              error.what());
         }
-        ++recordCount_;
+        ++FRecordCount;
     }
 }
 
 std::string TXlsRecordReader::EntryName(std::int32_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= FNames.size()) {
         return {};
     }
-    return Utf16ToUtf8(names_[static_cast<std::size_t>(index)].Name);
+    return Utf16ToUtf8(FNames[static_cast<std::size_t>(index)].Name);
 }
 
 void TXlsRecordReader::CheckEnded() const {
-    const auto end = static_cast<unsigned>(stream_.Size());
-    if (inSubstream_ && sheet_ != nullptr) {
+    const auto end = static_cast<unsigned>(FStream.Size());
+    if (FInSubstream && FSheet != nullptr) {
         throw TException(
             Format("The workbook stream ends at offset %.8X inside sheet \"%s\", "
                    "before its EOF record: the file is damaged or cut short",
-                   end, Utf16ToUtf8(sheet_->Name).c_str()));
+                   end, Utf16ToUtf8(FSheet->Name).c_str()));
     }
-    if (inGlobals_) {
+    if (FInGlobals) {
         throw TException(
             Format("The workbook stream ends at offset %.8X inside the workbook "
                    "globals, before their EOF record: the file is damaged or cut "
                    "short",
                    end));
     }
-    if (!names_.empty() && substream_ + 1 < static_cast<std::int32_t>(names_.size())) {
-        const TBoundSheet& next = names_[static_cast<std::size_t>(substream_ + 1)];
+    if (!FNames.empty() && FSubstream + 1 < static_cast<std::int32_t>(FNames.size())) {
+        const TBoundSheet& next = FNames[static_cast<std::size_t>(FSubstream + 1)];
         throw TException(
             Format("The workbook stream ends at offset %.8X before sheet \"%s\" "
                    "begins (the sheet list puts its BOF record at offset %.8X): the "
                    "file is damaged or cut short",
                    end, Utf16ToUtf8(next.Name).c_str(), static_cast<unsigned>(next.Offset)));
     }
-    if (inSubstream_) {
+    if (FInSubstream) {
         throw TException(
             Format("The workbook stream ends at offset %.8X before the EOF record "
                    "of its substream: the file is damaged or cut short",
@@ -116,42 +116,42 @@ void TXlsRecordReader::CheckEnded() const {
 }
 
 void TXlsRecordReader::CheckBofOffset() const {
-    const std::int32_t next = substream_ + 1;
-    if (next < 0 || next >= static_cast<std::int32_t>(names_.size())) {
+    const std::int32_t next = FSubstream + 1;
+    if (next < 0 || next >= static_cast<std::int32_t>(FNames.size())) {
         return;
     }
     // Substreams are matched to the sheet list by their order. A BOF that lies where a later
     // entry's substream begins means that this entry's substream was lost: damage swallowed
     // its BOF. Offsets that are merely off (some writers count them from elsewhere, some
     // leave them 0) do not change the order and are let pass.
-    for (std::size_t later = static_cast<std::size_t>(next) + 1; later < names_.size(); ++later) {
-        const std::uint32_t offset = names_[later].Offset;
-        if (offset != 0 && offset <= recordStart_) {
+    for (std::size_t later = static_cast<std::size_t>(next) + 1; later < FNames.size(); ++later) {
+        const std::uint32_t offset = FNames[later].Offset;
+        if (offset != 0 && offset <= FRecordStart) {
             throw TException(Format(
                 "sheet \"%s\" has no BOF record where the sheet list puts it (offset %.8X): the "
                 "next BOF record lies at offset %.8X, where sheet \"%s\" begins",
                 EntryName(next).c_str(),
-                static_cast<unsigned>(names_[static_cast<std::size_t>(next)].Offset),
-                static_cast<unsigned>(recordStart_),
+                static_cast<unsigned>(FNames[static_cast<std::size_t>(next)].Offset),
+                static_cast<unsigned>(FRecordStart),
                 EntryName(static_cast<std::int32_t>(later)).c_str()));
         }
     }
 }
 
 void TXlsRecordReader::Need(std::size_t length) const {
-    if (body_.size() < length) {
+    if (FBody.size() < length) {
         throw TException(Format("The record is too short: %zu bytes where %zu are needed",
-                                body_.size(), length));
+                                FBody.size(), length));
     }
 }
 
 void TXlsRecordReader::Dispatch() {
-    const std::uint16_t id = header_.Id;
+    const std::uint16_t id = FHeader.Id;
     if (IsBof(id)) {
         HandleBof();
         return;
     }
-    const TExcelVersion version = workbook_.Version;
+    const TExcelVersion version = FWorkbook.Version;
     switch (id) {
         case rec::kEof:
             HandleEof();
@@ -159,7 +159,7 @@ void TXlsRecordReader::Dispatch() {
         case rec::kDimensions2:
             // Judged by the container's version: a "Book" stream ignores it even when its
             // records are BIFF8 ones.
-            if (stream_.Version() == xvExcel50 || version == xvExcel50 || globalsSignature_) {
+            if (FStream.Version() == xvExcel50 || version == xvExcel50 || FGlobalsSignature) {
                 break;
             }
             if (version >= xvExcel97) {
@@ -174,7 +174,7 @@ void TXlsRecordReader::Dispatch() {
             Need(6);
             TCell cell;
             cell.Kind = TCellKind::Blank;
-            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), LoadU16(&body_[4]), cell);
+            PlaceCell(LoadU16(&FBody[0]), LoadU16(&FBody[2]), LoadU16(&FBody[4]), cell);
             break;
         }
         case rec::kMulBlank:
@@ -184,8 +184,8 @@ void TXlsRecordReader::Dispatch() {
             Need(14);
             TCell cell;
             cell.Kind = TCellKind::Float;
-            cell.Number = LoadF64(&body_[6]);
-            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), LoadU16(&body_[4]), cell);
+            cell.Number = LoadF64(&FBody[6]);
+            PlaceCell(LoadU16(&FBody[0]), LoadU16(&FBody[2]), LoadU16(&FBody[4]), cell);
             break;
         }
         case rec::kRk:
@@ -193,8 +193,8 @@ void TXlsRecordReader::Dispatch() {
             Need(10);
             TCell cell;
             cell.Kind = TCellKind::Float;
-            cell.Number = DecodeRk(LoadU32(&body_[6]));
-            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), LoadU16(&body_[4]), cell);
+            cell.Number = DecodeRk(LoadU32(&FBody[6]));
+            PlaceCell(LoadU16(&FBody[0]), LoadU16(&FBody[2]), LoadU16(&FBody[4]), cell);
             break;
         }
         case rec::kMulRk:
@@ -202,15 +202,15 @@ void TXlsRecordReader::Dispatch() {
             break;
         case rec::kLabelSst: {
             Need(10);
-            const std::uint32_t index = LoadU32(&body_[6]);
-            if (!workbook_.SharedStrings.Contains(index)) {
+            const std::uint32_t index = LoadU32(&FBody[6]);
+            if (!FWorkbook.SharedStrings.Contains(index)) {
                 throw TException(
-                    Format("Read error at %.8u", static_cast<unsigned>(stream_.Position())));
+                    Format("Read error at %.8u", static_cast<unsigned>(FStream.Position())));
             }
             TCell cell;
             cell.Kind = TCellKind::String;
             cell.StringIndex = index;
-            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), LoadU16(&body_[4]), cell);
+            PlaceCell(LoadU16(&FBody[0]), LoadU16(&FBody[2]), LoadU16(&FBody[4]), cell);
             break;
         }
         case rec::kLabel:
@@ -236,16 +236,16 @@ void TXlsRecordReader::Dispatch() {
             Need(9);
             TCell cell;
             cell.Kind = TCellKind::Float;
-            cell.Number = LoadU16(&body_[7]);
-            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), Biff2CellXf(), cell);
+            cell.Number = LoadU16(&FBody[7]);
+            PlaceCell(LoadU16(&FBody[0]), LoadU16(&FBody[2]), Biff2CellXf(), cell);
             break;
         }
         case rec::kNumber2: {
             Need(15);
             TCell cell;
             cell.Kind = TCellKind::Float;
-            cell.Number = LoadF64(&body_[7]);
-            PlaceCell(LoadU16(&body_[0]), LoadU16(&body_[2]), Biff2CellXf(), cell);
+            cell.Number = LoadF64(&FBody[7]);
+            PlaceCell(LoadU16(&FBody[0]), LoadU16(&FBody[2]), Biff2CellXf(), cell);
             break;
         }
         case rec::kLabel2:
@@ -264,7 +264,7 @@ void TXlsRecordReader::Dispatch() {
         case rec::kUserSViewEnd:
             break;
         case rec::kUserSViewBegin:
-            inCustomView_ = true;
+            FInCustomView = true;
             break;
         case rec::kBoundSheet:
             HandleBoundSheet();
@@ -292,11 +292,11 @@ void TXlsRecordReader::Dispatch() {
             break;
         case rec::kDateMode:
             Need(2);
-            workbook_.Date1904 = LoadU16(&body_[0]) != 0;
+            FWorkbook.Date1904 = LoadU16(&FBody[0]) != 0;
             break;
         case rec::kCodePage:
             Need(2);
-            workbook_.CodePage = LoadU16(&body_[0]);
+            FWorkbook.CodePage = LoadU16(&FBody[0]);
             break;
         case rec::kFilePass:
             HandleFilePass();
@@ -310,39 +310,39 @@ void TXlsRecordReader::Dispatch() {
 // --- Substreams -------------------------------------------------------------------------------
 
 void TXlsRecordReader::HandleBof() {
-    const std::uint16_t type = body_.size() >= 4 ? LoadU16(&body_[2]) : 0;
-    if (inSubstream_ && type == kChart) {
+    const std::uint16_t type = FBody.size() >= 4 ? LoadU16(&FBody[2]) : 0;
+    if (FInSubstream && type == kChart) {
         // An embedded chart inside a sheet: its records, BOF to EOF, are no sheet.
         SkipSubstream();
         return;
     }
-    const bool wasInSubstream = inSubstream_;
+    const bool wasInSubstream = FInSubstream;
     if (!wasInSubstream && type != kGlobals) {
         CheckBofOffset();
     }
-    inSubstream_ = true;
+    FInSubstream = true;
     if (!wasInSubstream || type == kGlobals) {
-        inGlobals_ = type == kGlobals;
+        FInGlobals = type == kGlobals;
     }
-    const std::uint32_t lowestVersion = body_.size() >= 16 ? LoadU32(&body_[12]) : 0;
+    const std::uint32_t lowestVersion = FBody.size() >= 16 ? LoadU32(&FBody[12]) : 0;
     switch (type) {
         case kGlobals:
-            if (body_.size() > 256) {
+            if (FBody.size() > 256) {
                 throw TException("Invalid BOF size");
             }
-            if (workbook_.Version >= xvExcel50 && body_.size() >= 2) {
+            if (FWorkbook.Version >= xvExcel50 && FBody.size() >= 2) {
                 // The stream's name gives the version, but writers put BIFF8 records in a
                 // "Book" stream and BIFF5 records in a "Workbook" one: the globals BOF says
                 // which layout the records have.
-                const std::uint16_t biff = LoadU16(&body_[0]);
+                const std::uint16_t biff = LoadU16(&FBody[0]);
                 if (biff == 0x0600) {
-                    workbook_.Version = xvExcel97;
+                    FWorkbook.Version = xvExcel97;
                 } else if (biff == 0x0500) {
-                    workbook_.Version = xvExcel50;
+                    FWorkbook.Version = xvExcel50;
                 }
             }
-            globalsSignature_ = body_.size() >= 16 && LoadU16(&body_[6]) == 1998 &&
-                                LoadU32(&body_[8]) == 0 && LoadU32(&body_[12]) == 6;
+            FGlobalsSignature = FBody.size() >= 16 && LoadU16(&FBody[6]) == 1998 &&
+                                LoadU32(&FBody[8]) == 0 && LoadU32(&FBody[12]) == 6;
             break;
         case kWorksheet:
         case kVisualBasic:
@@ -350,24 +350,24 @@ void TXlsRecordReader::HandleBof() {
             StartSheet(lowestVersion);
             break;
         case kChart:
-            ++substream_;
+            ++FSubstream;
             SkipSubstream();
-            inSubstream_ = false;
-            if (names_.empty() || substream_ >= static_cast<std::int32_t>(names_.size()) - 1) {
-                done_ = true;
+            FInSubstream = false;
+            if (FNames.empty() || FSubstream >= static_cast<std::int32_t>(FNames.size()) - 1) {
+                FDone = true;
             }
             break;
         case kWorkspace:
             throw TException("BIFF4 Workbook unhandled");
         default:
-            if (!wasInSubstream && !names_.empty() && workbook_.Version >= xvExcel50) {
+            if (!wasInSubstream && !FNames.empty() && FWorkbook.Version >= xvExcel50) {
                 // A substream of a kind without cells (some writers' chart sheets carry other
                 // type words) still takes its entry of the sheet list.
-                ++substream_;
+                ++FSubstream;
                 SkipSubstream();
-                inSubstream_ = false;
-                if (substream_ >= static_cast<std::int32_t>(names_.size()) - 1) {
-                    done_ = true;
+                FInSubstream = false;
+                if (FSubstream >= static_cast<std::int32_t>(FNames.size()) - 1) {
+                    FDone = true;
                 }
             }
             break;
@@ -375,15 +375,15 @@ void TXlsRecordReader::HandleBof() {
 }
 
 void TXlsRecordReader::StartSheet(std::uint32_t lowestVersion) {
-    ++substream_;
-    ++sheetIndex_;
+    ++FSubstream;
+    ++FSheetIndex;
     std::u16string name;
     int state = 0;
-    if (workbook_.Version >= xvExcel50 && substream_ < static_cast<std::int32_t>(names_.size())) {
-        name = names_[static_cast<std::size_t>(substream_)].Name;
-        state = names_[static_cast<std::size_t>(substream_)].State;
-    } else if (workbook_.Version >= xvExcel50) {
-        name = Utf8ToUtf16(Format("Sheet%d", substream_ + 1));
+    if (FWorkbook.Version >= xvExcel50 && FSubstream < static_cast<std::int32_t>(FNames.size())) {
+        name = FNames[static_cast<std::size_t>(FSubstream)].Name;
+        state = FNames[static_cast<std::size_t>(FSubstream)].State;
+    } else if (FWorkbook.Version >= xvExcel50) {
+        name = Utf8ToUtf16(Format("Sheet%d", FSubstream + 1));
     } else {
         name = u"Sheet1";
     }
@@ -394,30 +394,30 @@ void TXlsRecordReader::StartSheet(std::uint32_t lowestVersion) {
             c = static_cast<char16_t>(c - 0x20);
         }
     }
-    if (!sheetNames_.insert(std::move(upper)).second) {
+    if (!FSheetNames.insert(std::move(upper)).second) {
         throw TException("Sheet name \"" + Utf16ToUtf8(name) + "\" allready exists");
     }
-    workbook_.Sheets.push_back(std::make_unique<TSheet>(workbook_, std::move(name), state));
-    sheet_ = workbook_.Sheets.back().get();
-    lowestVersion_ = lowestVersion;
+    FWorkbook.Sheets.push_back(std::make_unique<TSheet>(FWorkbook, std::move(name), state));
+    FSheet = FWorkbook.Sheets.back().get();
+    FLowestVersion = lowestVersion;
 }
 
 TSheet* TXlsRecordReader::CurrentSheet() {
-    if (sheet_ == nullptr && workbook_.Version < xvExcel50 && workbook_.Sheets.empty()) {
+    if (FSheet == nullptr && FWorkbook.Version < xvExcel50 && FWorkbook.Sheets.empty()) {
         // A bare file whose cells come without a BOF: they still belong to its one sheet.
-        workbook_.Sheets.push_back(std::make_unique<TSheet>(workbook_, u"Sheet1", 0));
-        sheetNames_.insert(u"SHEET1");
-        sheet_ = workbook_.Sheets.back().get();
+        FWorkbook.Sheets.push_back(std::make_unique<TSheet>(FWorkbook, u"Sheet1", 0));
+        FSheetNames.insert(u"SHEET1");
+        FSheet = FWorkbook.Sheets.back().get();
     }
-    return sheet_;
+    return FSheet;
 }
 
 void TXlsRecordReader::SkipSubstream() {
     int depth = 1;
     TRecordHeader header;
     std::span<const std::uint8_t> body;
-    while (depth > 0 && stream_.ReadRecord(header, body)) {
-        ++recordCount_;
+    while (depth > 0 && FStream.ReadRecord(header, body)) {
+        ++FRecordCount;
         if (IsBof(header.Id)) {
             ++depth;
         } else if (header.Id == rec::kEof) {
@@ -425,35 +425,35 @@ void TXlsRecordReader::SkipSubstream() {
         }
     }
     if (depth > 0) {
-        const std::string where = sheet_ != nullptr
-                                      ? " in sheet \"" + Utf16ToUtf8(sheet_->Name) + "\""
-                                      : " of sheet \"" + EntryName(substream_) + "\"";
+        const std::string where = FSheet != nullptr
+                                      ? " in sheet \"" + Utf16ToUtf8(FSheet->Name) + "\""
+                                      : " of sheet \"" + EntryName(FSubstream) + "\"";
         throw TException(
             Format("the chart%s that begins here runs past the end of the workbook "
                    "stream (%zu bytes) without its EOF record",
-                   where.c_str(), stream_.Size()));
+                   where.c_str(), FStream.Size()));
     }
 }
 
 void TXlsRecordReader::ReleaseFormulaState() {
-    sharedFormulas_.clear();
-    hasArray_ = false;
+    FSharedFormulas.clear();
+    FHasArray = false;
 }
 
 void TXlsRecordReader::HandleEof() {
     ReleaseFormulaState();
-    if (inGlobals_ && names_.empty() && workbook_.Version >= xvExcel50 && IsBof(stream_.PeekId())) {
+    if (FInGlobals && FNames.empty() && FWorkbook.Version >= xvExcel50 && IsBof(FStream.PeekId())) {
         // Without a sheet list the read would end here and drop the sheets that follow.
         throw TException(
             Format("the workbook globals list no sheet, yet a substream begins "
                    "after them at offset %.8X",
-                   static_cast<unsigned>(stream_.Position())));
+                   static_cast<unsigned>(FStream.Position())));
     }
-    inGlobals_ = false;
-    inSubstream_ = false;
-    sheet_ = nullptr;
-    if (names_.empty() || substream_ >= static_cast<std::int32_t>(names_.size()) - 1) {
-        done_ = true;
+    FInGlobals = false;
+    FInSubstream = false;
+    FSheet = nullptr;
+    if (FNames.empty() || FSubstream >= static_cast<std::int32_t>(FNames.size()) - 1) {
+        FDone = true;
     }
 }
 
@@ -465,7 +465,7 @@ std::u16string TXlsRecordReader::Decode8(std::span<const std::uint8_t> bytes) co
         if (bytes[i] >= 0x80) {
             return DecodeCodePage(
                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                workbook_.CodePage);
+                FWorkbook.CodePage);
         }
         text[i] = bytes[i];
     }
@@ -473,10 +473,10 @@ std::u16string TXlsRecordReader::Decode8(std::span<const std::uint8_t> bytes) co
 }
 
 void TXlsRecordReader::HandleBoundSheet() {
-    TByteReader reader(body_);
+    TByteReader reader(FBody);
     TBoundSheet entry{};
     entry.Offset = reader.U32();
-    if (workbook_.Version >= xvExcel97) {
+    if (FWorkbook.Version >= xvExcel97) {
         reader.Seek(4);
         entry.State = reader.U8() & 0x03;
         reader.Skip(1);
@@ -497,17 +497,17 @@ void TXlsRecordReader::HandleBoundSheet() {
         const std::size_t count = reader.U8();
         entry.Name = Decode8(reader.Bytes(count));
     }
-    names_.push_back(std::move(entry));
+    FNames.push_back(std::move(entry));
 }
 
 void TXlsRecordReader::HandleSst() {
     static constexpr const char* kMissing = "CONTINUE record is missing in SST";
-    TContinuedRecord sst(body_, stream_, kMissing);
-    TSST2& strings = workbook_.SharedStrings;
+    TContinuedRecord sst(FBody, FStream, kMissing);
+    TSST2& strings = FWorkbook.SharedStrings;
     sst.U32();  // total count of references
     const std::uint32_t unique = sst.U32();
     // Every string takes at least 3 bytes: no more can follow than the stream can hold.
-    strings.Reserve(std::min<std::size_t>(unique, stream_.Remaining() / 3 + body_.size() / 3), 0);
+    strings.Reserve(std::min<std::size_t>(unique, FStream.Remaining() / 3 + FBody.size() / 3), 0);
     for (std::uint32_t i = 0; i < unique; ++i) {
         if (sst.Left() == 0 && !sst.TryNext()) {
             // The count promised more strings than the records hold; the table ends here.
@@ -538,14 +538,14 @@ void TXlsRecordReader::HandleSst() {
 }
 
 void TXlsRecordReader::HandleFormat() {
-    if (workbook_.Version >= xvExcel21 && workbook_.Version <= xvExcel40) {
+    if (FWorkbook.Version >= xvExcel21 && FWorkbook.Version <= xvExcel40) {
         HandleOldFormat();
         return;
     }
-    TByteReader reader(body_);
+    TByteReader reader(FBody);
     const std::uint16_t index = reader.U16();
     std::u16string text;
-    if (workbook_.Version >= xvExcel97) {
+    if (FWorkbook.Version >= xvExcel97) {
         const std::size_t count = reader.U16();
         const std::uint8_t options = reader.U8();
         if ((options & 0x01) != 0) {
@@ -561,40 +561,40 @@ void TXlsRecordReader::HandleFormat() {
         const std::size_t count = reader.U8();
         text = Decode8(reader.Bytes(count));
     }
-    workbook_.NumberFormats.Define(index, std::move(text));
+    FWorkbook.NumberFormats.Define(index, std::move(text));
 }
 
 void TXlsRecordReader::HandleOldFormat() {
     // Before BIFF5 a FORMAT record carries no index: the records are numbered 0, 1, 2, ... in
     // the order they appear, and XFs and BIFF2 cells name formats by that number. BIFF4's
     // record (041Eh) has two unused bytes before the string, BIFF2's and BIFF3's (001Eh) none.
-    TByteReader reader(body_);
-    if (header_.Id == rec::kFormat) {
+    TByteReader reader(FBody);
+    if (FHeader.Id == rec::kFormat) {
         reader.Skip(2);
     }
     const std::size_t count = reader.U8();
     std::u16string text = Decode8(reader.Bytes(count));
-    if (oldFormatCount_ <= 0xFFFF) {
-        workbook_.NumberFormats.Define(static_cast<std::uint16_t>(oldFormatCount_),
+    if (FOldFormatCount <= 0xFFFF) {
+        FWorkbook.NumberFormats.Define(static_cast<std::uint16_t>(FOldFormatCount),
                                        std::move(text));
-        ++oldFormatCount_;
+        ++FOldFormatCount;
     }
 }
 
 void TXlsRecordReader::HandleXf() {
-    const TExcelVersion version = workbook_.Version;
+    const TExcelVersion version = FWorkbook.Version;
     TCellFormat xf;
     if (version >= xvExcel50) {
         Need(4);
-        xf.Font = LoadU16(&body_[0]);
-        xf.FormatIndex = LoadU16(&body_[2]);
+        xf.Font = LoadU16(&FBody[0]);
+        xf.FormatIndex = LoadU16(&FBody[2]);
     } else if (version >= xvExcel30) {
         // BIFF3 (0243h) and BIFF4 (0443h): the font index is byte 0, the format index byte 1.
         // A record too short to hold them stands for the default XF, as such records always
         // did.
-        if (body_.size() >= 2) {
-            xf.Font = body_[0];
-            xf.FormatIndex = body_[1];
+        if (FBody.size() >= 2) {
+            xf.Font = FBody[0];
+            xf.FormatIndex = FBody[1];
         }
     } else {
         return;
@@ -602,24 +602,24 @@ void TXlsRecordReader::HandleXf() {
     // An XF may name a format that neither a FORMAT record nor the built-in table has (some
     // writers leave the record out): only the look of its numbers is at stake, so its cells
     // show in the general form and the workbook still reads.
-    workbook_.NumberFormats.Use(xf.FormatIndex);
-    workbook_.CellFormats.push_back(xf);
+    FWorkbook.NumberFormats.Use(xf.FormatIndex);
+    FWorkbook.CellFormats.push_back(xf);
 }
 
 void TXlsRecordReader::HandleFont() {
-    ++workbook_.FontCount;
-    if (workbook_.FontCount == 4) {
+    ++FWorkbook.FontCount;
+    if (FWorkbook.FontCount == 4) {
         // There is no font index 4: the fifth FONT record is font 5.
-        ++workbook_.FontCount;
+        ++FWorkbook.FontCount;
     }
 }
 
 void TXlsRecordReader::HandleFilePass() {
-    if (workbook_.Version < xvExcel97) {
+    if (FWorkbook.Version < xvExcel97) {
         // BIFF2 to BIFF5 know only the XOR obfuscation.
         throw TException("File encrypted with non-standard key. French?");
     }
-    const std::uint16_t type = body_.size() >= 2 ? LoadU16(&body_[0]) : 0xFFFF;
+    const std::uint16_t type = FBody.size() >= 2 ? LoadU16(&FBody[0]) : 0xFFFF;
     if (type == 0) {
         throw TException("File encrypted with non-standard key. French?");
     }

@@ -143,31 +143,31 @@ private:
     std::u16string Decode8(std::span<const std::uint8_t> bytes) const;
     std::uint32_t StoreText(const std::u16string& text);
 
-    TXlsWorkbook& workbook_;
-    TXLSStream& stream_;
-    TRecordHeader header_;
-    std::size_t recordStart_ = 0;  // stream offset of the current record's header
-    std::span<const std::uint8_t> body_;
-    std::int32_t recordCount_ = 0;
-    std::vector<TBoundSheet> names_;
-    std::unordered_set<std::u16string> sheetNames_;  // upper-cased
-    std::int32_t substream_ = -1;
-    std::int32_t sheetIndex_ = -1;
-    TSheet* sheet_ = nullptr;
-    bool inSubstream_ = false;
-    bool inGlobals_ = false;
-    std::uint32_t lowestVersion_ = 0;
-    bool globalsSignature_ = false;
-    bool inCustomView_ = false;
-    bool done_ = false;
+    TXlsWorkbook& FWorkbook;
+    TXLSStream& FStream;
+    TRecordHeader FHeader;
+    std::size_t FRecordStart = 0;  // stream offset of the current record's header
+    std::span<const std::uint8_t> FBody;
+    std::int32_t FRecordCount = 0;
+    std::vector<TBoundSheet> FNames;
+    std::unordered_set<std::u16string> FSheetNames;  // upper-cased
+    std::int32_t FSubstream = -1;
+    std::int32_t FSheetIndex = -1;
+    TSheet* FSheet = nullptr;
+    bool FInSubstream = false;
+    bool FInGlobals = false;
+    std::uint32_t FLowestVersion = 0;
+    bool FGlobalsSignature = false;
+    bool FInCustomView = false;
+    bool FDone = false;
     // Formula state of the current substream.
-    std::vector<TRange> sharedFormulas_;
-    TRange array_;
-    bool hasArray_ = false;
+    std::vector<TRange> FSharedFormulas;
+    TRange FArray;
+    bool FHasArray = false;
     // Before BIFF5: the number the next FORMAT record gets.
-    std::uint32_t oldFormatCount_ = 0;
+    std::uint32_t FOldFormatCount = 0;
     // The XF made for each format index of BIFF2 cells (0: not made yet).
-    std::array<std::uint16_t, 64> biff2Xfs_{};
+    std::array<std::uint16_t, 64> FBiff2Xfs{};
 };
 
 // A decoded RK value ([MS-XLS] 2.5.217 RkNumber): bit 1 integer, bit 0 divide by 100.

@@ -59,7 +59,7 @@ std::uint8_t ErrorIndex(std::uint8_t code) {
 }
 
 TSheet::TSheet(const TXlsWorkbook& workbook, std::u16string name, int hidden)
-    : Name(std::move(name)), Hidden(hidden), workbook_(&workbook) {}
+    : Name(std::move(name)), Hidden(hidden), FWorkbook(&workbook) {}
 
 void TSheet::Finish() {
     Cells.Finish();
@@ -108,11 +108,11 @@ std::u16string TSheet::TextOf(const TCell& cellRef) const {
         case TCellKind::Float:
         case TCellKind::NumberFormula:
         case TCellKind::NumberArrayFormula:
-            return workbook_->GeneralNumber(cell->Number);
+            return FWorkbook->GeneralNumber(cell->Number);
         case TCellKind::String:
         case TCellKind::StringFormula:
         case TCellKind::StringArrayFormula:
-            return workbook_->SharedStrings.Text(cell->StringIndex);
+            return FWorkbook->SharedStrings.Text(cell->StringIndex);
         case TCellKind::Boolean:
         case TCellKind::BooleanFormula:
             return std::u16string(cell->Byte != 0 ? kTrue : kFalse);
@@ -138,7 +138,7 @@ TVariant TSheet::CellAsVariant(std::int32_t column, std::int32_t row) const {
         case TCellKind::String:
         case TCellKind::StringFormula:
         case TCellKind::StringArrayFormula:
-            return workbook_->SharedStrings.Text(cell->StringIndex);
+            return FWorkbook->SharedStrings.Text(cell->StringIndex);
         case TCellKind::Boolean:
         case TCellKind::BooleanFormula:
             return std::int64_t{cell->Byte != 0 ? 1 : 0};
@@ -168,12 +168,12 @@ void TSheet::CellAsDisplayTextInto(std::int32_t column, std::int32_t row,
         case TCellKind::String:
         case TCellKind::StringFormula:
         case TCellKind::StringArrayFormula:
-            workbook_->SharedStrings.AppendText(cell->StringIndex, out);
+            FWorkbook->SharedStrings.AppendText(cell->StringIndex, out);
             return;
         case TCellKind::Float:
         case TCellKind::NumberFormula:
         case TCellKind::NumberArrayFormula:
-            workbook_->RenderNumberInto(cell->XF, cell->Number, out);
+            FWorkbook->RenderNumberInto(cell->XF, cell->Number, out);
             return;
         default:
             out = TextOf(*cell);
@@ -192,13 +192,13 @@ void TSheet::AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::strin
         case TCellKind::String:
         case TCellKind::StringFormula:
         case TCellKind::StringArrayFormula:
-            workbook_->SharedStrings.AppendUtf8(cell->StringIndex, out);
+            FWorkbook->SharedStrings.AppendUtf8(cell->StringIndex, out);
             return;
         case TCellKind::Float:
         case TCellKind::NumberFormula:
         case TCellKind::NumberArrayFormula:
-            workbook_->RenderNumberInto(cell->XF, cell->Number, rendered_);
-            AppendUtf16AsUtf8(out, rendered_);
+            FWorkbook->RenderNumberInto(cell->XF, cell->Number, FRendered);
+            AppendUtf16AsUtf8(out, FRendered);
             return;
         default:
             AppendUtf16AsUtf8(out, TextOf(*cell));
@@ -207,7 +207,7 @@ void TSheet::AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::strin
 }
 
 TXlsWorkbook::TXlsWorkbook(const TRegionalSettings& settings)
-    : formatter_(std::make_unique<TNumberFormatter>(settings)) {}
+    : FFormatter(std::make_unique<TNumberFormatter>(settings)) {}
 
 TXlsWorkbook::~TXlsWorkbook() = default;
 
@@ -220,8 +220,8 @@ void TXlsWorkbook::Clear() {
     NumberFormats.Reset();
     CellFormats.clear();
     FontCount = 0;
-    xfFormats_.clear();
-    formatter_->SetDate1904(false);
+    FXfFormats.clear();
+    FFormatter->SetDate1904(false);
 }
 
 void TXlsWorkbook::OpenWorkbook() {
@@ -270,9 +270,9 @@ void TXlsWorkbook::Finish() {
         sheet->Finish();
         Sheets.push_back(std::move(sheet));
     }
-    formatter_->SetDate1904(Date1904);
-    xfFormats_.clear();
-    xfFormats_.reserve(CellFormats.size());
+    FFormatter->SetDate1904(Date1904);
+    FXfFormats.clear();
+    FXfFormats.reserve(CellFormats.size());
     // BIFF2 to BIFF4 number their formats by the order of the FORMAT records, not by the
     // built-in table of later versions: the rules that table ties to some indexes (the user's
     // short date for 14, for one) do not hold for their own formats, whose strings alone say
@@ -280,7 +280,7 @@ void TXlsWorkbook::Finish() {
     const bool ownNumbering = Version >= xvExcel21 && Version <= xvExcel40;
     for (const TCellFormat& xf : CellFormats) {
         const bool stringOnly = ownNumbering && NumberFormats.Defined(xf.FormatIndex);
-        xfFormats_.push_back(TXfFormat{stringOnly ? kNoFormatIndex : xf.FormatIndex,
+        FXfFormats.push_back(TXfFormat{stringOnly ? kNoFormatIndex : xf.FormatIndex,
                                        NumberFormats.Find(xf.FormatIndex),
                                        false,
                                        {}});
@@ -294,16 +294,16 @@ std::u16string TXlsWorkbook::RenderNumber(std::uint16_t xf, double value) const 
 }
 
 void TXlsWorkbook::RenderNumberInto(std::uint16_t xf, double value, std::u16string& out) const {
-    if (xf == 0 || xf >= xfFormats_.size() || xfFormats_[xf].FormatString == nullptr) {
-        out = formatter_->General(value);
+    if (xf == 0 || xf >= FXfFormats.size() || FXfFormats[xf].FormatString == nullptr) {
+        out = FFormatter->General(value);
         return;
     }
-    TXfFormat& format = xfFormats_[xf];
+    TXfFormat& format = FXfFormats[xf];
     if (!format.Ready) {
-        format.Prepared = formatter_->Prepare(format.FormatIndex, *format.FormatString);
+        format.Prepared = FFormatter->Prepare(format.FormatIndex, *format.FormatString);
         format.Ready = true;
     }
-    formatter_->RenderInto(format.Prepared, *format.FormatString, value, out);
+    FFormatter->RenderInto(format.Prepared, *format.FormatString, value, out);
 }
 
 }  // namespace tavrio

@@ -69,9 +69,9 @@ public:
 private:
     std::u16string TextOf(const TCell& cell) const;
 
-    const TXlsWorkbook* workbook_;
+    const TXlsWorkbook* FWorkbook;
     // Where AppendDisplayUtf8 renders numbers before they become UTF-8.
-    mutable std::u16string rendered_;
+    mutable std::u16string FRendered;
 };
 
 // The error texts of cells by error index 0 to 7.
@@ -117,8 +117,8 @@ public:
     std::u16string RenderNumber(std::uint16_t xf, double value) const;
     // The same text into `out`, which is emptied first.
     void RenderNumberInto(std::uint16_t xf, double value, std::u16string& out) const;
-    std::u16string GeneralNumber(double value) const { return formatter_->General(value); }
-    TNumberFormatter& Formatter() const { return *formatter_; }
+    std::u16string GeneralNumber(double value) const { return FFormatter->General(value); }
+    TNumberFormatter& Formatter() const { return *FFormatter; }
 
 private:
     void Finish();
@@ -130,8 +130,8 @@ private:
         TNumberFormatter::TPrepared Prepared;
     };
 
-    std::unique_ptr<TNumberFormatter> formatter_;
-    mutable std::vector<TXfFormat> xfFormats_;
+    std::unique_ptr<TNumberFormatter> FFormatter;
+    mutable std::vector<TXfFormat> FXfFormats;
 };
 
 }  // namespace tavrio

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "input/xls/NativeExcelObject.h"
-#include "input/xlsx/AdoExcelObject.h"
 #include "input/xlsx/PackageExcelObject.h"
+#include "input/xlsx/ProviderExcelObject.h"
 #include "platform/Exception.h"
 #include "support/FakeExcelObject.h"
 
@@ -56,7 +56,7 @@ TEST(ExcelReaderTest, ExtensionRuleIsExactAndCaseSensitive) {
         // None of these files exists; the reader keeps the back end it made.
         EXPECT_ANY_THROW(reader.Open()) << c.name;
         ASSERT_NE(reader.GetBackend(), nullptr) << c.name;
-        EXPECT_EQ(dynamic_cast<TAdoExcelObject*>(reader.GetBackend()) != nullptr, c.provider)
+        EXPECT_EQ(dynamic_cast<TProviderExcelObject*>(reader.GetBackend()) != nullptr, c.provider)
             << c.name;
         EXPECT_EQ(dynamic_cast<TPackageExcelObject*>(reader.GetBackend()) != nullptr, c.package)
             << c.name;

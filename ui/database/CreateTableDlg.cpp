@@ -57,7 +57,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     setAccessibleName(windowTitle());
 
     auto* nameLabel = new QLabel(tr("Table Name"), this);
-    nameLabel->setObjectName(QStringLiteral("lbl1"));
+    nameLabel->setObjectName(QStringLiteral("lblTableName"));
     FTableName->setObjectName(QStringLiteral("edtTableName"));
     FTableName->setAccessibleName(nameLabel->text());
     nameLabel->setBuddy(FTableName);

@@ -47,7 +47,7 @@ TSaveSqlDlg::TSaveSqlDlg(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, Guarded([this] { CancelBtnClick(); }));
 
     auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setObjectName(QStringLiteral("bvlFrame"));
     bevel->setFrameShape(QFrame::StyledPanel);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(label);

@@ -54,7 +54,7 @@ TSelectColumnsDlg::TSelectColumnsDlg(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, Guarded([this] { CancelBtnClick(); }));
 
     auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setObjectName(QStringLiteral("bvlFrame"));
     bevel->setFrameShape(QFrame::StyledPanel);
     auto* selection = new QHBoxLayout;
     selection->addWidget(selectAll);

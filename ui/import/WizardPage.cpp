@@ -26,7 +26,7 @@ TWizardPage::TWizardPage(TImportWizard& wizard, int pageNumber, const QString& c
     auto* right = new QVBoxLayout;
     right->setContentsMargins(10, 10, 10, 10);
     auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setObjectName(QStringLiteral("bvlFrame"));
     bevel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     FBody = new QVBoxLayout(bevel);
     right->addWidget(bevel, 1);

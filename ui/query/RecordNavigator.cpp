@@ -11,7 +11,7 @@ namespace tavrio {
 
 TRecordNavigator::TRecordNavigator(QTableView* grid, TResultSetModel* model, QWidget* parent)
     : QWidget(parent), FGrid(grid), FModel(model) {
-    setObjectName(QStringLiteral("dbnvgr1"));
+    setObjectName(QStringLiteral("dbnRecords"));
     setAccessibleName(tr("Record navigator"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -77,7 +77,7 @@ TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
     layout->setSpacing(0);
 
     auto* toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setObjectName(QStringLiteral("tlbQuery"));
     toolBar->setAccessibleName(tr("Query tools"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(toolBar);
@@ -118,12 +118,12 @@ TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
     SqlGrid->verticalHeader()->setDefaultSectionSize(SqlGrid->fontMetrics().height() + 6);
     SqlGrid->horizontalHeader()->setResizeContentsPrecision(200);
     SqlGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* font1 = new QAction(tr("Font"), SqlGrid);
-    font1->setObjectName(QStringLiteral("Font1"));
-    SqlGrid->addAction(font1);
-    connect(font1, &QAction::triggered, this, Guarded([this] { Font1Click(); }));
-    dbnvgr1 = new TRecordNavigator(SqlGrid, DataSetSql, pnlGrid);
-    gridLayout->addWidget(dbnvgr1);
+    auto* actFont = new QAction(tr("Font"), SqlGrid);
+    actFont->setObjectName(QStringLiteral("actFont"));
+    SqlGrid->addAction(actFont);
+    connect(actFont, &QAction::triggered, this, Guarded([this] { actFontExecute(); }));
+    dbnRecords = new TRecordNavigator(SqlGrid, DataSetSql, pnlGrid);
+    gridLayout->addWidget(dbnRecords);
     gridLayout->addWidget(SqlGrid);
 
     pnlInfo = new QWidget(this);
@@ -145,7 +145,7 @@ TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
     FResults->addWidget(pnlInfo);
 
     FSplitter = new QSplitter(Qt::Vertical, this);
-    FSplitter->setObjectName(QStringLiteral("Splitter1"));
+    FSplitter->setObjectName(QStringLiteral("splEditorResult"));
     FSplitter->setAccessibleName(tr("Editor and result"));
     FSplitter->setChildrenCollapsible(false);
     FSplitter->addWidget(SqlEditor);
@@ -213,7 +213,7 @@ TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
                 }
                 ShowRecordCount();
             }));
-    connect(dbnvgr1, &TRecordNavigator::refreshRequested, this, Guarded([this] {
+    connect(dbnRecords, &TRecordNavigator::refreshRequested, this, Guarded([this] {
                 if (!FLastSelect.empty() && !FRunning) {
                     OpenResultSet(ToQString(FLastSelect));
                 }
@@ -225,7 +225,7 @@ TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
                     current.row() != previous.row()) {
                     RunGuarded([this] { DataSetSql->Post(); });
                 }
-                dbnvgr1->UpdateButtons();
+                dbnRecords->UpdateButtons();
             });
     FormCreate();
 }
@@ -496,7 +496,7 @@ void TSqlForm::tbSaveClick() {
     ShowMessage("Sql File \"" + ToUtf8(*file) + "\" Saved");
 }
 
-void TSqlForm::Font1Click() {
+void TSqlForm::actFontExecute() {
     QFontDialog dialog(SqlGrid->font(), this);
     dialog.setObjectName(QStringLiteral("FontDialog"));
     if (ExecModal(dialog) == QDialog::Accepted) {

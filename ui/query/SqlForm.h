@@ -54,7 +54,7 @@ public:
     void FieldCompletionExecute();
     // Opens the table list, narrowed to the word before the caret.
     void TableCompletionExecute();
-    void Font1Click();
+    void actFontExecute();
 
     // The items of the completion list on screen (empty when none is shown).
     QStringList CompletionItems() const;
@@ -88,7 +88,7 @@ private:
     QStackedWidget* FResults = nullptr;
     QWidget* pnlGrid = nullptr;
     QWidget* pnlInfo = nullptr;
-    TRecordNavigator* dbnvgr1 = nullptr;
+    TRecordNavigator* dbnRecords = nullptr;
     QTableView* SqlGrid = nullptr;
     TResultSetModel* DataSetSql = nullptr;
     QPlainTextEdit* memInfo = nullptr;

@@ -18,8 +18,8 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
-#include "ui/database/MyConnect.h"
-#include "ui/database/Office2007NotifyDlg.h"
+#include "ui/database/LogonDlg.h"
+#include "ui/database/ProviderNoticeDlg.h"
 #include "ui/screenshots/Screenshots.h"
 #include "ui/shell/WindowClasses.h"
 
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
     context.WorkFolder = work.path();
     context.Database = QDir(work.path()).filePath(QStringLiteral("demo.mdb"));
 
-    TOffice2007NotifyDlg notice;
-    TfmMyConnect logon;
+    TProviderNoticeDlg notice;
+    TLogonDlg logon;
     RegisterWindowClasses();
     try {
         TDataOperator& data = DataOperator();

@@ -8,8 +8,8 @@
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/QtText.h"
-#include "ui/database/MyConnect.h"
-#include "ui/database/Office2007NotifyDlg.h"
+#include "ui/database/LogonDlg.h"
+#include "ui/database/ProviderNoticeDlg.h"
 #include "ui/screenshots/Screenshots.h"
 #include "ui/shell/AboutBox.h"
 #include "ui/shell/MainForm.h"
@@ -19,7 +19,7 @@ using namespace tavrio;
 using tavrio::shots::WhileShown;
 
 TAVRIO_SCREENSHOT(LogonDialog) {
-    TfmMyConnect dialog;
+    TLogonDlg dialog;
     dialog.edtMdbFile()->SetFileName(context.Database);
     dialog.edUsername()->setText(QStringLiteral("admin"));
     dialog.edPassword()->setText(QStringLiteral("secret"));
@@ -28,7 +28,7 @@ TAVRIO_SCREENSHOT(LogonDialog) {
 }
 
 TAVRIO_SCREENSHOT(ProviderNotice) {
-    TOffice2007NotifyDlg notice;
+    TProviderNoticeDlg notice;
     notice.lblMessage()->setText(QStringLiteral(
         "The file \"/home/user/orders.accdb\" is in the original Access format, which this "
         "program cannot open."));

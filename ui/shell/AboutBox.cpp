@@ -18,10 +18,10 @@ namespace tavrio {
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent),
       ProductName(new QLabel(this)),
-      VersionLabel1(new TVersionLabel(this)),
+      ProductVersion(new TVersionLabel(this)),
       Copyright(new QLabel(this)),
       HyperType(new QLabel(this)),
-      HyperLink1(new THyperLink(this)),
+      HyperLink(new THyperLink(this)),
       Comments(new QLabel(this)),
       ProgramIcon(new QLabel(this)) {
     setObjectName(QStringLiteral("AboutBox"));
@@ -33,30 +33,30 @@ TAboutBox::TAboutBox(QWidget* parent)
     productFont.setBold(true);
     productFont.setPointSizeF(productFont.pointSizeF() * 1.4);
     ProductName->setFont(productFont);
-    VersionLabel1->setObjectName(QStringLiteral("VersionLabel1"));
+    ProductVersion->setObjectName(QStringLiteral("ProductVersion"));
     Copyright->setObjectName(QStringLiteral("Copyright"));
     Copyright->setWordWrap(true);
     HyperType->setObjectName(QStringLiteral("HyperType"));
-    HyperLink1->setObjectName(QStringLiteral("HyperLink1"));
-    HyperLink1->setAccessibleName(tr("Link"));
+    HyperLink->setObjectName(QStringLiteral("HyperLink"));
+    HyperLink->setAccessibleName(tr("Link"));
     Comments->setObjectName(QStringLiteral("Comments"));
     Comments->setWordWrap(true);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setFixedSize(48, 48);
     ProgramIcon->setScaledContents(true);
     ProgramIcon->setAccessibleName(tr("Program icon"));
-    HyperLink1->SetOnClick([this] { HyperLink1Click(); });
+    HyperLink->SetOnClick([this] { HyperLinkClick(); });
 
     auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("ProgramPanel"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* grid = new QGridLayout(panel);
     grid->addWidget(ProgramIcon, 0, 0, 2, 1, Qt::AlignTop);
     grid->addWidget(ProductName, 0, 1, 1, 2);
-    grid->addWidget(VersionLabel1, 1, 1, 1, 2);
+    grid->addWidget(ProductVersion, 1, 1, 1, 2);
     grid->addWidget(Copyright, 2, 0, 1, 3);
     grid->addWidget(HyperType, 3, 0, 1, 1);
-    grid->addWidget(HyperLink1, 3, 1, 1, 2);
+    grid->addWidget(HyperLink, 3, 1, 1, 2);
     grid->addWidget(Comments, 4, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     grid->setRowMinimumHeight(2, 40);
@@ -77,11 +77,11 @@ TAboutBox::TAboutBox(QWidget* parent)
     setMinimumWidth(360);
 }
 
-void TAboutBox::HyperLink1Click() {
+void TAboutBox::HyperLinkClick() {
     if (HyperType->text() == QStringLiteral("Homepage:")) {
-        THyperLink::OpenLink(HyperLink1->text());
+        THyperLink::OpenLink(HyperLink->text());
     } else if (HyperType->text() == QStringLiteral("Support:")) {
-        THyperLink::OpenLink(QStringLiteral("mailto:") + HyperLink1->text());
+        THyperLink::OpenLink(QStringLiteral("mailto:") + HyperLink->text());
     }
 }
 
@@ -93,9 +93,9 @@ bool TAboutBoxDialog::Execute(QWidget* owner) {
     window->Comments->setText(Comments);
     window->Comments->setVisible(!Comments.isEmpty());
     window->HyperType->setText(HyperType);
-    window->HyperLink1->setText(URL);
-    window->HyperLink1->setAccessibleName(HyperType + QLatin1Char(' ') + URL);
-    window->VersionLabel1->SetFileName(QApplication::applicationFilePath());
+    window->HyperLink->setText(URL);
+    window->HyperLink->setAccessibleName(HyperType + QLatin1Char(' ') + URL);
+    window->ProductVersion->SetFileName(QApplication::applicationFilePath());
     window->ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
     ExecModal(*window);
     return true;

@@ -20,15 +20,15 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
     QLabel* ProductName;
-    TVersionLabel* VersionLabel1;
+    TVersionLabel* ProductVersion;
     QLabel* Copyright;
     QLabel* HyperType;
-    THyperLink* HyperLink1;
+    THyperLink* HyperLink;
     QLabel* Comments;
     QLabel* ProgramIcon;
 
     // "Homepage:" opens the link's caption, "Support:" a mail to it; other types open nothing.
-    void HyperLink1Click();
+    void HyperLinkClick();
 };
 
 // Shows the about window with the texts it holds.

@@ -252,7 +252,7 @@ void TMainForm::setupMenus() {
     }
 
     FToolBar = addToolBar(tr("Tool bar"));
-    FToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    FToolBar->setObjectName(QStringLiteral("tlbMain"));
     FToolBar->setAccessibleName(tr("Tool bar"));
     FToolBar->setMovable(false);
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

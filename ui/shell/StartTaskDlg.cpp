@@ -21,7 +21,7 @@ TStartTaskDlg::TStartTaskDlg(TCommands commands, QWidget* parent)
     setPalette(cream);
 
     auto* bevel = new QFrame(this);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setObjectName(QStringLiteral("bvlFrame"));
     bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     auto* links = new QVBoxLayout(bevel);
     links->setContentsMargins(24, 16, 24, 16);

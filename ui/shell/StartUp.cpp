@@ -5,8 +5,8 @@
 #include "database/DataOperator.h"
 #include "ui/common/Application.h"
 #include "ui/common/QtServices.h"
-#include "ui/database/MyConnect.h"
-#include "ui/database/Office2007NotifyDlg.h"
+#include "ui/database/LogonDlg.h"
+#include "ui/database/ProviderNoticeDlg.h"
 #include "ui/shell/BatchStyle.h"
 #include "ui/shell/CommandLine.h"
 #include "ui/shell/Display.h"
@@ -35,9 +35,9 @@ int RunProgram(int argc, char** argv) {
     InstallQtServices();
 
     // 2. The provider notice, 3. the data operator, 4. the logon dialog.
-    TOffice2007NotifyDlg notice;
+    TProviderNoticeDlg notice;
     DataOperator();
-    TfmMyConnect logon;
+    TLogonDlg logon;
     RegisterWindowClasses();
 
     // 5. The main window; without parameters it runs Logon before it is shown.

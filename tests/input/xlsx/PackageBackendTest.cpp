@@ -7,8 +7,8 @@
 
 #include "input/ExcelReader.h"
 #include "input/xls/NativeExcelObject.h"
-#include "input/xlsx/AdoExcelObject.h"
 #include "input/xlsx/PackageExcelObject.h"
+#include "input/xlsx/ProviderExcelObject.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
@@ -86,9 +86,9 @@ TRegionalSettings Comma() {
     return settings;
 }
 
-TEST(AdoExcelObjectTest, ReadsLikeTheProvider) {
+TEST(ProviderExcelObjectTest, ReadsLikeTheProvider) {
     TNoticeRecorder notices;
-    TAdoExcelObject book(TRegionalSettings::EnUS());
+    TProviderExcelObject book(TRegionalSettings::EnUS());
     book.Open(Fixture("openpyxl_types.xlsx"));
     EXPECT_EQ(book.FileName, Fixture("openpyxl_types.xlsx"));
     EXPECT_EQ(book.SheetNames, (std::vector<std::string>{"Types$", "Hidden$"}));
@@ -120,8 +120,8 @@ TEST(AdoExcelObjectTest, ReadsLikeTheProvider) {
     EXPECT_THROW(book.SelectSheet(2), TException);
 }
 
-TEST(AdoExcelObjectTest, TextsFollowTheRegionalSettings) {
-    TAdoExcelObject book(Comma());
+TEST(ProviderExcelObjectTest, TextsFollowTheRegionalSettings) {
+    TProviderExcelObject book(Comma());
     book.Open(Fixture("openpyxl_types.xlsx"));
     book.SelectSheet(0);
     EXPECT_EQ(Utf16ToUtf8(book.GetCellText(2, 2)), "1,5");
@@ -130,14 +130,14 @@ TEST(AdoExcelObjectTest, TextsFollowTheRegionalSettings) {
     EXPECT_EQ(Utf16ToUtf8(book.GetCellText(5, 2)), "-0,1");
 }
 
-TEST(AdoExcelObjectTest, FormulasDatesAndTheDateSystems) {
-    TAdoExcelObject calc(TRegionalSettings::EnUS());
+TEST(ProviderExcelObjectTest, FormulasDatesAndTheDateSystems) {
+    TProviderExcelObject calc(TRegionalSettings::EnUS());
     calc.Open(Fixture("xlsxwriter_formulas.xlsx"));
     calc.SelectSheet(0);
     EXPECT_EQ(Grid(calc, false),
               "Item|Value\n1234.5|2469\nxy|True\n#DIV/0!|0.125\n2/3/2001|2/4/2001\n");
 
-    TAdoExcelObject inline1904(TRegionalSettings::EnUS());
+    TProviderExcelObject inline1904(TRegionalSettings::EnUS());
     inline1904.Open(Fixture("xlsxwriter_inline_1904.xlsx"));
     inline1904.SelectSheet(0);
     EXPECT_EQ(Grid(inline1904, false),
@@ -145,7 +145,7 @@ TEST(AdoExcelObjectTest, FormulasDatesAndTheDateSystems) {
     EXPECT_EQ(inline1904.GetCellValue(2, 2), TVariant(TDateTime{43832}));
 
     for (const char* name : {"libreoffice.xlsx", "gnumeric.xlsx"}) {
-        TAdoExcelObject book(TRegionalSettings::EnUS());
+        TProviderExcelObject book(TRegionalSettings::EnUS());
         book.Open(Fixture(name));
         EXPECT_EQ(book.SheetNames, std::vector<std::string>{"sheet$"}) << name;
         book.SelectSheet(0);
@@ -159,7 +159,7 @@ TEST(AdoExcelObjectTest, FormulasDatesAndTheDateSystems) {
     }
 }
 
-TEST(AdoExcelObjectTest, TimesAloneDatesWithTimesAndDateCells) {
+TEST(ProviderExcelObjectTest, TimesAloneDatesWithTimesAndDateCells) {
     const std::string styles =
         "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"[h]:mm\"/></numFmts>"
         "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"21\"/><xf numFmtId=\"22\"/>"
@@ -174,7 +174,7 @@ TEST(AdoExcelObjectTest, TimesAloneDatesWithTimesAndDateCells) {
     TTempDir dir;
     const std::string path = dir.Write(
         "times.xlsx", TPackageBuilder::Workbook(TPackageBuilder::Sheet(rows), {}, styles).Bytes());
-    TAdoExcelObject provider(TRegionalSettings::EnUS());
+    TProviderExcelObject provider(TRegionalSettings::EnUS());
     provider.Open(path);
     provider.SelectSheet(0);
     EXPECT_EQ(provider.ColumnNames,
@@ -193,14 +193,14 @@ TEST(AdoExcelObjectTest, TimesAloneDatesWithTimesAndDateCells) {
     EXPECT_EQ(Grid(book, true), "12:00:00|12:00:01|2/29/24 18:00|45351.25|30:00|2.5\n");
 }
 
-TEST(AdoExcelObjectTest, SheetsWithoutDimensionWideSheetsAndEmptySheets) {
-    TAdoExcelObject plain(TRegionalSettings::EnUS());
+TEST(ProviderExcelObjectTest, SheetsWithoutDimensionWideSheetsAndEmptySheets) {
+    TProviderExcelObject plain(TRegionalSettings::EnUS());
     plain.Open(Fixture("no_dimension.xlsx"));
     plain.SelectSheet(0);
     EXPECT_EQ(plain.RowCount, 5);
     EXPECT_EQ(plain.ColumnNames.size(), 6u);
 
-    TAdoExcelObject wide(TRegionalSettings::EnUS());
+    TProviderExcelObject wide(TRegionalSettings::EnUS());
     wide.Open(Fixture("wide.xlsx"));
     wide.SelectSheet(0);
     EXPECT_EQ(wide.RowCount, 2);
@@ -213,14 +213,14 @@ TEST(AdoExcelObjectTest, SheetsWithoutDimensionWideSheetsAndEmptySheets) {
     TTempDir dir;
     const std::string empty = dir.Write(
         "empty.xlsx", TPackageBuilder::Workbook(TPackageBuilder::Sheet("", "A1")).Bytes());
-    TAdoExcelObject none(TRegionalSettings::EnUS());
+    TProviderExcelObject none(TRegionalSettings::EnUS());
     none.Open(empty);
     none.SelectSheet(0);
     EXPECT_EQ(none.RowCount, 0);
     EXPECT_EQ(none.ColumnNames, std::vector<std::string>{""});
 }
 
-TEST(AdoExcelObjectTest, DoubleRemoval) {
+TEST(ProviderExcelObjectTest, DoubleRemoval) {
     struct {
         std::vector<std::string> names;
         std::vector<std::string> listed;
@@ -233,7 +233,7 @@ TEST(AdoExcelObjectTest, DoubleRemoval) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> names = c.names;
-        for (const std::size_t index : TAdoExcelObject::DoublesOf(names)) {
+        for (const std::size_t index : TProviderExcelObject::DoublesOf(names)) {
             names.erase(names.begin() + static_cast<std::ptrdiff_t>(index));
         }
         EXPECT_EQ(names, c.listed) << c.names.front();
@@ -258,14 +258,14 @@ TEST(AdoExcelObjectTest, DoubleRemoval) {
                   TPackageBuilder::Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
         bytes = fixed.Bytes();
     }
-    TAdoExcelObject book(TRegionalSettings::EnUS());
+    TProviderExcelObject book(TRegionalSettings::EnUS());
     book.OpenMemory(bytes, "twins.xlsx");
     EXPECT_EQ(book.SheetNames, std::vector<std::string>{"Data$"});
     book.SelectSheet(0);
     EXPECT_EQ(book.ColumnNames, std::vector<std::string>{"1"});
 }
 
-TEST(AdoExcelObjectTest, ManySheetsSharingOnePartStayCheap) {
+TEST(ProviderExcelObjectTest, ManySheetsSharingOnePartStayCheap) {
     // A hostile workbook part may list one worksheet part under very many names.
     constexpr int kSheets = 50000;
     std::string sheets;
@@ -282,7 +282,7 @@ TEST(AdoExcelObjectTest, ManySheetsSharingOnePartStayCheap) {
     b.Add("xl/worksheets/sheet1.xml",
           TPackageBuilder::Sheet("<row r=\"3\"><c r=\"B3\"><v>1</v></c></row>"));
     const std::vector<std::uint8_t> bytes = b.Bytes();
-    TAdoExcelObject book(TRegionalSettings::EnUS());
+    TProviderExcelObject book(TRegionalSettings::EnUS());
     book.OpenMemory(bytes, "many.xlsx");
     // "S0$" and "S0$$" and so on: every second name has its twin listed.
     ASSERT_EQ(book.SheetNames.size(), static_cast<std::size_t>(kSheets / 2));
@@ -291,7 +291,7 @@ TEST(AdoExcelObjectTest, ManySheetsSharingOnePartStayCheap) {
     EXPECT_EQ(book.TotalRowCount, kSheets / 2 * 3);
 }
 
-TEST(AdoExcelObjectTest, APackageThatCannotBeOpenedShowsTheNoticeThenRaises) {
+TEST(ProviderExcelObjectTest, APackageThatCannotBeOpenedShowsTheNoticeThenRaises) {
     TTempDir dir;
     struct {
         std::string path;
@@ -306,7 +306,7 @@ TEST(AdoExcelObjectTest, APackageThatCannotBeOpenedShowsTheNoticeThenRaises) {
     };
     for (const auto& c : cases) {
         TNoticeRecorder notices;
-        TAdoExcelObject book(TRegionalSettings::EnUS());
+        TProviderExcelObject book(TRegionalSettings::EnUS());
         std::string raised;
         try {
             book.Open(c.path);
@@ -323,7 +323,7 @@ TEST(AdoExcelObjectTest, APackageThatCannotBeOpenedShowsTheNoticeThenRaises) {
 // The notice stands for a package that does not open at all; damage and limits met while its
 // parts are read at open time (here an oversized shared string, as with a decompression bomb)
 // are raised once, naming the file once, like the same failure met later in a sheet.
-TEST(AdoExcelObjectTest, APartFailingWhileOpeningIsRaisedOnceWithoutTheNotice) {
+TEST(ProviderExcelObjectTest, APartFailingWhileOpeningIsRaisedOnceWithoutTheNotice) {
     using testing::TPackageBuilder;
     TTempDir dir;
     const std::string huge(4u << 20 | 1, 'x');
@@ -352,7 +352,7 @@ TEST(AdoExcelObjectTest, APartFailingWhileOpeningIsRaisedOnceWithoutTheNotice) {
 // One rule for a cell that a row simply lacks inside the sheet's columns, as in the .xls reader:
 // an empty value, nothing raised. A column past the sheet's columns still raises in the provider
 // back end (a session that maps it is refused before a run).
-TEST(AdoExcelObjectTest, ACellMissingFromARowReadsEmptyInBothPackageBackEnds) {
+TEST(ProviderExcelObjectTest, ACellMissingFromARowReadsEmptyInBothPackageBackEnds) {
     using testing::TPackageBuilder;
     TTempDir dir;
     const auto bytes = TPackageBuilder::Workbook(
@@ -378,7 +378,7 @@ TEST(AdoExcelObjectTest, ACellMissingFromARowReadsEmptyInBothPackageBackEnds) {
         }
         EXPECT_EQ(grid, "1,2,3\n4,,6\n7,,\n,,\n,8,\n") << name;
     }
-    TAdoExcelObject provider(TRegionalSettings::EnUS());
+    TProviderExcelObject provider(TRegionalSettings::EnUS());
     provider.Open(dir.Write("past.xlsx", bytes));
     provider.SelectSheet(0);
     EXPECT_THROW(provider.GetCellText(2, 4), TException);
@@ -461,7 +461,7 @@ TEST(PackageRoutingTest, TheRowSourcePicksTheBackEndByName) {
         EXPECT_EQ(TExcelReader::IsProviderWorkbook(c.name), c.provider) << c.name;
         EXPECT_EQ(TExcelReader::IsPackageWorkbook(c.name) && !c.provider, c.package) << c.name;
         const auto backend = TExcelReader::CreateBackend(c.name);
-        EXPECT_EQ(dynamic_cast<TAdoExcelObject*>(backend.get()) != nullptr, c.provider);
+        EXPECT_EQ(dynamic_cast<TProviderExcelObject*>(backend.get()) != nullptr, c.provider);
         EXPECT_EQ(dynamic_cast<TPackageExcelObject*>(backend.get()) != nullptr, c.package);
         EXPECT_EQ(dynamic_cast<TNativeExcelObject*>(backend.get()) != nullptr,
                   !c.provider && !c.package);

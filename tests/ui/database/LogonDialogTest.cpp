@@ -9,7 +9,7 @@
 #include "support/UiTestSupport.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/QtText.h"
-#include "ui/database/MyConnect.h"
+#include "ui/database/LogonDlg.h"
 
 using namespace tavrio;
 using namespace tavrio::uitest;
@@ -17,7 +17,7 @@ using namespace tavrio::uitest;
 namespace {
 
 // A logon dialog whose open fails after the file was made.
-class TFailingOpenDialog : public TfmMyConnect {
+class TFailingOpenDialog : public TLogonDlg {
 protected:
     void OpenConnection(const std::string&) override {
         throw TException("The database is locked by another program.");
@@ -33,7 +33,7 @@ class LogonDialogTest : public QObject {
 
     QString Path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
 
-    static void Fill(TfmMyConnect& dialog, const QString& file, const QString& user = {},
+    static void Fill(TLogonDlg& dialog, const QString& file, const QString& user = {},
                      const QString& password = {}) {
         dialog.edtMdbFile()->SetFileName(file);
         dialog.edUsername()->setText(user);
@@ -44,7 +44,7 @@ private slots:
     void cleanup() { DataOperator().Logoff(); }
 
     void controlsAreNamedAndLabelled() {
-        TfmMyConnect dialog;
+        TLogonDlg dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Open Access File - Tavrio"));
         QCOMPARE(Find<QRadioButton>(&dialog, "rbOpenExist")->text(),
                  QStringLiteral("Open Exist Access File"));
@@ -65,7 +65,7 @@ private slots:
     void aMissingFileNameIsAskedFor() {
         QFETCH(QString, fileName);
         TCapturedMessages messages;
-        TfmMyConnect dialog;
+        TLogonDlg dialog;
         Fill(dialog, fileName);
         dialog.btConnectClick();
         QCOMPARE(messages.Messages, std::vector<std::string>{"Please input Access file name."});
@@ -74,28 +74,28 @@ private slots:
 
     void createsANewDatabaseAndOpensIt() {
         TCapturedMessages messages;
-        TfmMyConnect dialog;
+        TLogonDlg dialog;
         const QString file = Path("new.mdb");
         Fill(dialog, file, QStringLiteral("Admin"), QStringLiteral("s3cret;pw"));
-        dialog.SetMode(TfmMyConnect::CreateNew);
+        dialog.SetMode(TLogonDlg::CreateNew);
         dialog.btConnectClick();
         QVERIFY(messages.Messages.empty() && messages.Notices.empty());
         QVERIFY(DataOperator().IsConnected());
-        QCOMPARE(dialog.Mode(), TfmMyConnect::OpenExisting);
+        QCOMPARE(dialog.Mode(), TLogonDlg::OpenExisting);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!ReadAll(file).contains("s3cret"));
 
         // A second creation of the same name is refused; the existing file stays.
         DataOperator().Logoff();
         const QByteArray before = ReadAll(file);
-        dialog.SetMode(TfmMyConnect::CreateNew);
+        dialog.SetMode(TLogonDlg::CreateNew);
         dialog.btConnectClick();
         QCOMPARE(messages.Messages.back(), "File " + ToUtf8(file) + " already exists.");
         QCOMPARE(ReadAll(file), before);
 
         // The dialog keeps its fields: the next OK opens with them; a wrong password is refused
         // with the same words as a wrong user.
-        dialog.SetMode(TfmMyConnect::OpenExisting);
+        dialog.SetMode(TLogonDlg::OpenExisting);
         dialog.btConnectClick();
         QVERIFY(DataOperator().IsConnected());
         DataOperator().Logoff();
@@ -115,10 +115,10 @@ private slots:
         TFailingOpenDialog dialog;
         const QString file = Path("made.mdb");
         Fill(dialog, file);
-        dialog.SetMode(TfmMyConnect::CreateNew);
+        dialog.SetMode(TLogonDlg::CreateNew);
         dialog.btConnectClick();
         QVERIFY(QFile::exists(file));
-        QCOMPARE(dialog.Mode(), TfmMyConnect::OpenExisting);
+        QCOMPARE(dialog.Mode(), TLogonDlg::OpenExisting);
         QCOMPARE(messages.Notices,
                  std::vector<std::string>{"The database is locked by another program."});
         QVERIFY(dialog.result() != QDialog::Accepted);
@@ -163,7 +163,7 @@ private slots:
         const QByteArray before = QFileInfo(file).isFile() ? ReadAll(file) : QByteArray();
 
         TCapturedMessages messages;
-        TfmMyConnect dialog;
+        TLogonDlg dialog;
         Fill(dialog, file);
         dialog.btConnectClick();
         QCOMPARE(messages.Notices.size(), std::size_t(1));
@@ -181,9 +181,9 @@ private slots:
 
     void logonShowsTheDialogAndCancelLeavesTheConnectionClosed() {
         TModalAnswers answers;
-        TfmMyConnect dialog;
+        TLogonDlg dialog;
         QVERIFY(!DataOperator().Logon());
-        QCOMPARE(answers.Shown, QStringList{QStringLiteral("fmMyConnect")});
+        QCOMPARE(answers.Shown, QStringList{QStringLiteral("LogonDlg")});
     }
 };
 

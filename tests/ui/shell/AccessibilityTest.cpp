@@ -11,8 +11,8 @@
 #include "support/UiTestSupport.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/database/CreateTableDlg.h"
-#include "ui/database/MyConnect.h"
-#include "ui/database/Office2007NotifyDlg.h"
+#include "ui/database/LogonDlg.h"
+#include "ui/database/ProviderNoticeDlg.h"
 #include "ui/database/SqlMessageForm.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
@@ -88,9 +88,9 @@ private slots:
     void everyWindowNamesItsControls() {
         TModalAnswers answers;
         TCapturedMessages messages;
-        TfmMyConnect logon;
+        TLogonDlg logon;
         Check(logon);
-        TOffice2007NotifyDlg notice;
+        TProviderNoticeDlg notice;
         Check(notice);
         TMainForm main(false);
         Check(main);

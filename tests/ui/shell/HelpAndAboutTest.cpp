@@ -10,7 +10,7 @@
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/HyperLink.h"
 #include "ui/common/QtText.h"
-#include "ui/database/MyConnect.h"
+#include "ui/database/LogonDlg.h"
 #include "ui/shell/AboutBox.h"
 #include "ui/shell/VersionLabel.h"
 
@@ -72,14 +72,14 @@ private slots:
 
     void theAboutLinkOpensMailOrPage() {
         TAboutBox box;
-        box.HyperLink1->setText(QStringLiteral("help@example.org"));
+        box.HyperLink->setText(QStringLiteral("help@example.org"));
         box.HyperType->setText(QStringLiteral("Support:"));
-        box.HyperLink1Click();
+        box.HyperLinkClick();
         box.HyperType->setText(QStringLiteral("Homepage:"));
-        box.HyperLink1->setText(QStringLiteral("https://example.org/tavrio"));
-        box.HyperLink1Click();
+        box.HyperLink->setText(QStringLiteral("https://example.org/tavrio"));
+        box.HyperLinkClick();
         box.HyperType->setText(QStringLiteral("Other:"));
-        box.HyperLink1Click();
+        box.HyperLinkClick();
         QCOMPARE(FOpened, (QStringList{"mailto:help@example.org", "https://example.org/tavrio"}));
     }
 
@@ -94,7 +94,7 @@ private slots:
         QString shownLink;
         answers.Handlers[QStringLiteral("AboutBox")] = [&](QDialog& dialog) {
             shownProduct = Find<QLabel>(&dialog, "ProductName")->text();
-            shownLink = Find<QLabel>(&dialog, "HyperLink1")->text();
+            shownLink = Find<QLabel>(&dialog, "HyperLink")->text();
             return int(QDialog::Accepted);
         };
         QVERIFY(about.Execute());
@@ -123,7 +123,7 @@ private slots:
     // once the folder is there, it is found once and the topic shows.
     void helpIsFoundOnceAndItsAbsenceIsLogged() {
         TCapturedMessages messages;
-        TfmMyConnect dialog;
+        TLogonDlg dialog;
         dialog.show();
         auto* help = Find<QPushButton>(&dialog, "btnHelp");
 

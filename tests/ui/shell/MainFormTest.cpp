@@ -14,7 +14,7 @@
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/QtText.h"
-#include "ui/database/MyConnect.h"
+#include "ui/database/LogonDlg.h"
 #include "ui/shell/MainForm.h"
 
 using namespace tavrio;
@@ -49,7 +49,7 @@ class MainFormTest : public QObject {
     // The logon dialog's OK pressed on the test database.
     std::function<int(QDialog&)> LogonToDatabase() {
         return [this](QDialog& dialog) {
-            auto& logon = static_cast<TfmMyConnect&>(dialog);
+            auto& logon = static_cast<TLogonDlg&>(dialog);
             logon.edtMdbFile()->SetFileName(FDatabase);
             logon.btConnectClick();
             return static_cast<int>(dialog.result());
@@ -83,12 +83,12 @@ private slots:
 
     void cancelledLogonAtStartLeavesOnlyLogonAndExit() {
         TModalAnswers answers;
-        TfmMyConnect logon;
+        TLogonDlg logon;
         TMainForm form(true);
         form.show();
         QCoreApplication::processEvents();
 
-        QCOMPARE(answers.Shown, QStringList{QStringLiteral("fmMyConnect")});
+        QCOMPARE(answers.Shown, QStringList{QStringLiteral("LogonDlg")});
         QCOMPARE(form.windowTitle(), QStringLiteral("Tavrio"));
         QVERIFY(Enabled(form, QStringLiteral("actLogon")));
         QVERIFY(Enabled(form, QStringLiteral("actExit")));
@@ -98,7 +98,7 @@ private slots:
         QVERIFY(form.TabBar()->isHidden());
 
         // A later logon does not bring the start-a-task dialog either.
-        answers.Handlers[QStringLiteral("fmMyConnect")] = LogonToDatabase();
+        answers.Handlers[QStringLiteral("LogonDlg")] = LogonToDatabase();
         form.actLogonExecute();
         QCoreApplication::processEvents();
         QVERIFY(!Enabled(form, QStringLiteral("actLogon")));
@@ -110,8 +110,8 @@ private slots:
 
     void logonAtStartShowsTheStartTaskDialogOnce() {
         TModalAnswers answers;
-        answers.Handlers[QStringLiteral("fmMyConnect")] = LogonToDatabase();
-        TfmMyConnect logon;
+        answers.Handlers[QStringLiteral("LogonDlg")] = LogonToDatabase();
+        TLogonDlg logon;
         TMainForm form(true);
         QVERIFY(DataOperator().IsConnected());
         form.show();
@@ -120,7 +120,7 @@ private slots:
         form.show();
         QTest::qWait(50);
         QCOMPARE(answers.Shown.count(QStringLiteral("StartTaskDlg")), 1);
-        QCOMPARE(answers.Shown.first(), QStringLiteral("fmMyConnect"));
+        QCOMPARE(answers.Shown.first(), QStringLiteral("LogonDlg"));
     }
 
     void tabsFollowTheirWindows() {
@@ -169,8 +169,8 @@ private slots:
 
     void logoffClosesEveryChild() {
         TModalAnswers answers;
-        answers.Handlers[QStringLiteral("fmMyConnect")] = LogonToDatabase();
-        TfmMyConnect logon;
+        answers.Handlers[QStringLiteral("LogonDlg")] = LogonToDatabase();
+        TLogonDlg logon;
         TMainForm form(false);
         form.show();
         form.actLogonExecute();

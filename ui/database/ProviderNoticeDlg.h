@@ -13,12 +13,12 @@ class THyperLink;
 // The provider notice: a provider's error text with the hint to install the provider's
 // redistributable and a link to its download page. Made once at start-up and kept for the
 // program's run; it installs itself as the provider-notice service while it exists.
-class TOffice2007NotifyDlg : public QDialog, public TProviderNotice {
+class TProviderNoticeDlg : public QDialog, public TProviderNotice {
     Q_OBJECT
 
 public:
-    explicit TOffice2007NotifyDlg(QWidget* parent = nullptr);
-    ~TOffice2007NotifyDlg() override;
+    explicit TProviderNoticeDlg(QWidget* parent = nullptr);
+    ~TProviderNoticeDlg() override;
 
     // Fills lblMessage and shows the window modally.
     void ShowNotice(std::string_view text) override;

@@ -1,4 +1,4 @@
-#include "ui/database/Office2007NotifyDlg.h"
+#include "ui/database/ProviderNoticeDlg.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,9 +11,9 @@
 
 namespace tavrio {
 
-TOffice2007NotifyDlg::TOffice2007NotifyDlg(QWidget* parent)
+TProviderNoticeDlg::TProviderNoticeDlg(QWidget* parent)
     : QDialog(parent), FMessage(new QLabel(this)), FLink(new THyperLink(this)) {
-    setObjectName(QStringLiteral("Office2007NotifyDlg"));
+    setObjectName(QStringLiteral("ProviderNoticeDlg"));
     setWindowTitle(tr("Message"));
     setAccessibleName(tr("Message"));
 
@@ -67,13 +67,13 @@ TOffice2007NotifyDlg::TOffice2007NotifyDlg(QWidget* parent)
     SetProviderNoticeService(this);
 }
 
-TOffice2007NotifyDlg::~TOffice2007NotifyDlg() {
+TProviderNoticeDlg::~TProviderNoticeDlg() {
     if (&ProviderNoticeService() == this) {
         SetProviderNoticeService(nullptr);
     }
 }
 
-void TOffice2007NotifyDlg::ShowNotice(std::string_view text) {
+void TProviderNoticeDlg::ShowNotice(std::string_view text) {
     FMessage->setText(ToQString(text));
     adjustSize();
     ExecModal(*this);

@@ -20,15 +20,15 @@ class TFileNameEdit;
 // The logon dialog: opens an existing database file, or creates a new one and opens it, on the
 // data operator's connection. Made once at start-up and reused, so its fields keep what was last
 // entered; it installs itself as the logon-dialog service while it exists.
-class TfmMyConnect : public QDialog, public TLogonDialog {
+class TLogonDlg : public QDialog, public TLogonDialog {
     Q_OBJECT
 
 public:
     enum TMode { OpenExisting = 0, CreateNew = 1 };
 
     // `dataOperator` (the program's one when null) must outlive the dialog.
-    explicit TfmMyConnect(TDataOperator* dataOperator = nullptr, QWidget* parent = nullptr);
-    ~TfmMyConnect() override;
+    explicit TLogonDlg(TDataOperator* dataOperator = nullptr, QWidget* parent = nullptr);
+    ~TLogonDlg() override;
 
     // Shows the dialog modally; it closes after a successful open or on Cancel.
     void ShowLogon() override;

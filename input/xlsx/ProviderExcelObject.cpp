@@ -1,4 +1,4 @@
-#include "input/xlsx/AdoExcelObject.h"
+#include "input/xlsx/ProviderExcelObject.h"
 
 #include <algorithm>
 #include <exception>
@@ -28,14 +28,14 @@ std::string FoldCase(std::string_view name) {
 
 }  // namespace
 
-TAdoExcelObject::TAdoExcelObject() : TAdoExcelObject(TRegionalSettings::User()) {}
+TProviderExcelObject::TProviderExcelObject() : TProviderExcelObject(TRegionalSettings::User()) {}
 
-TAdoExcelObject::TAdoExcelObject(const TRegionalSettings& settings)
+TProviderExcelObject::TProviderExcelObject(const TRegionalSettings& settings)
     : TPackageExcelBase(settings), FText(settings) {}
 
-TAdoExcelObject::~TAdoExcelObject() = default;
+TProviderExcelObject::~TProviderExcelObject() = default;
 
-std::vector<std::size_t> TAdoExcelObject::DoublesOf(const std::vector<std::string>& names) {
+std::vector<std::size_t> TProviderExcelObject::DoublesOf(const std::vector<std::string>& names) {
     // How often each name (letter case folded) is still listed, so a workbook of many sheets
     // costs no more than one pass.
     std::unordered_map<std::string, std::size_t> listed;
@@ -58,7 +58,7 @@ std::vector<std::size_t> TAdoExcelObject::DoublesOf(const std::vector<std::strin
     return dropped;
 }
 
-void TAdoExcelObject::Open(const std::string& fileName) {
+void TProviderExcelObject::Open(const std::string& fileName) {
     try {
         OpenPackage(fileName);
     } catch (const TPackageOpenError& error) {
@@ -75,14 +75,14 @@ void TAdoExcelObject::Open(const std::string& fileName) {
     ListSheets();
 }
 
-void TAdoExcelObject::ListSheets() {
+void TProviderExcelObject::ListSheets() {
     for (std::string& name : SheetNames) {
         name += '$';
     }
     EraseSheetNames(DoublesOf(SheetNames));
 }
 
-void TAdoExcelObject::SelectSheet(std::int32_t index) {
+void TProviderExcelObject::SelectSheet(std::int32_t index) {
     SheetIndex = index;
     ColumnNames.clear();
     LoadSheet(index);
@@ -96,7 +96,7 @@ void TAdoExcelObject::SelectSheet(std::int32_t index) {
     }
 }
 
-void TAdoExcelObject::CountAllRows() {
+void TProviderExcelObject::CountAllRows() {
     TotalRowCount = 0;
     for (std::size_t i = 0; i < SheetNames.size(); ++i) {
         std::uint32_t lastRow = 0;
@@ -106,7 +106,7 @@ void TAdoExcelObject::CountAllRows() {
     }
 }
 
-void TAdoExcelObject::CheckCell(std::int32_t row, std::int32_t column) const {
+void TProviderExcelObject::CheckCell(std::int32_t row, std::int32_t column) const {
     if (row < 1 || row > RowCount) {
         throw TException(Format("Sheet %s of %s has no row %d (it has %d rows)", SheetName.c_str(),
                                 FileName.c_str(), row, RowCount));
@@ -117,7 +117,7 @@ void TAdoExcelObject::CheckCell(std::int32_t row, std::int32_t column) const {
     }
 }
 
-TVariant TAdoExcelObject::GetCellValue(std::int32_t row, std::int32_t column) {
+TVariant TProviderExcelObject::GetCellValue(std::int32_t row, std::int32_t column) {
     CheckCell(row, column);
     const TStoredCell* cell = Cell(row, column);
     if (cell == nullptr) {
@@ -149,7 +149,7 @@ TVariant TAdoExcelObject::GetCellValue(std::int32_t row, std::int32_t column) {
     return TNull{};
 }
 
-std::u16string TAdoExcelObject::GetCellText(std::int32_t row, std::int32_t column) {
+std::u16string TProviderExcelObject::GetCellText(std::int32_t row, std::int32_t column) {
     CheckCell(row, column);
     std::u16string text;
     const TStoredCell* cell = Cell(row, column);
@@ -177,7 +177,7 @@ std::u16string TAdoExcelObject::GetCellText(std::int32_t row, std::int32_t colum
     return text;
 }
 
-std::u16string TAdoExcelObject::GetCellDisplayText(std::int32_t row, std::int32_t column) {
+std::u16string TProviderExcelObject::GetCellDisplayText(std::int32_t row, std::int32_t column) {
     return GetCellText(row, column);
 }
 

@@ -10,11 +10,11 @@ namespace tavrio {
 // whose twin without the "$" is listed too is dropped); row 1 is data, so ColumnNames holds the
 // texts of row 1 and RowCount counts it; cell texts are in the provider's style. A package that
 // cannot be opened shows the provider notice with the error text, then raises it.
-class TAdoExcelObject : public TPackageExcelBase {
+class TProviderExcelObject : public TPackageExcelBase {
 public:
-    TAdoExcelObject();
-    explicit TAdoExcelObject(const TRegionalSettings& settings);
-    ~TAdoExcelObject() override;
+    TProviderExcelObject();
+    explicit TProviderExcelObject(const TRegionalSettings& settings);
+    ~TProviderExcelObject() override;
 
     void Open(const std::string& fileName) override;
     void SelectSheet(std::int32_t index) override;

@@ -1,4 +1,4 @@
-#include "ui/database/MyConnect.h"
+#include "ui/database/LogonDlg.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -22,7 +22,7 @@
 
 namespace tavrio {
 
-TfmMyConnect::TfmMyConnect(TDataOperator* dataOperator, QWidget* parent)
+TLogonDlg::TLogonDlg(TDataOperator* dataOperator, QWidget* parent)
     : QDialog(parent),
       FOperator(dataOperator ? *dataOperator : DataOperator()),
       FModeBox(new QGroupBox(this)),
@@ -30,7 +30,7 @@ TfmMyConnect::TfmMyConnect(TDataOperator* dataOperator, QWidget* parent)
       FFile(new TFileNameEdit(this)),
       FUser(new QLineEdit(this)),
       FPassword(new QLineEdit(this)) {
-    setObjectName(QStringLiteral("fmMyConnect"));
+    setObjectName(QStringLiteral("LogonDlg"));
     setWindowTitle(tr("Open Access File - ") + QString::fromLatin1(kApplicationTitle));
     setAccessibleName(windowTitle());
 
@@ -109,21 +109,21 @@ TfmMyConnect::TfmMyConnect(TDataOperator* dataOperator, QWidget* parent)
     SetLogonDialogService(this);
 }
 
-TfmMyConnect::~TfmMyConnect() {
+TLogonDlg::~TLogonDlg() {
     if (&LogonDialogService() == this) {
         SetLogonDialogService(nullptr);
     }
 }
 
-TfmMyConnect::TMode TfmMyConnect::Mode() const {
+TLogonDlg::TMode TLogonDlg::Mode() const {
     return FModes->checkedId() == CreateNew ? CreateNew : OpenExisting;
 }
 
-void TfmMyConnect::SetMode(TMode mode) {
+void TLogonDlg::SetMode(TMode mode) {
     FModes->button(mode)->setChecked(true);
 }
 
-void TfmMyConnect::ShowLogon() {
+void TLogonDlg::ShowLogon() {
     if (parentWidget()) {
         move(parentWidget()->window()->geometry().center() - rect().center());
     }
@@ -131,7 +131,7 @@ void TfmMyConnect::ShowLogon() {
     ExecModal(*this);
 }
 
-void TfmMyConnect::btConnectClick() {
+void TLogonDlg::btConnectClick() {
     const QString fileName = FFile->FileName();
     if (fileName.trimmed().isEmpty()) {
         ShowMessage("Please input Access file name.");
@@ -165,14 +165,14 @@ void TfmMyConnect::btConnectClick() {
     accept();
 }
 
-void TfmMyConnect::OpenConnection(const std::string& connectionString) {
+void TLogonDlg::OpenConnection(const std::string& connectionString) {
     FOperator.Logoff();
     FOperator.Connection().SetConnectionString(connectionString);
     FOperator.Connection().SetLoginPrompt(false);
     FOperator.Connection().Open();
 }
 
-void TfmMyConnect::btnHelpClick() {
+void TLogonDlg::btnHelpClick() {
     ShowHtmlHelp(this, HelpPath(QStringLiteral("/using/logon.html")));
 }
 
