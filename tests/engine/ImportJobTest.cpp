@@ -80,7 +80,7 @@ protected:
 
     TTempDir dir;
     TDataOperator data;
-    TConfig config{&data};
+    TConfig config{data};
     TDataLoader loader;
     TRecordingMonitor monitor;
     TMemoryLogView memo;

@@ -26,8 +26,8 @@ class TfmMyConnect : public QDialog, public TLogonDialog {
 public:
     enum TMode { OpenExisting = 0, CreateNew = 1 };
 
-    // `dataOperator` (the program's one when null) must outlive the dialog.
-    explicit TfmMyConnect(TDataOperator* dataOperator = nullptr, QWidget* parent = nullptr);
+    // `dataOperator` must outlive the dialog.
+    explicit TfmMyConnect(TDataOperator& dataOperator, QWidget* parent = nullptr);
     ~TfmMyConnect() override;
 
     // Shows the dialog modally; it closes after a successful open or on Cancel.

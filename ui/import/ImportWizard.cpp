@@ -16,7 +16,8 @@
 namespace tavrio {
 
 TImportWizard::TImportWizard(TConfig& dialect, QWidget* owner)
-    : FSession(std::make_unique<TExcelLoadConfig>()),
+    : FData(dialect.Operator()),
+      FSession(std::make_unique<TExcelLoadConfig>()),
       FReader(std::make_unique<TExcelReader>()),
       FCreator(dialect.CreateSqlCreator()),
       FWriter(dialect.CreateDataWriter()),

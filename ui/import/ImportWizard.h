@@ -11,6 +11,7 @@ namespace tavrio {
 
 class TAccessWriter;
 class TConfig;
+class TDataOperator;
 class TExcelLoadConfig;
 class TExcelReader;
 class TOpenExcelDlg;
@@ -50,11 +51,14 @@ public:
     TSetTableDlg& Page2() { return *FPage2; }
     TPreviewDlg& Page3() { return *FPage3; }
     TOutputDlg& Page4() { return *FPage4; }
+    // The dialect's data operator.
+    TDataOperator& Data() { return FData; }
 
 signals:
     void finished();
 
 private:
+    TDataOperator& FData;
     std::unique_ptr<TExcelLoadConfig> FSession;
     std::unique_ptr<TExcelReader> FReader;
     std::unique_ptr<TSqlCreator> FCreator;

@@ -21,6 +21,7 @@
 #include "ui/common/QtText.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
+#include "ui/database/DataOperatorUi.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/PreviewDlg.h"
@@ -38,7 +39,7 @@ QString CellText(const QTableWidget& grid, int row, int column) {
 
 TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     : TWizardPage(wizard, 2, tr("Select Table")),
-      FConfig(std::make_unique<TConfig>()),
+      FConfig(std::make_unique<TConfig>(wizard.Data())),
       FTableCreator(FConfig->CreateTableCreator()) {
     setObjectName(QStringLiteral("SetTableDlg"));
     FCreateTable = new TCreateTableDlg(this);
@@ -106,7 +107,7 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     lblSchema->setVisible(FConfig->HasSchemas);
     cbbSchema->setVisible(FConfig->HasSchemas);
 
-    TDataOperator& dataOperator = DataOperator();
+    TDataOperator& dataOperator = FConfig->Operator();
     if (dataOperator.IsConnected()) {
         cbbSchema->addItems(ToQStringList(dataOperator.GetSchemaList()));
         const QString defaultSchema = ToQString(dataOperator.GetDefaultSchema());
@@ -145,7 +146,7 @@ void TSetTableDlg::LoadTables() {
     const QString text = cbbTable->currentText();
     cbbTable->clear();
     cbbTable->addItems(
-        ToQStringList(DataOperator().GetTableList(ToUtf8(cbbSchema->currentText()))));
+        ToQStringList(ListTables(FConfig->Operator(), ToUtf8(cbbSchema->currentText()))));
     cbbTable->setCurrentIndex(-1);
     cbbTable->setEditText(text);
 }
@@ -183,7 +184,7 @@ void TSetTableDlg::SetRow(int row, const TMappedField& values) {
 }
 
 void TSetTableDlg::cbbTableChange() {
-    TDataOperator& dataOperator = DataOperator();
+    TDataOperator& dataOperator = FConfig->Operator();
     const std::string schema = ToUtf8(cbbSchema->currentText());
     FFieldTypes = dataOperator.GetFieldTypes(schema, ToUtf8(cbbTable->currentText()));
     FFieldNames = dataOperator.GetFieldNames(FFieldTypes);

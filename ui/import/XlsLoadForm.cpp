@@ -37,6 +37,7 @@
 #include "ui/common/QtText.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
+#include "ui/database/DataOperatorUi.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/WizardChecks.h"
@@ -96,9 +97,9 @@ void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
 
 }  // namespace
 
-TXlsLoadForm::TXlsLoadForm(QWidget* parent)
+TXlsLoadForm::TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent)
     : TImportWindow(parent),
-      FRun(std::make_shared<TXlsLoadRun>()),
+      FRun(std::make_shared<TXlsLoadRun>(dataOperator)),
       FSelectColumns(new TSelectColumnsDlg(this)),
       FSaveSql(new TSaveSqlDlg(this)),
       FCreateTable(new TCreateTableDlg(this)) {
@@ -660,7 +661,7 @@ void TXlsLoadForm::cbbSchemaChange() {
 void TXlsLoadForm::LoadTableList() {
     const QString text = cbbTable->currentText();
     const std::vector<std::string> tables =
-        DataOperator().GetTableList(ToUtf8(cbbSchema->currentText()));
+        ListTables(FRun->Config.Operator(), ToUtf8(cbbSchema->currentText()));
     FFilling = true;
     cbbTable->clear();
     cbbTable->addItems(ToQStringList(tables));
@@ -677,14 +678,15 @@ void TXlsLoadForm::cbbTableChange() {
 void TXlsLoadForm::ApplyTable() {
     const std::string table = ToUtf8(cbbTable->currentText());
     FFieldTypes.Clear();
-    if (!table.empty() && DataOperator().IsConnected()) {
+    if (!table.empty() && FRun->Config.Operator().IsConnected()) {
         try {
-            FFieldTypes = DataOperator().GetFieldTypes(ToUtf8(cbbSchema->currentText()), table);
+            FFieldTypes =
+                FRun->Config.Operator().GetFieldTypes(ToUtf8(cbbSchema->currentText()), table);
         } catch (const std::exception&) {
             FFieldTypes.Clear();  // a name that is no table gives no fields
         }
     }
-    FFieldNames = DataOperator().GetFieldNames(FFieldTypes);
+    FFieldNames = FRun->Config.Operator().GetFieldNames(FFieldTypes);
     SetFieldRowCount(0);
     SetFieldRowCount(static_cast<int>(FColumns.size()));
     const QString key = cbbUpdateKey->currentText();

@@ -24,6 +24,7 @@ class QTableWidget;
 namespace tavrio {
 
 class TCreateTableDlg;
+class TDataOperator;
 class TExcelReader;
 class TFileNameEdit;
 class TSaveSqlDlg;
@@ -43,7 +44,8 @@ class TXlsLoadForm : public TImportWindow {
     Q_OBJECT
 
 public:
-    explicit TXlsLoadForm(QWidget* parent = nullptr);
+    // `dataOperator` must outlive the form and its runs.
+    explicit TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent = nullptr);
     ~TXlsLoadForm() override;
 
     // TImportWindow.

@@ -9,6 +9,7 @@
 #include "support/UiTestSupport.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/QtText.h"
+#include "ui/database/DataOperatorUi.h"
 #include "ui/database/MyConnect.h"
 
 using namespace tavrio;
@@ -18,6 +19,9 @@ namespace {
 
 // A logon dialog whose open fails after the file was made.
 class TFailingOpenDialog : public TfmMyConnect {
+public:
+    using TfmMyConnect::TfmMyConnect;
+
 protected:
     void OpenConnection(const std::string&) override {
         throw TException("The database is locked by another program.");
@@ -29,6 +33,8 @@ protected:
 class LogonDialogTest : public QObject {
     Q_OBJECT
 
+    // The test's data operator: every dialog logs it on.
+    TDataOperator FData;
     QTemporaryDir FDir;
 
     QString Path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
@@ -41,10 +47,10 @@ class LogonDialogTest : public QObject {
     }
 
 private slots:
-    void cleanup() { DataOperator().Logoff(); }
+    void cleanup() { FData.Logoff(); }
 
     void controlsAreNamedAndLabelled() {
-        TfmMyConnect dialog;
+        TfmMyConnect dialog(FData);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Open Access File - Tavrio"));
         QCOMPARE(Find<QRadioButton>(&dialog, "rbOpenExist")->text(),
                  QStringLiteral("Open Exist Access File"));
@@ -65,28 +71,28 @@ private slots:
     void aMissingFileNameIsAskedFor() {
         QFETCH(QString, fileName);
         TCapturedMessages messages;
-        TfmMyConnect dialog;
+        TfmMyConnect dialog(FData);
         Fill(dialog, fileName);
         dialog.btConnectClick();
         QCOMPARE(messages.Messages, std::vector<std::string>{"Please input Access file name."});
-        QVERIFY(!DataOperator().IsConnected());
+        QVERIFY(!FData.IsConnected());
     }
 
     void createsANewDatabaseAndOpensIt() {
         TCapturedMessages messages;
-        TfmMyConnect dialog;
+        TfmMyConnect dialog(FData);
         const QString file = Path("new.mdb");
         Fill(dialog, file, QStringLiteral("Admin"), QStringLiteral("s3cret;pw"));
         dialog.SetMode(TfmMyConnect::CreateNew);
         dialog.btConnectClick();
         QVERIFY(messages.Messages.empty() && messages.Notices.empty());
-        QVERIFY(DataOperator().IsConnected());
+        QVERIFY(FData.IsConnected());
         QCOMPARE(dialog.Mode(), TfmMyConnect::OpenExisting);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!ReadAll(file).contains("s3cret"));
 
         // A second creation of the same name is refused; the existing file stays.
-        DataOperator().Logoff();
+        FData.Logoff();
         const QByteArray before = ReadAll(file);
         dialog.SetMode(TfmMyConnect::CreateNew);
         dialog.btConnectClick();
@@ -97,8 +103,8 @@ private slots:
         // with the same words as a wrong user.
         dialog.SetMode(TfmMyConnect::OpenExisting);
         dialog.btConnectClick();
-        QVERIFY(DataOperator().IsConnected());
-        DataOperator().Logoff();
+        QVERIFY(FData.IsConnected());
+        FData.Logoff();
         dialog.edPassword()->setText(QStringLiteral("wrong"));
         dialog.btConnectClick();
         dialog.edPassword()->setText(QStringLiteral("s3cret;pw"));
@@ -107,12 +113,12 @@ private slots:
         QCOMPARE(messages.Notices,
                  (std::vector<std::string>{"Not a valid account name or password.",
                                            "Not a valid account name or password."}));
-        QVERIFY(!DataOperator().IsConnected());
+        QVERIFY(!FData.IsConnected());
     }
 
     void aCreatedFileThatCannotBeOpenedStaysWithTheModeSwitched() {
         TCapturedMessages messages;
-        TFailingOpenDialog dialog;
+        TFailingOpenDialog dialog(FData);
         const QString file = Path("made.mdb");
         Fill(dialog, file);
         dialog.SetMode(TfmMyConnect::CreateNew);
@@ -150,11 +156,11 @@ private slots:
                 QSKIP("root reads every file");
             }
             TCapturedMessages quiet;
-            QVERIFY(DataOperator().CreateMdbFile(ToUtf8(file), "", ""));
+            FData.CreateMdbFile(ToUtf8(file), "", "");
             QFile(file).setPermissions(QFileDevice::WriteOwner);
         } else if (kind == QStringLiteral("damaged")) {
             TCapturedMessages quiet;
-            QVERIFY(DataOperator().CreateMdbFile(ToUtf8(file), "", ""));
+            FData.CreateMdbFile(ToUtf8(file), "", "");
             QFile db(file);
             QVERIFY(db.open(QIODevice::ReadWrite));
             db.seek(16);
@@ -163,13 +169,13 @@ private slots:
         const QByteArray before = QFileInfo(file).isFile() ? ReadAll(file) : QByteArray();
 
         TCapturedMessages messages;
-        TfmMyConnect dialog;
+        TfmMyConnect dialog(FData);
         Fill(dialog, file);
         dialog.btConnectClick();
         QCOMPARE(messages.Notices.size(), std::size_t(1));
         QVERIFY2(QString::fromStdString(messages.Notices[0]).contains(file),
                  messages.Notices[0].c_str());
-        QVERIFY(!DataOperator().IsConnected());
+        QVERIFY(!FData.IsConnected());
         QVERIFY(dialog.result() != QDialog::Accepted);
         if (QFileInfo(file).isFile()) {
             QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -181,8 +187,8 @@ private slots:
 
     void logonShowsTheDialogAndCancelLeavesTheConnectionClosed() {
         TModalAnswers answers;
-        TfmMyConnect dialog;
-        QVERIFY(!DataOperator().Logon());
+        TfmMyConnect dialog(FData);
+        QVERIFY(!LogonWithDialog(FData));
         QCOMPARE(answers.Shown, QStringList{QStringLiteral("fmMyConnect")});
     }
 };
