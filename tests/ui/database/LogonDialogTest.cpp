@@ -130,6 +130,32 @@ private slots:
         QVERIFY(dialog.result() != QDialog::Accepted);
     }
 
+    // A file that cannot be made is told as its extension says (the provider notice for .accdb,
+    // a message box otherwise); the dialog stays open in its Create mode.
+    void aFileThatCannotBeMadeIsShown_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("mdb") << QStringLiteral("no/such.mdb") << false;
+        QTest::newRow("accdb") << QStringLiteral("no/such.accdb") << true;
+    }
+    void aFileThatCannotBeMadeIsShown() {
+        QFETCH(QString, name);
+        QFETCH(bool, notice);
+        const QString file = FDir.filePath(name);
+        TCapturedMessages messages;
+        TfmMyConnect dialog(FData);
+        Fill(dialog, file);
+        dialog.SetMode(TfmMyConnect::CreateNew);
+        dialog.btConnectClick();
+        const std::vector<std::string>& shown = notice ? messages.Notices : messages.Messages;
+        QCOMPARE(shown.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(shown[0]).contains(file), shown[0].c_str());
+        QCOMPARE(messages.Messages.size() + messages.Notices.size(), std::size_t(1));
+        QCOMPARE(dialog.Mode(), TfmMyConnect::CreateNew);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(!FData.IsConnected());
+    }
+
     // Whatever is wrong with the file: the notice names it, the file is left as it was and the
     // program stays logged off.
     void badFilesAreRefusedAndLeftAlone_data() {

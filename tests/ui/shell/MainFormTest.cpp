@@ -8,6 +8,7 @@
 #include <QTabBar>
 
 #include "database/DataOperator.h"
+#include "engine/Config.h"
 #include "platform/Exception.h"
 #include "support/TestChildWindow.h"
 #include "support/UiTestSupport.h"
@@ -217,6 +218,34 @@ private slots:
         QCOMPARE(messages.Errors,
                  std::vector<std::string>{"System Error: Form create error, please send mail to "
                                           "support@tavrio.example.org!"});
+    }
+
+    // The query window, the import form and the wizard's dialect are all made on the main
+    // window's own data operator.
+    void childrenWorkOnTheMainWindowsOperator() {
+        TCapturedMessages messages;
+        TMainForm form(FData, false);
+        TChildWindowClasses& classes = ChildWindowClasses();
+        const TChildWindowClasses saved = classes;
+        std::vector<std::pair<std::string, TDataOperator*>> given;
+        classes.QueryWindow = [&](TDataOperator& data) {
+            given.emplace_back("query", &data);
+            return new TTestChildWindow;
+        };
+        classes.ImportWindow = [&](TDataOperator& data) -> TImportWindow* {
+            given.emplace_back("import", &data);
+            throw TException("no import form here");
+        };
+        classes.Wizard = [&](QWidget*, TConfig& dialect) {
+            given.emplace_back("wizard", &dialect.Operator());
+        };
+        form.actQueryExecute();
+        form.actImportExecute();
+        form.actWizardExecute();
+        classes = saved;
+        const std::vector<std::pair<std::string, TDataOperator*>> expected = {
+            {"query", &FData}, {"import", &FData}, {"wizard", &FData}};
+        QVERIFY(given == expected);
     }
 
     void fileAndWindowMenus() {
