@@ -13,9 +13,8 @@
 
 namespace tavrio::bench {
 
-// A new database with the table `createTable` makes; the data operator is logged on to it.
-inline void NewDatabase(const QString& database, const char* createTable) {
-    TDataOperator& data = DataOperator();
+// A new database with the table `createTable` makes; `data` is logged on to it.
+inline void NewDatabase(TDataOperator& data, const QString& database, const char* createTable) {
     data.Logoff();
     QFile::remove(database);
     data.CreateMdbFile(ToUtf8(database), "", "");

@@ -133,7 +133,7 @@ void BM_ImportJobIntoNewTable(benchmark::State& state) {
         reader.SetFileName("memory.xls");
         reader.Open();
         reader.SelectSheet(0);
-        TConfig config(&data);
+        TConfig config(data);
         TDataLoader loader;
         TNullProgressMonitor monitor;
         THeadlessMessagePump pump;

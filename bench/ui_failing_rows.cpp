@@ -42,8 +42,8 @@ void WriteSession(const QString& session, const QString& book) {
                   .toUtf8());
 }
 
-void MakeDatabase(const QString& database) {
-    NewDatabase(database, kCreate);
+void MakeDatabase(TDataOperator& data, const QString& database) {
+    NewDatabase(data, database, kCreate);
 }
 
 double RunProcess(const QString& program, const QStringList& arguments, int& exitCode) {
@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
     InstallQtServices();
+    TDataOperator data;
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.size() != 1 || !QFileInfo(arguments.first()).isFile()) {
         std::fprintf(stderr, "usage: bench_ui_failing_rows BOOK.xlsx\n");
@@ -91,25 +92,25 @@ int main(int argc, char** argv) {
     const int runs = std::max(
         1, qEnvironmentVariableIntValue("RUNS") > 0 ? qEnvironmentVariableIntValue("RUNS") : 3);
     for (int i = 0; i < runs; ++i) {
-        MakeDatabase(database);
-        DataOperator().Logoff();
+        MakeDatabase(data, database);
+        data.Logoff();
         QFile::remove(log);
         cli.push_back(RunProcess(
             QStringLiteral(TAVRIO_CLI),
             {"run", "--database", database, "--session", session, "--log", log}, cliExit));
         failedLines[0] = CountLines(log, "] Row: ");
 
-        MakeDatabase(database);
-        DataOperator().Logoff();
+        MakeDatabase(data, database);
+        data.Logoff();
         QFile::remove(log);
         program.push_back(RunProcess(
             QStringLiteral(TAVRIO_PROGRAM),
             {"database=" + database, "session=" + session, "logfile=" + log}, programExit));
         failedLines[1] = CountLines(log, "] Row: ");
 
-        MakeDatabase(database);
+        MakeDatabase(data, database);
         QFile::remove(log);
-        TXlsLoadForm form1;
+        TXlsLoadForm form1(data);
         form1.show();
         form1.LoadSession(session);
         form1.SetLogFileName(log);
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
         failedLines[2] = CountLines(log, "] Row: ");
         memoLines = form1.findChild<QPlainTextEdit*>(QStringLiteral("memOutput"))->blockCount();
     }
-    DataOperator().Logoff();
+    data.Logoff();
 
     const double cliMs = Median(cli);
     std::printf(

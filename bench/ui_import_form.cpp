@@ -54,8 +54,8 @@ void WriteSession(const QString& session, const QString& book) {
 }
 
 // A new database with the empty benchmark table; the data operator is logged on to it.
-void Logon(const QString& database) {
-    NewDatabase(database, kCreate);
+void Logon(TDataOperator& data, const QString& database) {
+    NewDatabase(data, database, kCreate);
 }
 
 // CPU time (user and system) of this process or of its finished children, in milliseconds: the
@@ -68,8 +68,8 @@ double CpuMs(int who) {
 }
 
 // From typing the name to the sheet list and preview painted.
-double ChooseMs(const QString& book) {
-    TXlsLoadForm form;
+double ChooseMs(TDataOperator& data, const QString& book) {
+    TXlsLoadForm form(data);
     form.show();
     QApplication::processEvents();
     QElapsedTimer timer;
@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
     InstallQtServices();
+    TDataOperator data;
     const QStringList books = QCoreApplication::arguments().mid(1);
     if (books.isEmpty() || !QFileInfo(books.first()).isFile()) {
         std::fprintf(stderr, "usage: bench_ui_import_form BENCH.xls [OTHER.xlsx ...]\n");
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     for (const QString& each : books) {
         std::vector<double> times;
         for (int i = 0; i < 3; ++i) {
-            times.push_back(ChooseMs(each));
+            times.push_back(ChooseMs(data, each));
         }
         choose.emplace_back(QFileInfo(each).fileName(), Median(times));
     }
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     QString rows;
     for (int i = 0; i < 3; ++i) {
-        Logon(database);
-        DataOperator().Logoff();
+        Logon(data, database);
+        data.Logoff();
         QElapsedTimer timer;
         double cpu = CpuMs(RUSAGE_CHILDREN);
         timer.start();
@@ -126,8 +127,8 @@ int main(int argc, char** argv) {
         cliCpu.push_back(CpuMs(RUSAGE_CHILDREN) - cpu);
         exitCode = std::max(exitCode, process.exitCode());
 
-        Logon(database);
-        TXlsLoadForm form;
+        Logon(data, database);
+        TXlsLoadForm form(data);
         form.show();
         form.LoadSession(session);
         QApplication::processEvents();
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
         formCpu.push_back(CpuMs(RUSAGE_SELF) - cpu);
         gap = std::max(gap, form.LastRunLongestGapMs());
         // The rows the form wrote (the database is made anew for the next run).
-        rows = QString::number(DataOperator().ExecuteSql("delete from [Bench]"));
+        rows = QString::number(data.ExecuteSql("delete from [Bench]"));
     }
 
     // Stop: from the click to the end of the run, pressed at a quarter, half and three quarters
@@ -146,8 +147,8 @@ int main(int argc, char** argv) {
     std::vector<double> stopTimes;
     int stopsMissed = 0;
     for (double part : {0.25, 0.5, 0.75}) {
-        Logon(database);
-        TXlsLoadForm form;
+        Logon(data, database);
+        TXlsLoadForm form(data);
         form.show();
         form.LoadSession(session);
         QElapsedTimer stopTimer;
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
             ++stopsMissed;  // the run ended before the click
         }
     }
-    DataOperator().Logoff();
+    data.Logoff();
 
     const double cliMs = Median(cliTimes);
     const double formMs = Median(formTimes);

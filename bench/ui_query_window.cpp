@@ -50,11 +50,12 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     InstallQtServices();
+    TDataOperator data;
     const long rows = argc > 1 ? std::stol(argv[1]) : 1000000;
     QTemporaryDir folder;
     const std::string file = ToUtf8(folder.filePath(QStringLiteral("bench.accdb")));
     TCatalog().Create("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
-    TConnection& connection = DataOperator().Connection();
+    TConnection& connection = data.Connection();
     connection.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file +
                                    ";User ID=;Jet OLEDB:Database Password=");
     connection.Open();
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         "-(x % 2) from c");
     std::printf("table of %ld rows x 10 columns filled in %.1f s\n", rows, fill.elapsed() / 1000.0);
 
-    TSqlForm form;
+    TSqlForm form(data);
     form.resize(1000, 700);
     form.show();
     Settle();

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     InstallQtServices();
     TProviderNoticeDlg notice;
-    DataOperator();
-    TLogonDlg logon;
+    TDataOperator data;
+    TLogonDlg logon(data);
     RegisterWindowClasses();
 
     if (logonMode) {
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         logon.btConnectClick();
         const auto took = std::chrono::steady_clock::now() - start;
-        if (!DataOperator().IsConnected()) {
+        if (!data.IsConnected()) {
             std::fprintf(stderr, "logon failed\n");
             return 1;
         }
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     }
 
     SetModalRunner([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
-    TMainForm mainForm(true);
+    TMainForm mainForm(data, true);
     mainForm.show();
     while (!mainForm.windowHandle() || !mainForm.windowHandle()->isExposed()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

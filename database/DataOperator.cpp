@@ -7,7 +7,6 @@
 #include "database/provider/Recordset.h"
 #include "platform/Exception.h"
 #include "platform/TextTrim.h"
-#include "platform/UiServices.h"
 
 namespace tavrio {
 
@@ -36,11 +35,6 @@ bool TDataOperator::LogonWithParams(const TNameValueList& params) {
     return FConnection.IsOpen();
 }
 
-bool TDataOperator::Logon() {
-    LogonDialogService().ShowLogon();
-    return IsConnected();
-}
-
 bool TDataOperator::Logoff() {
     if (FConnection.IsOpen()) {
         FQuery.Unprepare();
@@ -55,17 +49,13 @@ bool TDataOperator::IsConnected() const {
 
 std::vector<std::string> TDataOperator::GetTableList(std::string_view) {
     std::vector<std::string> tables;
-    try {
-        const std::unique_ptr<TRecordset> rows = FConnection.OpenTablesSchema();
-        const int typeField = rows->FieldIndex("TABLE_TYPE");
-        const int nameField = rows->FieldIndex("TABLE_NAME");
-        for (rows->First(); !rows->Eof(); rows->Next()) {
-            if (rows->FieldText(typeField) == "TABLE") {
-                tables.push_back(rows->FieldText(nameField));
-            }
+    const std::unique_ptr<TRecordset> rows = FConnection.OpenTablesSchema();
+    const int typeField = rows->FieldIndex("TABLE_TYPE");
+    const int nameField = rows->FieldIndex("TABLE_NAME");
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (rows->FieldText(typeField) == "TABLE") {
+            tables.push_back(rows->FieldText(nameField));
         }
-    } catch (const std::exception& e) {
-        ShowMessage(e.what());
     }
     return tables;
 }
@@ -119,31 +109,14 @@ std::int64_t TDataOperator::ExecuteSql(const std::string& sql) {
     return FQuery.Execute();
 }
 
-bool TDataOperator::CreateMdbFile(const std::string& fileName, const std::string& user,
+void TDataOperator::CreateMdbFile(const std::string& fileName, const std::string& user,
                                   const std::string& password) {
-    try {
-        TCatalog().Create(CreateConnectionString(kJetProvider, fileName, user, password));
-        return true;
-    } catch (const std::exception& e) {
-        ShowMessage(e.what());
-        return false;
-    }
+    TCatalog().Create(CreateConnectionString(kJetProvider, fileName, user, password));
 }
 
-bool TDataOperator::CreateAccdbFile(const std::string& fileName, const std::string& user,
+void TDataOperator::CreateAccdbFile(const std::string& fileName, const std::string& user,
                                     const std::string& password) {
-    try {
-        TCatalog().Create(CreateConnectionString(kAceProvider, fileName, user, password));
-        return true;
-    } catch (const std::exception& e) {
-        ProviderNoticeService().ShowNotice(e.what());
-        return false;
-    }
-}
-
-TDataOperator& DataOperator() {
-    static TDataOperator instance;
-    return instance;
+    TCatalog().Create(CreateConnectionString(kAceProvider, fileName, user, password));
 }
 
 }  // namespace tavrio

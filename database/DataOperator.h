@@ -10,13 +10,22 @@
 
 namespace tavrio {
 
-// The program's one database data module: holds the connection that every window, the import
-// engine and the command-line run share, builds connection strings, creates database files,
-// logs on and off, answers the schema questions (tables, fields and their OLE DB type codes) and
-// executes the statements that create tables.
+// The program's database data module: holds the connection that every window, the import engine
+// and the command-line run share, builds connection strings, creates database files, logs on and
+// off, answers the schema questions (tables, fields and their OLE DB type codes) and executes the
+// statements that create tables.
 //
-// Lists it returns are new and belong to the caller. Provider errors carry the provider's text,
-// which never holds a password; nothing here logs or shows a connection string.
+// Ownership: there is no global one. The top of each program makes exactly one and keeps it for
+// the whole run: RunProgram (ui/shell/StartUp.cpp) owns the desktop program's, and hands it by
+// reference to the logon dialog, the main window and the unattended run; the main window passes
+// it on to each window it opens (query windows, import forms) and, inside its TConfig, to the
+// wizard, whose pages and the create-table dialog reach it through the dialect and its table
+// creator. Each tavrio-cli command owns its own for the command's run. Whoever takes a reference
+// keeps it no longer than the owner lives; tests make one per test case or fixture.
+//
+// It never shows a window and never asks the user: its errors raise (the provider's text, which
+// never holds a password) and the user interface decides how to show them. Lists it returns are
+// new and belong to the caller; nothing here logs or shows a connection string.
 class TDataOperator {
 public:
     TDataOperator();
@@ -31,9 +40,6 @@ public:
     // values trimmed), builds the open-file connection string, sets it and opens. The provider's
     // error raises to the caller. Returns whether the connection is open.
     bool LogonWithParams(const TNameValueList& params);
-    // Shows the logon dialog (a user-interface service) modally; whether the connection is open
-    // afterwards.
-    bool Logon();
     // Closes the connection when open; whether it is closed now.
     bool Logoff();
     bool IsConnected() const;
@@ -45,7 +51,7 @@ public:
     std::vector<std::string> GetSchemaList() const { return {}; }
 
     // The user's own tables (TABLE_TYPE exactly "TABLE") in the order the provider reports them.
-    // An error is shown in a message box and the list filled so far is returned.
+    // Errors raise.
     std::vector<std::string> GetTableList(std::string_view schema);
     // "name=type code" lines, one per field in ordinal order. Errors raise.
     TNameValueList GetFieldTypes(std::string_view schema, std::string_view table);
@@ -56,20 +62,16 @@ public:
     // Executes one statement that returns no rows; the rows it changed. Errors raise.
     std::int64_t ExecuteSql(const std::string& sql);
 
-    // Create an empty database file (the existing connection is not touched). On failure the
-    // provider's text is shown (a message box for .mdb, the provider notice for .accdb) and the
-    // answer is false.
-    bool CreateMdbFile(const std::string& fileName, const std::string& user,
+    // Create an empty database file (the existing connection is not touched). A failure raises
+    // with the provider's text.
+    void CreateMdbFile(const std::string& fileName, const std::string& user,
                        const std::string& password);
-    bool CreateAccdbFile(const std::string& fileName, const std::string& user,
+    void CreateAccdbFile(const std::string& fileName, const std::string& user,
                          const std::string& password);
 
 private:
     TConnection FConnection;
     TCommand FQuery;
 };
-
-// The program's single data operator, made on first use and living until the program ends.
-TDataOperator& DataOperator();
 
 }  // namespace tavrio

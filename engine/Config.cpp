@@ -9,8 +9,7 @@
 
 namespace tavrio {
 
-TConfig::TConfig(TDataOperator* dataOperator)
-    : FOperator(dataOperator != nullptr ? dataOperator : &DataOperator()) {}
+TConfig::TConfig(TDataOperator& data) : FOperator(data) {}
 
 std::unique_ptr<TDateFormatParser> TConfig::CreateDateFormatParser() const {
     return std::make_unique<TDateFormatParser>();
@@ -18,7 +17,7 @@ std::unique_ptr<TDateFormatParser> TConfig::CreateDateFormatParser() const {
 
 std::unique_ptr<TTableCreator> TConfig::CreateTableCreator() const {
     auto creator = std::make_unique<TAccessTableCreator>();
-    creator->SetOperator(FOperator);
+    creator->SetOperator(&FOperator);
     return creator;
 }
 
@@ -28,7 +27,7 @@ std::unique_ptr<TSqlCreator> TConfig::CreateSqlCreator() const {
 
 std::unique_ptr<TAccessWriter> TConfig::CreateDataWriter() const {
     auto writer = std::make_unique<TAccessWriter>();
-    writer->SetConnection(&FOperator->Connection());
+    writer->SetConnection(&FOperator.Connection());
     return writer;
 }
 

@@ -19,9 +19,9 @@ class TDataOperator;
 // the user interface. Every object it creates belongs to the caller.
 class TConfig {
 public:
-    // The objects it makes work on `dataOperator`'s connection; the program's single data
-    // operator when none is given. The operator must outlive the config and what it makes.
-    explicit TConfig(TDataOperator* dataOperator = nullptr);
+    // The objects it makes work on `data`'s connection. The operator must outlive the config and
+    // what it makes.
+    explicit TConfig(TDataOperator& data);
 
     const bool HasDateFormats = false;
     const bool HasFieldTypes = false;
@@ -41,10 +41,10 @@ public:
     std::string GetSelectAllSql(std::string_view schema, std::string_view table) const;
     std::string GetCountSql(std::string_view schema, std::string_view table) const;
 
-    TDataOperator& Operator() const { return *FOperator; }
+    TDataOperator& Operator() const { return FOperator; }
 
 private:
-    TDataOperator* FOperator;
+    TDataOperator& FOperator;
 };
 
 }  // namespace tavrio

@@ -54,10 +54,6 @@ TSheetPreview TImportController::Preview() const {
     return ReadSheetPreview(*FReader, FSession.Columns, FSession.Header);
 }
 
-std::vector<std::string> TImportController::TableList(const std::string& schema) {
-    return FData.GetTableList(schema);
-}
-
 TMappingKind TImportController::SetTable(const std::string& schema, const std::string& table) {
     FSession.Schema = schema;
     FSession.Table = table;

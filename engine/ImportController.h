@@ -54,7 +54,6 @@ public:
 
     // ---- The table ----
 
-    std::vector<std::string> TableList(const std::string& schema);
     // Makes the table the target: its fields are read (a name that is no table has none), the
     // mapping is emptied and mapped anew automatically (how is the answer).
     TMappingKind SetTable(const std::string& schema, const std::string& table);

@@ -87,7 +87,7 @@ void TSessionRunner::RunSession(const TSessionRunRequest& request) {
     settings.ScriptFile = request.ScriptFile;
     settings.Unicode = request.Unicode;
 
-    TConfig config(&FData);
+    TConfig config(FData);
     TImportJob job(config, FLoader, FMonitor, request.LogFile.empty() ? FLogView : nullptr);
     if (!job.PerformImport(settings, reader)) {
         throw TException("can not logon database.");

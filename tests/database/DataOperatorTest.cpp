@@ -46,13 +46,24 @@ std::string LogonError(TDataOperator& data, const TNameValueList& params) {
     }
 }
 
+// The message `call` raised; empty when it raised nothing.
+template <typename TCall>
+std::string ErrorOf(TCall&& call) {
+    try {
+        call();
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 TEST(DataOperatorTest, CredentialsAreCheckedAndNeverShown) {
     TTempDir dir;
     const std::string file = dir.File("secure.mdb");
     const std::string secret = "Tr0ub4dor&3";
     TCapturedMessages messages;
     TDataOperator data;
-    ASSERT_TRUE(data.CreateMdbFile(file, "Admin", secret));
+    ASSERT_NO_THROW(data.CreateMdbFile(file, "Admin", secret));
     // The file holds no password in clear.
     EXPECT_EQ(ReadBytes(file).find(secret), std::string::npos);
 
@@ -83,7 +94,7 @@ TEST(DataOperatorTest, APasswordIsUsedExactlyAsGiven) {
     const std::string bare = "p;a=s\"s";
     for (const auto& [password, other] : {std::pair{blanks, bare}, std::pair{bare, blanks}}) {
         const std::string file = dir.File(std::to_string(password.size()) + ".mdb");
-        ASSERT_TRUE(data.CreateMdbFile(file, "Admin", password));
+        ASSERT_NO_THROW(data.CreateMdbFile(file, "Admin", password));
         EXPECT_EQ(LogonError(data, Params(file, "Admin", password)), "") << password;
         EXPECT_NE(LogonError(data, Params(file, "Admin", other)), "") << password;
     }
@@ -93,37 +104,40 @@ TEST(DataOperatorTest, ADatabaseWithoutUserOpensWithAnyCredentials) {
     TTempDir dir;
     const std::string file = dir.File("open.accdb");
     TDataOperator data;
-    ASSERT_TRUE(data.CreateAccdbFile(file, "", "ignored"));
+    ASSERT_NO_THROW(data.CreateAccdbFile(file, "", "ignored"));
     EXPECT_EQ(LogonError(data, Params(file, "someone", "anything")), "");
     EXPECT_TRUE(data.IsConnected());
 }
 
+// The provider's error raises, naming the file; nothing is shown and the file stays.
 TEST(DataOperatorTest, CreatingOverAFileFailsAndChangesNothing) {
     TTempDir dir;
     TCapturedMessages messages;
     TDataOperator data;
     const fs::path file = dir.Path() / "exists.mdb";
     WriteBytes(file, "precious");
-    EXPECT_FALSE(data.CreateMdbFile(file.string(), "", ""));
-    ASSERT_EQ(messages.Messages.size(), 1u);
-    EXPECT_NE(messages.Messages[0].find(file.string()), std::string::npos) << messages.Messages[0];
+    const std::string mdbError = ErrorOf([&] { data.CreateMdbFile(file.string(), "", ""); });
+    EXPECT_NE(mdbError.find(file.string()), std::string::npos) << mdbError;
     const fs::path accdb = dir.Path() / "exists.accdb";
     WriteBytes(accdb, "precious");
-    EXPECT_FALSE(data.CreateAccdbFile(accdb.string(), "", ""));
-    ASSERT_EQ(messages.Notices.size(), 1u);
-    EXPECT_NE(messages.Notices[0].find(accdb.string()), std::string::npos);
+    const std::string accdbError = ErrorOf([&] { data.CreateAccdbFile(accdb.string(), "", ""); });
+    EXPECT_NE(accdbError.find(accdb.string()), std::string::npos) << accdbError;
     EXPECT_EQ(ReadBytes(file), "precious");
     EXPECT_EQ(ReadBytes(accdb), "precious");
     // An unwritable folder.
-    EXPECT_FALSE(data.CreateMdbFile((dir.Path() / "no" / "such" / "x.mdb").string(), "", ""));
-    EXPECT_EQ(messages.Messages.size(), 2u);
+    EXPECT_NE(ErrorOf([&] {
+                  data.CreateMdbFile((dir.Path() / "no" / "such" / "x.mdb").string(), "", "");
+              }),
+              "");
+    EXPECT_TRUE(messages.Messages.empty());
+    EXPECT_TRUE(messages.Notices.empty());
 }
 
 TEST(DataOperatorTest, BadFilesGetClearMessagesAndStayUntouched) {
     TTempDir dir;
     TDataOperator data;
     const fs::path good = dir.Path() / "good.mdb";
-    ASSERT_TRUE(data.CreateMdbFile(good.string(), "", ""));
+    ASSERT_NO_THROW(data.CreateMdbFile(good.string(), "", ""));
     ASSERT_EQ(LogonError(data, Params(good.string(), "", "")), "");
     data.ExecuteSql("create table [T] ([A] Text(10))");
     data.Logoff();
@@ -180,10 +194,9 @@ TEST(DataOperatorTest, SchemaQuestions) {
     TTempDir dir;
     TCapturedMessages messages;
     TDataOperator data;
-    // Before any logon the table list shows the provider's message and is empty.
-    EXPECT_TRUE(data.GetTableList("").empty());
-    ASSERT_EQ(messages.Messages.size(), 1u);
-    EXPECT_FALSE(messages.Messages[0].empty());
+    // Before any logon the table list raises the provider's message; nothing is shown.
+    EXPECT_NE(ErrorOf([&] { data.GetTableList(""); }), "");
+    EXPECT_TRUE(messages.Messages.empty());
 
     CreateAndLogon(data, dir.File("schema.mdb"));
     data.ExecuteSql("create table [B] ([Z] Long, [Y] Text(5), [When] DateTime, [Ok] YesNo)");
@@ -205,7 +218,7 @@ TEST(DataOperatorTest, SchemaQuestions) {
     EXPECT_TRUE(data.GetSchemaList().empty());
     EXPECT_TRUE(data.CanImport());
     EXPECT_THROW(data.ExecuteSql("create table [A] ([X] Double)"), TException);
-    EXPECT_EQ(messages.Messages.size(), 1u);
+    EXPECT_TRUE(messages.Messages.empty());
 }
 
 TEST(DataOperatorTest, TableCreatorRunsItsStatementsInOrder) {
@@ -238,36 +251,6 @@ TEST(DataOperatorTest, TableCreatorRunsItsStatementsInOrder) {
     creator.SetTableInfo(&twoKeys);
     EXPECT_THROW(creator.CreateTable(), TException);
     EXPECT_TRUE(data.GetFieldTypes("", "Two Keys").Empty());
-}
-
-// A logon dialog that opens the file it was given, or nothing (a cancel).
-class TFakeLogonDialog : public TLogonDialog {
-public:
-    explicit TFakeLogonDialog(TDataOperator& data) : Data(data) { SetLogonDialogService(this); }
-    ~TFakeLogonDialog() override { SetLogonDialogService(nullptr); }
-    void ShowLogon() override {
-        ++Shown;
-        if (!File.empty()) {
-            Data.LogonWithParams(Params(File, "", ""));
-        }
-    }
-    TDataOperator& Data;
-    std::string File;
-    int Shown = 0;
-};
-
-TEST(DataOperatorTest, LogonAsksTheLogonDialog) {
-    TTempDir dir;
-    TDataOperator data;
-    ASSERT_TRUE(data.CreateMdbFile(dir.File("a.mdb"), "", ""));
-    // Without a display nothing is asked and nothing opens.
-    EXPECT_FALSE(data.Logon());
-    TFakeLogonDialog dialog(data);
-    EXPECT_FALSE(data.Logon());
-    dialog.File = dir.File("a.mdb");
-    EXPECT_TRUE(data.Logon());
-    EXPECT_EQ(dialog.Shown, 2);
-    EXPECT_TRUE(data.IsConnected());
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ struct TRunResult {
 TRunResult ImportOn(TDataOperator& data, std::int32_t rows, TLoadType loadType = TLoadType::Append,
                     const std::function<void(TDataLoader&)>& perRow = {}) {
     data.Connection().SetRegionalSettings(TRegionalSettings::EnUS());
-    TConfig config(&data);
+    TConfig config(data);
     TExcelReader reader;
     reader.SetBackendFactory([rows](const std::string&) {
         return std::make_unique<TGeneratedExcelObject>(rows, kColumns);

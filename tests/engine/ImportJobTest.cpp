@@ -79,7 +79,7 @@ protected:
 
     TTempDir dir;
     TDataOperator data;
-    TConfig config{&data};
+    TConfig config{data};
     TDataLoader loader;
     TRecordingMonitor monitor;
     TMemoryLogView memo;

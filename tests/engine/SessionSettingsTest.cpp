@@ -123,7 +123,7 @@ TEST_F(SessionSettingsTest, PositionMappingCountsAndChecks) {
 
 TEST(ConfigTest, DialectStatementsAndFlags) {
     TDataOperator data;
-    TConfig config(&data);
+    TConfig config(data);
     EXPECT_EQ(config.GetSelectAllSql("dbo", "Orders"), "select * from [Orders]");
     EXPECT_EQ(config.GetCountSql("", "Orders"), "select count(1) from [Orders]");
     EXPECT_EQ(config.GetSelectAllSql("", "a]b"), "select * from [a]]b]");

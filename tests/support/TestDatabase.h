@@ -41,7 +41,7 @@ private:
 // Creates a database file and logs a data operator on to it.
 inline void CreateAndLogon(TDataOperator& data, const std::string& file,
                            const std::string& user = "", const std::string& password = "") {
-    ASSERT_TRUE(data.CreateMdbFile(file, user, password)) << file;
+    ASSERT_NO_THROW(data.CreateMdbFile(file, user, password)) << file;
     TNameValueList params;
     params.SetValue("database", file);
     params.SetValue("username", user);

@@ -12,6 +12,7 @@
 #include "platform/Exception.h"
 #include "platform/NameValueList.h"
 #include "platform/TextTrim.h"
+#include "platform/UiServices.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/Logon.h"
 #include "tools/cli/Options.h"
@@ -134,11 +135,24 @@ int CreateCommand(const std::vector<std::string>& args) {
             password = *first;
         }
     }
-    TDataOperator& data = DataOperator();
-    const bool created = FileExtension(file) == ".accdb"
-                             ? data.CreateAccdbFile(file, user, password)
-                             : data.CreateMdbFile(file, user, password);
-    return created ? 0 : 2;
+    TDataOperator data;
+    const bool accdb = FileExtension(file) == ".accdb";
+    try {
+        if (accdb) {
+            data.CreateAccdbFile(file, user, password);
+        } else {
+            data.CreateMdbFile(file, user, password);
+        }
+    } catch (const std::exception& e) {
+        // Told as the logon dialog tells it: the provider notice for .accdb, else a message.
+        if (accdb) {
+            ProviderNoticeService().ShowNotice(e.what());
+        } else {
+            ShowMessage(e.what());
+        }
+        return 2;
+    }
+    return 0;
 }
 
 int QueryCommand(const std::vector<std::string>& args) {
@@ -157,7 +171,7 @@ int QueryCommand(const std::vector<std::string>& args) {
         sql.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     }
     InstallCommandLineServices();
-    TDataOperator& data = DataOperator();
+    TDataOperator data;
     try {
         LogonDatabase(data, file, options.Value("user"));
     } catch (const std::exception& e) {

@@ -89,7 +89,7 @@ int RunCommand(const std::vector<std::string>& args) {
     // while the program exits.
     TStopSignals::InstallForProcess();
 
-    TDataOperator& data = DataOperator();
+    TDataOperator data;
     if (!database.empty()) {
         try {
             LogonDatabase(data, database, options.Value("user"));

@@ -13,6 +13,7 @@ class QMenu;
 namespace tavrio {
 
 class TConfig;
+class TDataOperator;
 
 // A window that the main window holds as an MDI child with a tab of its own (import forms and
 // query windows). The main window owns it from OpenChildWindow until it closes.
@@ -73,10 +74,11 @@ public:
 };
 
 // The windows that plug into the main window, by class. The program registers its classes at
-// start-up (RegisterWindowClasses in ui/shell); tests register their own.
+// start-up (RegisterWindowClasses in ui/shell); tests register their own. The main window makes
+// each window on its own data operator, which outlives the window.
 struct TChildWindowClasses {
-    std::function<TQueryWindow*()> QueryWindow;    // "TSqlForm"
-    std::function<TImportWindow*()> ImportWindow;  // "TXlsLoadForm"
+    std::function<TQueryWindow*(TDataOperator& data)> QueryWindow;    // "TSqlForm"
+    std::function<TImportWindow*(TDataOperator& data)> ImportWindow;  // "TXlsLoadForm"
     // Runs the import wizard modally over `owner` with the main window's dialect.
     std::function<void(QWidget* owner, TConfig& dialect)> Wizard;
 };

@@ -19,12 +19,13 @@
 #include "ui/common/Guarded.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/QtText.h"
+#include "ui/database/DataOperatorUi.h"
 
 namespace tavrio {
 
-TLogonDlg::TLogonDlg(TDataOperator* dataOperator, QWidget* parent)
+TLogonDlg::TLogonDlg(TDataOperator& dataOperator, QWidget* parent)
     : QDialog(parent),
-      FOperator(dataOperator ? *dataOperator : DataOperator()),
+      FOperator(dataOperator),
       FModeBox(new QGroupBox(this)),
       FModes(new QButtonGroup(this)),
       FFile(new TFileNameEdit(this)),
@@ -147,10 +148,7 @@ void TLogonDlg::btConnectClick() {
             ShowMessage("File " + file + " already exists.");
             return;
         }
-        const bool created = FileExtension(file) == ".accdb"
-                                 ? FOperator.CreateAccdbFile(file, user, password)
-                                 : FOperator.CreateMdbFile(file, user, password);
-        if (!created) {
+        if (!CreateDatabaseFile(FOperator, file, user, password)) {
             return;
         }
         SetMode(OpenExisting);

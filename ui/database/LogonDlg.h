@@ -26,8 +26,8 @@ class TLogonDlg : public QDialog, public TLogonDialog {
 public:
     enum TMode { OpenExisting = 0, CreateNew = 1 };
 
-    // `dataOperator` (the program's one when null) must outlive the dialog.
-    explicit TLogonDlg(TDataOperator* dataOperator = nullptr, QWidget* parent = nullptr);
+    // `dataOperator` must outlive the dialog.
+    explicit TLogonDlg(TDataOperator& dataOperator, QWidget* parent = nullptr);
     ~TLogonDlg() override;
 
     // Shows the dialog modally; it closes after a successful open or on Cancel.

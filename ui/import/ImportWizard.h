@@ -50,6 +50,7 @@ public:
     TSetTableDlg& Page2() { return *FPage2; }
     TPreviewDlg& Page3() { return *FPage3; }
     TOutputDlg& Page4() { return *FPage4; }
+    // The dialect's data operator.
 
 signals:
     void finished();

@@ -23,6 +23,7 @@
 #include "ui/common/QtText.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
+#include "ui/database/DataOperatorUi.h"
 #include "ui/import/FieldMapModel.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
@@ -138,7 +139,7 @@ void TSetTableDlg::LoadTables() {
     const QString text = cbbTable->currentText();
     cbbTable->clear();
     cbbTable->addItems(
-        ToQStringList(FWizard.Controller().TableList(ToUtf8(cbbSchema->currentText()))));
+        ToQStringList(ListTables(FWizard.Dialect().Operator(), ToUtf8(cbbSchema->currentText()))));
     cbbTable->setCurrentIndex(-1);
     cbbTable->setEditText(text);
 }

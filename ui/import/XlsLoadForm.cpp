@@ -26,6 +26,7 @@
 #include "ui/common/QtText.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
+#include "ui/database/DataOperatorUi.h"
 #include "ui/import/FieldMapModel.h"
 #include "ui/import/PreviewGrids.h"
 #include "ui/import/SaveSqlDlg.h"
@@ -34,9 +35,9 @@
 
 namespace tavrio {
 
-TXlsLoadForm::TXlsLoadForm(QWidget* parent)
+TXlsLoadForm::TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent)
     : TImportWindow(parent),
-      FRun(std::make_shared<TXlsLoadRun>()),
+      FRun(std::make_shared<TXlsLoadRun>(dataOperator)),
       FController(FRun->Config.Operator()),
       FSelectColumns(new TSelectColumnsDlg(this)),
       FSaveSql(new TSaveSqlDlg(this)),
@@ -284,7 +285,8 @@ void TXlsLoadForm::cbbSchemaChange() {
 
 void TXlsLoadForm::LoadTableList() {
     const QString text = cbbTable->currentText();
-    const std::vector<std::string> tables = FController.TableList(ToUtf8(cbbSchema->currentText()));
+    const std::vector<std::string> tables =
+        ListTables(FRun->Config.Operator(), ToUtf8(cbbSchema->currentText()));
     FFilling = true;
     cbbTable->clear();
     cbbTable->addItems(ToQStringList(tables));

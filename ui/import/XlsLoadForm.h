@@ -15,6 +15,7 @@ class QMenu;
 namespace tavrio {
 
 class TCreateTableDlg;
+class TDataOperator;
 class TFieldMapModel;
 class TPreviewGrids;
 class TSaveSqlDlg;
@@ -36,7 +37,8 @@ class TXlsLoadForm : public TImportWindow, private TXlsLoadFormUi {
     Q_OBJECT
 
 public:
-    explicit TXlsLoadForm(QWidget* parent = nullptr);
+    // `dataOperator` must outlive the form and its runs.
+    explicit TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent = nullptr);
     ~TXlsLoadForm() override;
 
     // TImportWindow.

@@ -15,6 +15,8 @@ namespace tavrio {
 // monitor and the log view. The form holds it, and a run in progress holds it too, so it stays
 // valid until the run has returned even when the form is destroyed meanwhile.
 struct TXlsLoadRun {
+    explicit TXlsLoadRun(TDataOperator& data) : Config(data) {}
+
     TConfig Config;
     TDataLoader Loader;
     TGUIProgressMonitor Monitor;

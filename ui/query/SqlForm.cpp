@@ -29,6 +29,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
+#include "ui/database/DataOperatorUi.h"
 #include "ui/query/RecordNavigator.h"
 #include "ui/query/ResultSetModel.h"
 #include "ui/query/SqlCompletion.h"
@@ -63,13 +64,13 @@ QString DecodeScript(const QByteArray& bytes) {
 
 }  // namespace
 
-TSqlForm::TSqlForm(QWidget* parent) : TQueryWindow(parent) {
+TSqlForm::TSqlForm(TDataOperator& dataOperator, QWidget* parent)
+    : TQueryWindow(parent), FData(dataOperator) {
     setObjectName(QStringLiteral("SqlForm"));
     setWindowTitle(tr("Query"));
     setAccessibleName(tr("Query"));
-    FCompletion = std::make_unique<TSqlCompletion>([](const std::string& table) {
-        TDataOperator& dataOperator = DataOperator();
-        return dataOperator.GetFieldNames(dataOperator.GetFieldTypes("", table));
+    FCompletion = std::make_unique<TSqlCompletion>([this](const std::string& table) {
+        return FData.GetFieldNames(FData.GetFieldTypes("", table));
     });
 
     auto* layout = new QVBoxLayout(this);
@@ -257,8 +258,8 @@ void TSqlForm::MakeActions() {
 }
 
 void TSqlForm::FormCreate() {
-    // An error here is shown in a message box by the data operator; the list stays empty.
-    const std::vector<std::string> tables = DataOperator().GetTableList("");
+    // An error here is shown in a message box; the list stays empty.
+    const std::vector<std::string> tables = ListTables(FData, "");
     FCompletion->SetTableNames(tables);
     QByteArray names;
     for (const std::string& table : tables) {
@@ -345,7 +346,7 @@ void TSqlForm::SetRunning(bool running) {
     actClear->setEnabled(!running);
     tbLoad->setEnabled(!running);
     SqlEditor->viewport()->setCursor(running ? Qt::BusyCursor : Qt::IBeamCursor);
-    DataOperator().Connection().SetPumpWhileRunning(running);
+    FData.Connection().SetPumpWhileRunning(running);
     SqlStatusBar->showMessage(running ? tr("Running...") : QString());
 }
 
@@ -381,7 +382,7 @@ void TSqlForm::OpenResultSet(const QString& text) {
     FLastSelect = ToUtf8(statement);
     SetRunning(true);
     try {
-        DataSetSql->Open(DataOperator().Connection(), FLastSelect);
+        DataSetSql->Open(FData.Connection(), FLastSelect);
     } catch (const TException& e) {
         SetRunning(false);
         ShowError(ToQString(std::string_view(e.what())));
@@ -429,7 +430,7 @@ void TSqlForm::ExecuteScript(const QString& text) {
     DataSetSql->Close();
     ShowPanel(pnlInfo);
     SetRunning(true);
-    TConnection& connection = DataOperator().Connection();
+    TConnection& connection = FData.Connection();
     for (const std::string& statement : SplitSqlScript(ToUtf8(text))) {
         try {
             const std::int64_t affected = connection.Execute(statement);
@@ -451,7 +452,7 @@ void TSqlForm::actClearExecute() {
 
 void TSqlForm::actBreakExecute() {
     if (FRunning) {
-        DataOperator().Connection().Interrupt();
+        FData.Connection().Interrupt();
     }
 }
 

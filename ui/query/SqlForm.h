@@ -20,12 +20,14 @@ class QsciScintilla;
 
 namespace tavrio {
 
+class TDataOperator;
 class TRecordNavigator;
 class TResultSetModel;
 class TSqlCompletion;
 class TSqlLexer;
 
 // The query window: edits SQL, runs it on the data operator's connection and shows the result.
+// The operator (the main window's) must outlive the window.
 // A text that begins with "select" opens as a result set in the grid (read in pages as it is
 // scrolled, editable when it reads one table); any other text runs as a script, one statement
 // after another, listing each one's affected rows in the memo. Errors go to the memo in red.
@@ -34,7 +36,7 @@ class TSqlForm : public TQueryWindow {
     Q_OBJECT
 
 public:
-    explicit TSqlForm(QWidget* parent = nullptr);
+    explicit TSqlForm(TDataOperator& dataOperator, QWidget* parent = nullptr);
     ~TSqlForm() override;
 
     void SetSqlText(const QString& sql) override;
@@ -82,6 +84,7 @@ private:
     void OnListChosen(int id, const QString& text);
     QString WordBeforeCaret() const;
 
+    TDataOperator& FData;
     QsciScintilla* SqlEditor = nullptr;
     TSqlLexer* FLexer = nullptr;
     QSplitter* FSplitter = nullptr;

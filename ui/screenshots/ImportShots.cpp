@@ -52,13 +52,13 @@ private:
 }  // namespace
 
 TAVRIO_SCREENSHOT(ImportForm) {
-    TXlsLoadForm form;
+    TXlsLoadForm form(context.Data);
     ShowDemoForm(form);
     context.Save(&form, QStringLiteral("import-form.png"));
 }
 
 TAVRIO_SCREENSHOT(ImportFormRunning) {
-    TXlsLoadForm form;
+    TXlsLoadForm form(context.Data);
     ShowDemoForm(form);
     context.Settle(200);
     TShotPump pump(
@@ -73,11 +73,11 @@ TAVRIO_SCREENSHOT(ImportFormRunning) {
         throw;
     }
     SetMessagePumpService(&previous);
-    DataOperator().ExecuteSql("delete from [People]");
+    context.Data.ExecuteSql("delete from [People]");
 }
 
 TAVRIO_SCREENSHOT(CreateTableDialog) {
-    TXlsLoadForm form;
+    TXlsLoadForm form(context.Data);
     ShowDemoForm(form);
     context.Settle(200);
     WhileShown([&](QDialog& dialog) {
@@ -89,7 +89,7 @@ TAVRIO_SCREENSHOT(CreateTableDialog) {
 }
 
 TAVRIO_SCREENSHOT(ColumnChooser) {
-    TXlsLoadForm form;
+    TXlsLoadForm form(context.Data);
     ShowDemoForm(form);
     context.Settle(200);
     WhileShown([&](QDialog& dialog) {

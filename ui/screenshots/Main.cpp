@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tavrio-screenshots OUTDIR [SHOT...]\n");
         return 2;
     }
-    shots::TShotContext context;
+    TDataOperator data;
+    shots::TShotContext context(data);
     context.OutDir = arguments.takeFirst();
     QDir().mkpath(context.OutDir);
     QTemporaryDir work;
@@ -99,10 +100,9 @@ int main(int argc, char** argv) {
     context.Database = QDir(work.path()).filePath(QStringLiteral("demo.mdb"));
 
     TProviderNoticeDlg notice;
-    TLogonDlg logon;
+    TLogonDlg logon(data);
     RegisterWindowClasses();
     try {
-        TDataOperator& data = DataOperator();
         data.CreateMdbFile(ToUtf8(context.Database), "", "");
         TNameValueList params;
         params.SetValue("database", ToUtf8(context.Database));
@@ -136,6 +136,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    DataOperator().Logoff();
+    data.Logoff();
     return failures == 0 ? 0 : 1;
 }

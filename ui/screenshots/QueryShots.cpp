@@ -9,7 +9,7 @@ using namespace tavrio;
 
 TAVRIO_SCREENSHOT(QueryWindow) {
     // A few orders of its own, so the grid has rows whatever the demo table holds.
-    TConnection& connection = DataOperator().Connection();
+    TConnection& connection = context.Data.Connection();
     connection.Execute(
         "create table [Orders] ([OrderID] Counter primary key, [Customer] Text(40), [City] "
         "Text(30), [Amount] Currency, [Placed] Date, [Paid] YesNo)");
@@ -21,7 +21,7 @@ TAVRIO_SCREENSHOT(QueryWindow) {
         "('Christina Berglund', 'Luleå', 1940.85, '2024-03-08', True), "
         "('Hanna Moos', 'Mannheim', 620, '2024-03-11', False), "
         "('Frédérique Citeaux', 'Strasbourg', 2490.5, '2024-03-12', True)");
-    TSqlForm form;
+    TSqlForm form(context.Data);
     form.resize(900, 560);
     form.show();
     form.SetSqlText(
@@ -33,7 +33,7 @@ TAVRIO_SCREENSHOT(QueryWindow) {
 }
 
 TAVRIO_SCREENSHOT(QueryCompletion) {
-    TSqlForm form;
+    TSqlForm form(context.Data);
     form.resize(900, 560);
     form.show();
     auto* editor = form.findChild<QsciScintilla*>(QStringLiteral("SqlEditor"));

@@ -7,11 +7,19 @@
 class QDialog;
 class QWidget;
 
+namespace tavrio {
+class TDataOperator;
+}
+
 namespace tavrio::shots {
 
 // What every shot gets: where to save, and a demo database that the data operator is logged on
 // to (the demo table People exists, filled from examples/demo.xls).
 struct TShotContext {
+    explicit TShotContext(TDataOperator& data) : Data(data) {}
+
+    // The run's data operator; the windows of a shot are made on it.
+    TDataOperator& Data;
     QString OutDir;
     QString Database;
     QString WorkFolder;

@@ -19,7 +19,7 @@ using namespace tavrio;
 using tavrio::shots::WhileShown;
 
 TAVRIO_SCREENSHOT(LogonDialog) {
-    TLogonDlg dialog;
+    TLogonDlg dialog(context.Data);
     dialog.edtMdbFile()->SetFileName(context.Database);
     dialog.edUsername()->setText(QStringLiteral("admin"));
     dialog.edPassword()->setText(QStringLiteral("secret"));
@@ -38,7 +38,7 @@ TAVRIO_SCREENSHOT(ProviderNotice) {
 }
 
 TAVRIO_SCREENSHOT(MainWindow) {
-    TMainForm mainForm(false);
+    TMainForm mainForm(context.Data, false);
     mainForm.SetLoggedOnActions();
     mainForm.show();
     context.Save(&mainForm, QStringLiteral("main-window.png"));
@@ -51,7 +51,7 @@ TAVRIO_SCREENSHOT(MainWindow) {
 }
 
 TAVRIO_SCREENSHOT(AboutBox) {
-    TMainForm mainForm(false);
+    TMainForm mainForm(context.Data, false);
     mainForm.show();
     WhileShown([&](QDialog& dialog) {
         if (dialog.objectName() == QStringLiteral("AboutBox")) {

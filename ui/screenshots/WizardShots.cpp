@@ -17,7 +17,7 @@
 using namespace tavrio;
 
 TAVRIO_SCREENSHOT(ImportWizard) {
-    TConfig dialect;
+    TConfig dialect(context.Data);
     TImportWizard wizard(dialect);
     wizard.Start();
     TOpenExcelDlg& page1 = wizard.Page1();

@@ -119,7 +119,8 @@ TImportOutcome OpenSessionForm(TMainForm& mainForm, const QString& session, bool
     return form->LastOutcome();
 }
 
-std::optional<int> RunCommandLine(TMainForm& mainForm, const QStringList& arguments) {
+std::optional<int> RunCommandLine(TDataOperator& data, TMainForm& mainForm,
+                                  const QStringList& arguments) {
     if (arguments.isEmpty()) {
         return std::nullopt;
     }
@@ -151,7 +152,7 @@ std::optional<int> RunCommandLine(TMainForm& mainForm, const QStringList& argume
     logon.SetValue("password", password);
     bool loggedOn = false;
     try {
-        loggedOn = DataOperator().LogonWithParams(logon);
+        loggedOn = data.LogonWithParams(logon);
     } catch (const std::exception& e) {
         WriteBatchLine(log, e.what());
     }
@@ -168,7 +169,7 @@ std::optional<int> RunCommandLine(TMainForm& mainForm, const QStringList& argume
     // The same run as tavrio-cli run: one runner below the windows, no import form.
     TNullProgressMonitor progress;
     TStreamLogView errorLog(stderr);
-    TSessionRunner runner(DataOperator(), progress);
+    TSessionRunner runner(data, progress);
     runner.SetLogView(&errorLog);
     if (log.empty()) {
         runner.SetErrorHandler([](const std::string& message) { WriteBatchLine({}, message); });

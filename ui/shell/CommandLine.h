@@ -10,6 +10,7 @@
 
 namespace tavrio {
 
+class TDataOperator;
 class TMainForm;
 
 // The arguments of an unattended run: name=value pairs. Names are compared without regard to
@@ -49,6 +50,8 @@ TImportOutcome OpenSessionForm(TMainForm& mainForm, const QString& session, bool
 // own lines, time-stamped, and every message box and provider notice of the run go to
 // the log file (to standard error when none is named); modal dialogs and file dialogs are
 // answered at once with Cancel, so the run never waits. A password is never written anywhere.
-std::optional<int> RunCommandLine(TMainForm& mainForm, const QStringList& arguments);
+// The run logs on and runs on `data`, the data operator of `mainForm`.
+std::optional<int> RunCommandLine(TDataOperator& data, TMainForm& mainForm,
+                                  const QStringList& arguments);
 
 }  // namespace tavrio

@@ -26,6 +26,7 @@
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/HyperLink.h"
 #include "ui/common/QtText.h"
+#include "ui/database/DataOperatorUi.h"
 #include "ui/shell/AboutBox.h"
 #include "ui/shell/CommandLine.h"
 #include "ui/shell/DeferredIcon.h"
@@ -48,19 +49,22 @@ QIcon ThemeIcon(const char* name, const char* own, QStyle::StandardPixmap fallba
     });
 }
 
-// A window class as OpenChildWindow takes it; empty while the class is not registered.
+// A window class as OpenChildWindow takes it, making the window on `data`; empty while the class
+// is not registered.
 template <typename T>
-std::function<TChildWindow*()> ClassOf(const std::function<T*()>& make) {
+std::function<TChildWindow*()> ClassOf(const std::function<T*(TDataOperator&)>& make,
+                                       TDataOperator& data) {
     if (!make) {
         return {};
     }
-    return [make] { return static_cast<TChildWindow*>(make()); };
+    return [make, &data] { return static_cast<TChildWindow*>(make(data)); };
 }
 
 }  // namespace
 
-TMainForm::TMainForm(bool runLogon, QWidget* parent)
+TMainForm::TMainForm(TDataOperator& dataOperator, bool runLogon, QWidget* parent)
     : QMainWindow(parent),
+      FData(dataOperator),
       FMdi(new QMdiArea(this)),
       FTabs(new QTabBar(this)),
       FAbout(new TAboutBoxDialog(this)) {
@@ -114,7 +118,7 @@ TMainForm::TMainForm(bool runLogon, QWidget* parent)
     // c. Unhandled errors reach the application object's handler (TApplication).
     // d., e.
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    FConfig = std::make_unique<TConfig>();
+    FConfig = std::make_unique<TConfig>(FData);
     FOptionsMenu->menuAction()->setVisible(FConfig->HasLoadOptions);
 }
 
@@ -350,8 +354,8 @@ TChildWindow* TMainForm::OpenChildWindow(const std::function<TChildWindow*()>& m
 }
 
 TQueryWindow* TMainForm::OpenQueryWithSql(const QString& sql) {
-    auto* query =
-        static_cast<TQueryWindow*>(OpenChildWindow(ClassOf(ChildWindowClasses().QueryWindow), sql));
+    auto* query = static_cast<TQueryWindow*>(
+        OpenChildWindow(ClassOf(ChildWindowClasses().QueryWindow, FData), sql));
     if (!query) {
         return nullptr;
     }
@@ -518,7 +522,7 @@ void TMainForm::showEvent(QShowEvent* event) {
         return;
     }
     FStartShown = true;
-    if (DataOperator().IsConnected()) {
+    if (FData.IsConnected()) {
         // After the window is on screen, so the dialog opens over it.
         QTimer::singleShot(0, this, &TMainForm::ShowStartTask);
     }
@@ -541,14 +545,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::actLogonExecute() {
-    if (DataOperator().Logon()) {
+    if (LogonWithDialog(FData)) {
         SetLoggedOnActions();
         setWindowTitle(QString::fromLatin1(kApplicationTitle));
     }
 }
 
 void TMainForm::actLogoffExecute() {
-    if (!DataOperator().Logoff()) {
+    if (!FData.Logoff()) {
         return;
     }
     SetLoggedOffActions();
@@ -563,11 +567,11 @@ void TMainForm::actLogoffExecute() {
 
 TImportWindow* TMainForm::NewImportForm() {
     auto* form = static_cast<TImportWindow*>(
-        OpenChildWindow(ClassOf(ChildWindowClasses().ImportWindow), tr("Import Excel")));
+        OpenChildWindow(ClassOf(ChildWindowClasses().ImportWindow, FData), tr("Import Excel")));
     if (!form) {
         return nullptr;
     }
-    form->FillSchemaList(DataOperator().GetSchemaList(), DataOperator().GetDefaultSchema());
+    form->FillSchemaList(FData.GetSchemaList(), FData.GetDefaultSchema());
     form->LoadTableList();
     return form;
 }
@@ -579,7 +583,8 @@ void TMainForm::actImportExecute() {
 }
 
 void TMainForm::actQueryExecute() {
-    TChildWindow* query = OpenChildWindow(ClassOf(ChildWindowClasses().QueryWindow), tr("Query"));
+    TChildWindow* query =
+        OpenChildWindow(ClassOf(ChildWindowClasses().QueryWindow, FData), tr("Query"));
     if (query) {
         query->show();
     }
@@ -610,7 +615,7 @@ void TMainForm::actOpenSqlExecute() {
         return;
     }
     auto* query = static_cast<TQueryWindow*>(
-        OpenChildWindow(ClassOf(ChildWindowClasses().QueryWindow), tr("Query")));
+        OpenChildWindow(ClassOf(ChildWindowClasses().QueryWindow, FData), tr("Query")));
     if (query) {
         query->LoadSqlFile(*file);
         query->show();

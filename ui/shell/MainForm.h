@@ -20,20 +20,22 @@ namespace tavrio {
 
 class TAboutBoxDialog;
 class TConfig;
+class TDataOperator;
 
 inline constexpr const char* kHomepageUrl = "https://tavrio.example.org/";
 inline constexpr const char* kSupportAddress = "support@tavrio.example.org";
 
 // The program's frame: an MDI area whose child windows (import forms, query windows) each have
 // a tab in the tab bar above it, the menus and tool bar of the program's commands, and the
-// logged-on state of the user interface.
+// logged-on state of the user interface. It works on the data operator it is given, which must
+// outlive it, and makes every child window and the wizard's dialect on it.
 class TMainForm : public QMainWindow, public TChildWindowHost {
     Q_OBJECT
 
 public:
     // With `runLogon` the Logon command runs before the window is first shown (a start without
     // command-line parameters). The window installs itself as the children's host.
-    explicit TMainForm(bool runLogon, QWidget* parent = nullptr);
+    TMainForm(TDataOperator& dataOperator, bool runLogon, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     TChildWindow* OpenChildWindow(const std::function<TChildWindow*()>& make,
@@ -81,6 +83,7 @@ public:
     TChildWindow* ActiveChild() const;
     QTabBar* TabBar() const { return FTabs; }
     QMdiArea* MdiArea() const { return FMdi; }
+    TDataOperator& Data() const { return FData; }
     TConfig& Dialect() const { return *FConfig; }
     bool StartDialogShown() const { return FStartShown; }
 
@@ -107,6 +110,7 @@ private:
     int TabIndexOf(quintptr tag) const;
     QMdiSubWindow* SubWindowOf(quintptr tag) const;
 
+    TDataOperator& FData;
     std::unique_ptr<TConfig> FConfig;
     bool FStartShown = false;
     QMdiArea* FMdi;

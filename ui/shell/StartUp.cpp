@@ -34,17 +34,18 @@ int RunProgram(int argc, char** argv) {
     }
     InstallQtServices();
 
-    // 2. The provider notice, 3. the data operator, 4. the logon dialog.
+    // 2. The provider notice, 3. the data operator, 4. the logon dialog. The data operator is
+    // the program's only one: everything below works on it, and it is destroyed after them.
     TProviderNoticeDlg notice;
-    DataOperator();
-    TLogonDlg logon;
+    TDataOperator data;
+    TLogonDlg logon(data);
     RegisterWindowClasses();
 
     // 5. The main window; without parameters it runs Logon before it is shown.
-    TMainForm mainForm(arguments.isEmpty());
+    TMainForm mainForm(data, arguments.isEmpty());
 
     // 6. The unattended run, when there are parameters.
-    if (const auto exitCode = RunCommandLine(mainForm, arguments)) {
+    if (const auto exitCode = RunCommandLine(data, mainForm, arguments)) {
         return *exitCode;
     }
 

@@ -9,8 +9,8 @@ namespace tavrio {
 
 void RegisterWindowClasses() {
     TChildWindowClasses& classes = ChildWindowClasses();
-    classes.QueryWindow = [] { return new TSqlForm; };
-    classes.ImportWindow = [] { return new TXlsLoadForm; };
+    classes.QueryWindow = [](TDataOperator& data) { return new TSqlForm(data); };
+    classes.ImportWindow = [](TDataOperator& data) { return new TXlsLoadForm(data); };
     classes.Wizard = [](QWidget* owner, TConfig& dialect) { RunImportWizard(owner, dialect); };
 }
 

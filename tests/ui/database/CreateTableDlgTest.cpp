@@ -163,7 +163,8 @@ private slots:
     }
 
     void createsTheTableAndShowsTheStatements() {
-        TUiDatabase database;
+        TDataOperator data;
+        TUiDatabase database(data);
         TCapturedMessages messages;
         TModalAnswers modal;
         QString shownMessage;
@@ -175,7 +176,7 @@ private slots:
             return int(QDialog::Accepted);
         };
         TAccessTableCreator creator;
-        creator.SetOperator(&DataOperator());
+        creator.SetOperator(&data);
         TCreateTableDlg dialog;
         dialog.SetCreator(&creator);
         dialog.SetTableName(QStringLiteral("Made Here"));
@@ -195,7 +196,7 @@ private slots:
         QVERIFY(shownSql.startsWith(QStringLiteral("create table [Made Here]")));
         QVERIFY(shownSql.contains(QStringLiteral("create unique index idx_Name")));
         QVERIFY(!shownSql.contains(QStringLiteral("idx_Notes")));
-        const TNameValueList fields = DataOperator().GetFieldTypes("", "Made Here");
+        const TNameValueList fields = data.GetFieldTypes("", "Made Here");
         QCOMPARE(fields.Count(), std::size_t{4});
         QCOMPARE(fields.Name(0), std::string("ID"));
 

@@ -9,6 +9,7 @@
 #include "support/UiTestSupport.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/QtText.h"
+#include "ui/database/DataOperatorUi.h"
 #include "ui/database/LogonDlg.h"
 
 using namespace tavrio;
@@ -18,6 +19,9 @@ namespace {
 
 // A logon dialog whose open fails after the file was made.
 class TFailingOpenDialog : public TLogonDlg {
+public:
+    using TLogonDlg::TLogonDlg;
+
 protected:
     void OpenConnection(const std::string&) override {
         throw TException("The database is locked by another program.");
@@ -29,6 +33,8 @@ protected:
 class LogonDialogTest : public QObject {
     Q_OBJECT
 
+    // The test's data operator: every dialog logs it on.
+    TDataOperator FData;
     QTemporaryDir FDir;
 
     QString Path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
@@ -41,10 +47,10 @@ class LogonDialogTest : public QObject {
     }
 
 private slots:
-    void cleanup() { DataOperator().Logoff(); }
+    void cleanup() { FData.Logoff(); }
 
     void controlsAreNamedAndLabelled() {
-        TLogonDlg dialog;
+        TLogonDlg dialog(FData);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Open Access File - Tavrio"));
         QCOMPARE(Find<QRadioButton>(&dialog, "rbOpenExist")->text(),
                  QStringLiteral("Open Exist Access File"));
@@ -65,28 +71,28 @@ private slots:
     void aMissingFileNameIsAskedFor() {
         QFETCH(QString, fileName);
         TCapturedMessages messages;
-        TLogonDlg dialog;
+        TLogonDlg dialog(FData);
         Fill(dialog, fileName);
         dialog.btConnectClick();
         QCOMPARE(messages.Messages, std::vector<std::string>{"Please input Access file name."});
-        QVERIFY(!DataOperator().IsConnected());
+        QVERIFY(!FData.IsConnected());
     }
 
     void createsANewDatabaseAndOpensIt() {
         TCapturedMessages messages;
-        TLogonDlg dialog;
+        TLogonDlg dialog(FData);
         const QString file = Path("new.mdb");
         Fill(dialog, file, QStringLiteral("Admin"), QStringLiteral("s3cret;pw"));
         dialog.SetMode(TLogonDlg::CreateNew);
         dialog.btConnectClick();
         QVERIFY(messages.Messages.empty() && messages.Notices.empty());
-        QVERIFY(DataOperator().IsConnected());
+        QVERIFY(FData.IsConnected());
         QCOMPARE(dialog.Mode(), TLogonDlg::OpenExisting);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!ReadAll(file).contains("s3cret"));
 
         // A second creation of the same name is refused; the existing file stays.
-        DataOperator().Logoff();
+        FData.Logoff();
         const QByteArray before = ReadAll(file);
         dialog.SetMode(TLogonDlg::CreateNew);
         dialog.btConnectClick();
@@ -97,8 +103,8 @@ private slots:
         // with the same words as a wrong user.
         dialog.SetMode(TLogonDlg::OpenExisting);
         dialog.btConnectClick();
-        QVERIFY(DataOperator().IsConnected());
-        DataOperator().Logoff();
+        QVERIFY(FData.IsConnected());
+        FData.Logoff();
         dialog.edPassword()->setText(QStringLiteral("wrong"));
         dialog.btConnectClick();
         dialog.edPassword()->setText(QStringLiteral("s3cret;pw"));
@@ -107,12 +113,12 @@ private slots:
         QCOMPARE(messages.Notices,
                  (std::vector<std::string>{"Not a valid account name or password.",
                                            "Not a valid account name or password."}));
-        QVERIFY(!DataOperator().IsConnected());
+        QVERIFY(!FData.IsConnected());
     }
 
     void aCreatedFileThatCannotBeOpenedStaysWithTheModeSwitched() {
         TCapturedMessages messages;
-        TFailingOpenDialog dialog;
+        TFailingOpenDialog dialog(FData);
         const QString file = Path("made.mdb");
         Fill(dialog, file);
         dialog.SetMode(TLogonDlg::CreateNew);
@@ -122,6 +128,32 @@ private slots:
         QCOMPARE(messages.Notices,
                  std::vector<std::string>{"The database is locked by another program."});
         QVERIFY(dialog.result() != QDialog::Accepted);
+    }
+
+    // A file that cannot be made is told as its extension says (the provider notice for .accdb,
+    // a message box otherwise); the dialog stays open in its Create mode.
+    void aFileThatCannotBeMadeIsShown_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("mdb") << QStringLiteral("no/such.mdb") << false;
+        QTest::newRow("accdb") << QStringLiteral("no/such.accdb") << true;
+    }
+    void aFileThatCannotBeMadeIsShown() {
+        QFETCH(QString, name);
+        QFETCH(bool, notice);
+        const QString file = FDir.filePath(name);
+        TCapturedMessages messages;
+        TLogonDlg dialog(FData);
+        Fill(dialog, file);
+        dialog.SetMode(TLogonDlg::CreateNew);
+        dialog.btConnectClick();
+        const std::vector<std::string>& shown = notice ? messages.Notices : messages.Messages;
+        QCOMPARE(shown.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(shown[0]).contains(file), shown[0].c_str());
+        QCOMPARE(messages.Messages.size() + messages.Notices.size(), std::size_t(1));
+        QCOMPARE(dialog.Mode(), TLogonDlg::CreateNew);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(!FData.IsConnected());
     }
 
     // Whatever is wrong with the file: the notice names it, the file is left as it was and the
@@ -150,11 +182,11 @@ private slots:
                 QSKIP("root reads every file");
             }
             TCapturedMessages quiet;
-            QVERIFY(DataOperator().CreateMdbFile(ToUtf8(file), "", ""));
+            FData.CreateMdbFile(ToUtf8(file), "", "");
             QFile(file).setPermissions(QFileDevice::WriteOwner);
         } else if (kind == QStringLiteral("damaged")) {
             TCapturedMessages quiet;
-            QVERIFY(DataOperator().CreateMdbFile(ToUtf8(file), "", ""));
+            FData.CreateMdbFile(ToUtf8(file), "", "");
             QFile db(file);
             QVERIFY(db.open(QIODevice::ReadWrite));
             db.seek(16);
@@ -163,13 +195,13 @@ private slots:
         const QByteArray before = QFileInfo(file).isFile() ? ReadAll(file) : QByteArray();
 
         TCapturedMessages messages;
-        TLogonDlg dialog;
+        TLogonDlg dialog(FData);
         Fill(dialog, file);
         dialog.btConnectClick();
         QCOMPARE(messages.Notices.size(), std::size_t(1));
         QVERIFY2(QString::fromStdString(messages.Notices[0]).contains(file),
                  messages.Notices[0].c_str());
-        QVERIFY(!DataOperator().IsConnected());
+        QVERIFY(!FData.IsConnected());
         QVERIFY(dialog.result() != QDialog::Accepted);
         if (QFileInfo(file).isFile()) {
             QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -181,8 +213,8 @@ private slots:
 
     void logonShowsTheDialogAndCancelLeavesTheConnectionClosed() {
         TModalAnswers answers;
-        TLogonDlg dialog;
-        QVERIFY(!DataOperator().Logon());
+        TLogonDlg dialog(FData);
+        QVERIFY(!LogonWithDialog(FData));
         QCOMPARE(answers.Shown, QStringList{QStringLiteral("LogonDlg")});
     }
 };

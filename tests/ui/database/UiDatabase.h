@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -10,35 +11,37 @@
 #include "database/provider/Recordset.h"
 #include "ui/common/QtText.h"
 
-// A database file in a temporary folder that the program's data operator is logged on to while
-// the object lives.
+// A database file in a temporary folder that the test's data operator is logged on to while the
+// object lives.
 namespace tavrio::uitest {
 
 class TUiDatabase {
 public:
-    explicit TUiDatabase(const char* name = "test.mdb") {
+    explicit TUiDatabase(TDataOperator& data, const char* name = "test.mdb") : FData(data) {
         FFile = FFolder.filePath(QString::fromLatin1(name));
-        TDataOperator& data = DataOperator();
-        data.Logoff();
-        if (!data.CreateMdbFile(ToUtf8(FFile), "", "")) {
+        FData.Logoff();
+        try {
+            FData.CreateMdbFile(ToUtf8(FFile), "", "");
+        } catch (const std::exception&) {
             qFatal("cannot create the test database");
         }
         TNameValueList params;
         params.SetValue("database", ToUtf8(FFile));
-        if (!data.LogonWithParams(params)) {
+        if (!FData.LogonWithParams(params)) {
             qFatal("cannot log on to the test database");
         }
     }
-    ~TUiDatabase() { DataOperator().Logoff(); }
+    ~TUiDatabase() { FData.Logoff(); }
 
+    TDataOperator& Data() const { return FData; }
     QString File() const { return FFile; }
     QString Path(const char* name) const { return FFolder.filePath(QString::fromLatin1(name)); }
-    void Exec(const std::string& sql) const { DataOperator().ExecuteSql(sql); }
+    void Exec(const std::string& sql) const { FData.ExecuteSql(sql); }
 
     // Every row of a select as texts ("<null>" for NULL), each row's fields joined by "|".
-    static QStringList Rows(const std::string& sql) {
+    QStringList Rows(const std::string& sql) const {
         TRecordset rows;
-        rows.Open(DataOperator().Connection(), sql);
+        rows.Open(FData.Connection(), sql);
         QStringList out;
         for (rows.First(); !rows.Eof(); rows.Next()) {
             QStringList row;
@@ -52,6 +55,7 @@ public:
     }
 
 private:
+    TDataOperator& FData;
     QTemporaryDir FFolder;
     QString FFile;
 };

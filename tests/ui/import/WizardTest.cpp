@@ -69,6 +69,8 @@ private:
 class TWizardTest : public QObject {
     Q_OBJECT
 
+    // The test's data operator: the database and the dialect work on it.
+    TDataOperator FData;
     std::unique_ptr<uitest::TUiDatabase> FDatabase;
     std::unique_ptr<TConfig> FDialect;
     std::unique_ptr<TImportWizard> FWizard;
@@ -93,10 +95,10 @@ class TWizardTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { FDialect = std::make_unique<TConfig>(); }
+    void initTestCase() { FDialect = std::make_unique<TConfig>(FData); }
 
     void init() {
-        FDatabase = std::make_unique<uitest::TUiDatabase>("wizard.mdb");
+        FDatabase = std::make_unique<uitest::TUiDatabase>(FData, "wizard.mdb");
         FDatabase->Exec(kCreatePeople);
     }
 
@@ -274,7 +276,7 @@ private slots:
         QVERIFY(page4.btnClose->isEnabled());
         QVERIFY(page4.btnBack->isEnabled());
         QVERIFY(page4.memOutput->toPlainText().contains(QStringLiteral("Stopped")));
-        QCOMPARE(uitest::TUiDatabase::Rows("select count(*) from [People]"), QStringList("1"));
+        QCOMPARE(FDatabase->Rows("select count(*) from [People]"), QStringList("1"));
         page4.btnClose->click();
         QVERIFY(wizard.Ended());
     }
@@ -339,8 +341,7 @@ private slots:
         files.Answers << session;
         wizard.Page4().btnSaveConfig->click();
         wizard.Page4().btnClose->click();
-        const QStringList viaWizard =
-            uitest::TUiDatabase::Rows("select * from [People] order by [ID]");
+        const QStringList viaWizard = FDatabase->Rows("select * from [People] order by [ID]");
         QCOMPARE(viaWizard.size(), 5);
 
         const QString other = folder.filePath(QStringLiteral("cli.mdb"));

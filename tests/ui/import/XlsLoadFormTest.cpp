@@ -91,8 +91,8 @@ int RunCli(const QStringList& arguments) {
     return run.ExitCode;
 }
 
-QStringList People() {
-    return TUiDatabase::Rows("select * from People order by ID");
+QStringList People(const TUiDatabase& database) {
+    return database.Rows("select * from People order by ID");
 }
 
 }  // namespace
@@ -100,12 +100,15 @@ QStringList People() {
 class XlsLoadFormTest : public QObject {
     Q_OBJECT
 
+    // The test's data operator: its databases, forms and windows work on it.
+    TDataOperator FData;
+
 private slots:
     void init() { QApplication::setApplicationDisplayName(QString()); }
 
     void sheetBoxWithAllAndHeaderGuess() {
         TCapturedMessages messages;
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         ChooseFile(form, SourceFile("examples/demo.xls"));
         auto* sheet = Find<QComboBox>(&form, "cbbSheet");
         QCOMPARE(Items(sheet), (QStringList{"All", "People", "Notes"}));
@@ -143,7 +146,7 @@ private slots:
         const QString many = folder.filePath(QStringLiteral("many.xlsx"));
         WriteWorkbook(five, NumberedRows({"A", "B", "C"}, 4));
         WriteWorkbook(many, NumberedRows({"A", "B", "C"}, 499));
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         auto* header = Find<QCheckBox>(&form, "chkHeader");
         auto* sheetGrid = Find<QTableWidget>(&form, "SheetGrid");
         auto* preview = Find<QTableWidget>(&form, "PreviewGrid");
@@ -172,13 +175,13 @@ private slots:
     }
 
     void columnChooserAndMapping() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec("create table Items (ID Long, Name Text(50), Price Currency)");
         QTemporaryDir folder;
         const QString book = folder.filePath(QStringLiteral("items.xlsx"));
         WriteWorkbook(book, {{" price ", "Qty", "name", "id"}, {"1.5", "2", "Pen", "7"}});
         TModalAnswers modal;
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         form.LoadTableList();
         ChooseFile(form, book);
         auto* header = Find<QCheckBox>(&form, "chkHeader");
@@ -232,7 +235,7 @@ private slots:
     }
 
     void newProposesColumnsFromTheSheet() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         QTemporaryDir folder;
         const QString book = folder.filePath(QStringLiteral("codes.xlsx"));
         WriteWorkbook(book, {{"Code", "", "Code"}, {"1", "2", "3"}});
@@ -252,7 +255,7 @@ private slots:
             return shown.result();
         };
         modal.Handlers[QStringLiteral("SqlMessageForm")] = [](QDialog&) { return 1; };
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         ChooseFile(form, book);
         Find<QCheckBox>(&form, "chkHeader")->setChecked(true);
         Find<QPushButton>(&form, "btnNew")->click();
@@ -270,10 +273,10 @@ private slots:
     }
 
     void validationMessagesInOrder() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec(kPeopleTable);
         TCapturedMessages messages;
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         form.resize(870, 569);
         form.show();
         form.PressImport();
@@ -305,15 +308,15 @@ private slots:
             "Can not open file " + ToUtf8(SourceFile("examples/missing.xls"))};
         QCOMPARE(messages.Messages, expected);
         QCOMPARE(form.LastOutcome(), TImportOutcome::NotRun);
-        QVERIFY(TUiDatabase::Rows("select * from People").isEmpty());
+        QVERIFY(database.Rows("select * from People").isEmpty());
     }
 
     void importMatchesTheCommandLine() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec(kPeopleTable);
         TCapturedMessages messages;
         const QString append = WriteDemoSession(database, "append.xlf", 0);
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         form.LoadSession(append);
         QVERIFY(messages.Messages.empty());
         form.PressImport();
@@ -324,11 +327,11 @@ private slots:
         QCOMPARE(Find<QTabWidget>(&form, "pgcPages")->currentIndex(), 1);
         QVERIFY(Find<QLabel>(&form, "lblMessage")->text().startsWith(QStringLiteral("5 records")));
         QCOMPARE(Find<QLabel>(&form, "lblPercent")->text(), QStringLiteral("100 %"));
-        const QStringList fromForm = People();
+        const QStringList fromForm = People(database);
         QCOMPARE(fromForm.size(), 5);
         database.Exec("delete from People");
         QCOMPARE(RunCli({"run", "--database", database.File(), "--session", append}), 0);
-        QCOMPARE(People(), fromForm);
+        QCOMPARE(People(database), fromForm);
 
         // Replace: the rows before are gone, in both.
         const QString replace = WriteDemoSession(database, "replace.xlf", 1);
@@ -336,10 +339,10 @@ private slots:
         form.LoadSession(replace);
         form.PressImport();
         QCOMPARE(form.LastOutcome(), TImportOutcome::Complete);
-        QCOMPARE(People(), fromForm);
+        QCOMPARE(People(database), fromForm);
         database.Exec("insert into People (ID, [Full Name]) values (99, 'old')");
         QCOMPARE(RunCli({"run", "--database", database.File(), "--session", replace}), 0);
-        QCOMPARE(People(), fromForm);
+        QCOMPARE(People(database), fromForm);
 
         // Update by key: changed rows come back as the sheet has them.
         const QString update = WriteDemoSession(database, "update.xlf", 2, QStringLiteral("ID"));
@@ -348,10 +351,10 @@ private slots:
         QCOMPARE(Find<QComboBox>(&form, "cbbUpdateKey")->currentText(), QStringLiteral("ID"));
         form.PressImport();
         QCOMPARE(form.LastOutcome(), TImportOutcome::Complete);
-        QCOMPARE(People(), fromForm);
+        QCOMPARE(People(database), fromForm);
         database.Exec("update People set [Full Name] = 'x', Code = 'y'");
         QCOMPARE(RunCli({"run", "--database", database.File(), "--session", update}), 0);
-        QCOMPARE(People(), fromForm);
+        QCOMPARE(People(database), fromForm);
 
         // Save to Sql, byte for byte.
         TModalAnswers modal;
@@ -377,11 +380,11 @@ private slots:
     }
 
     void saveToSqlCancelledLeavesTheLog() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec(kPeopleTable);
         TCapturedMessages messages;
         TModalAnswers modal;
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
         auto* memo = Find<QPlainTextEdit>(&form, "memOutput");
         memo->setPlainText(QStringLiteral("earlier"));
@@ -395,10 +398,10 @@ private slots:
     }
 
     void stopAddsStopped() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec(kPeopleTable);
         TCapturedMessages messages;
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
         bool stopEnabled = false;
         QTimer::singleShot(0, &form, [&] {
@@ -412,7 +415,7 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("End Load"));
         QVERIFY(lines.indexOf(QStringLiteral("Stopped")) < lines.size() - 1);
         QCOMPARE(form.LastOutcome(), TImportOutcome::Incomplete);
-        QVERIFY(People().size() < 5);
+        QVERIFY(People(database).size() < 5);
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("TavrioImport Stop"));
         QVERIFY(!Find<QPushButton>(&form, "btnStop")->isEnabled());
     }
@@ -420,19 +423,19 @@ private slots:
     // Another program holds the database's write lock: the run stops at its first row, and the
     // window says so and what was kept, under the progress bar and in the log.
     void aFailingDatabaseStopsTheRunOnScreen() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec(kPeopleTable);
         TCapturedMessages messages;
         TConnection holder;
-        holder.SetConnectionString(DataOperator().Connection().ConnectionString());
+        holder.SetConnectionString(FData.Connection().ConnectionString());
         holder.Open();
         holder.BeginBatch();
-        DataOperator().Connection().SetBusyTimeout(std::chrono::milliseconds(20));
-        TXlsLoadForm form;
+        FData.Connection().SetBusyTimeout(std::chrono::milliseconds(20));
+        TXlsLoadForm form(FData);
         form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
         form.PressImport();
         holder.RollbackBatch();
-        DataOperator().Connection().SetBusyTimeout(std::chrono::milliseconds(10000));
+        FData.Connection().SetBusyTimeout(std::chrono::milliseconds(10000));
         const QString kept = QStringLiteral(
             "0 rows of this run are in the database; nothing from row 2 of sheet \"People\" on "
             "was kept.");
@@ -443,15 +446,15 @@ private slots:
         QVERIFY(lines.contains(notice));
         QCOMPARE(lines.last(), QStringLiteral("End Load"));
         QCOMPARE(form.LastOutcome(), TImportOutcome::Failed);
-        QVERIFY(People().isEmpty());
+        QVERIFY(People(database).isEmpty());
     }
 
     // Inside the main window the form's File menu offers the main window's own Sql Query, Open
     // Sql File and Open Session, then its Save Session.
     void fileMenuSharesTheMainWindowsCommands() {
-        TMainForm main(false);
-        auto* form = static_cast<TXlsLoadForm*>(
-            main.OpenChildWindow([] { return new TXlsLoadForm; }, QStringLiteral("Import Excel")));
+        TMainForm main(FData, false);
+        auto* form = static_cast<TXlsLoadForm*>(main.OpenChildWindow(
+            [this] { return new TXlsLoadForm(FData); }, QStringLiteral("Import Excel")));
         QVERIFY(form);
         const QList<QAction*> actions = form->FileMenu()->actions();
         QCOMPARE(actions.size(), 5);
@@ -463,12 +466,12 @@ private slots:
     }
 
     void closingDuringARunStopsIt() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec(kPeopleTable);
         TCapturedMessages messages;
         // Asked to close (the main window's close): the run stops and no button is touched.
         {
-            TXlsLoadForm form;
+            TXlsLoadForm form(FData);
             form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
             QTimer::singleShot(0, &form, [&] { QVERIFY(form.CanClose()); });
             form.PressImport();
@@ -480,7 +483,7 @@ private slots:
         // Closed and deleted as an MDI child while its run is on the call stack.
         database.Exec("delete from People");
         QMdiArea area;
-        auto* form = new TXlsLoadForm;
+        auto* form = new TXlsLoadForm(FData);
         QMdiSubWindow* window = area.addSubWindow(form);
         window->setAttribute(Qt::WA_DeleteOnClose);
         area.show();
@@ -493,11 +496,11 @@ private slots:
         });
         form->PressImport();
         QVERIFY(alive.isNull());
-        QVERIFY(People().size() < 5);
+        QVERIFY(People(database).size() < 5);
     }
 
     void sessionRoundTrip() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec("create table Four (A Text(20), B Text(20), C Text(20), D Text(20))");
         QTemporaryDir folder;
         const QString book = folder.filePath(QStringLiteral("four.xlsx"));
@@ -506,7 +509,7 @@ private slots:
         TFileAnswers files;
         const QString session = database.Path("round.xlf");
         {
-            TXlsLoadForm form;
+            TXlsLoadForm form(FData);
             form.LoadTableList();
             ChooseFile(form, book);
             Find<QCheckBox>(&form, "chkHeader")->setChecked(true);
@@ -529,7 +532,7 @@ private slots:
         edit.write(text);
         edit.close();
 
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         form.LoadSession(session);
         QVERIFY(messages.Messages.empty());
         QCOMPARE(Find<QComboBox>(&form, "cbbLoadType")->currentText(), QStringLiteral("Replace"));
@@ -546,10 +549,10 @@ private slots:
     }
 
     void badInput() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec(kPeopleTable);
         TCapturedMessages messages;
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         ChooseFile(form, SourceFile("examples/demo.xls"));
         const QString damaged = database.Path("damaged.xls");
         const QString text = database.Path("notes.xls");
@@ -581,7 +584,7 @@ private slots:
         out.open(QIODevice::WriteOnly);
         out.write(session);
         out.close();
-        TXlsLoadForm other;
+        TXlsLoadForm other(FData);
         other.LoadSession(missing);
         QCOMPARE(messages.Messages.size(), std::size_t{1});
         QVERIFY(messages.Messages[0].starts_with("Can not open file "));
@@ -599,12 +602,12 @@ private slots:
     }
 
     void runErrorIsLogged() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec(kPeopleTable);
         TCapturedMessages messages;
         QTemporaryDir folder;
         SetExceptionLogPath(ToUtf8(folder.filePath(QStringLiteral("exception.log"))));
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         form.LoadSession(WriteDemoSession(database, "s.xlf", 0));
         const QString logFile = folder.filePath(QStringLiteral("run.log"));
         form.SetLogFileName(logFile);
@@ -620,17 +623,17 @@ private slots:
     }
 
     void showDataAndCountOpenQueryWindows() {
-        TUiDatabase database;
+        TUiDatabase database(FData);
         database.Exec(kPeopleTable);
         database.Exec("insert into People (ID, [Full Name]) values (1, 'Ann'), (2, 'Bob')");
         TCapturedMessages messages;
         RegisterWindowClasses();
-        TMainForm mainForm(false);
+        TMainForm mainForm(FData, false);
         mainForm.show();
         auto* form = static_cast<TXlsLoadForm*>(mainForm.NewImportForm());
         QVERIFY(form != nullptr);
         Find<QComboBox>(form, "cbbTable")->setCurrentText(QStringLiteral("People"));
-        const TConfig config;
+        const TConfig config(FData);
         const struct {
             const char* Button;
             QString Sql;
@@ -661,7 +664,7 @@ private slots:
         const QString book = folder.filePath(QStringLiteral("fit.xlsx"));
         WriteWorkbook(book, {{"Code", "Name"}, {"0420", "Christina Berglund"}, {"7", "Eve"}});
         TCapturedMessages messages;
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         ChooseFile(form, book);
         auto* preview = Find<QTableWidget>(&form, "PreviewGrid");
         auto* sheet = Find<QTableWidget>(&form, "SheetGrid");
@@ -709,7 +712,7 @@ private slots:
     }
 
     void everyControlIsNamed() {
-        TXlsLoadForm form;
+        TXlsLoadForm form(FData);
         for (QWidget* child : form.findChildren<QWidget*>()) {
             if (child->focusPolicy() != Qt::NoFocus && !child->inherits("QScrollBar") &&
                 !child->inherits("QDialog") && child->window() == &form &&

@@ -36,6 +36,8 @@ class SqlFormTest : public QObject {
     Q_OBJECT
 
 private:
+    // The test's data operator, logged on to the query database for the whole test.
+    TDataOperator FData;
     QTemporaryDir FFolder;
     QString FDatabase;
 
@@ -48,9 +50,9 @@ private:
     static QWidget* ShownPanel(TSqlForm& form) {
         return Find<QStackedWidget>(&form, "pnlResult")->currentWidget();
     }
-    static std::string Scalar(const std::string& sql) {
+    std::string Scalar(const std::string& sql) {
         TRecordset set;
-        set.Open(DataOperator().Connection(), sql);
+        set.Open(FData.Connection(), sql);
         return set.FieldText(0);
     }
     static void Run(TSqlForm& form, const QString& sql) {
@@ -63,7 +65,7 @@ private slots:
         QVERIFY(FFolder.isValid());
         FDatabase = FFolder.filePath(QStringLiteral("query.accdb"));
         TCatalog().Create("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ToUtf8(FDatabase));
-        TConnection& connection = DataOperator().Connection();
+        TConnection& connection = FData.Connection();
         connection.SetRegionalSettings(TRegionalSettings::EnUS());
         connection.SetConnectionString(OpenString(FDatabase));
         connection.Open();
@@ -76,10 +78,10 @@ private slots:
                            "('Ann', 10.5, '1/2/2024'), ('Bob', 20, '2024-02-03')");
     }
 
-    void init() { DataOperator().Connection().Execute("delete from [T]"); }
+    void init() { FData.Connection().Execute("delete from [T]"); }
 
     void selectOpensWithoutItsSemicolonAndSetsTheCaption() {
-        TSqlForm form;
+        TSqlForm form(FData);
         Run(form, QStringLiteral("SELECT 1;"));
         QCOMPARE(ShownPanel(form), Find<QWidget>(&form, "pnlGrid"));
         auto* grid = Find<QTableView>(&form, "SqlGrid");
@@ -102,7 +104,7 @@ private slots:
     }
 
     void scriptsRunEachStatementOnceAndStopAtTheFirstError() {
-        TSqlForm form;
+        TSqlForm form(FData);
         // A trailing "; " adds nothing; a quoted or bracketed ";" does not cut.
         Run(form, QStringLiteral("insert into [T] values ('a;b');\ninsert into [T] values ('[x;]'); "));
         QStringList lines = MemoLines(form);
@@ -134,7 +136,7 @@ private slots:
     }
 
     void badInputEndsInTheRedMemoWithTheWindowUsable() {
-        TSqlForm form;
+        TSqlForm form(FData);
         const QStringList bad = {QStringLiteral("selec * from [T]"),
                                  QStringLiteral("select * from [Missing]"),
                                  QStringLiteral("update [Orders] set [Amount] = 'lots'")};
@@ -150,7 +152,7 @@ private slots:
     }
 
     void breakCancelsTheRunningStatement() {
-        TSqlForm form;
+        TSqlForm form(FData);
         form.show();
         QVERIFY(!Find<QAbstractButton>(&form, "tbBreak")->isEnabled());
         const QString longSelect = QStringLiteral(
@@ -195,7 +197,7 @@ private slots:
     }
 
     void gridEditsKeepTheColumnTypes() {
-        TSqlForm form;
+        TSqlForm form(FData);
         Run(form, QStringLiteral("select * from [Orders] order by [OrderID]"));
         auto* model = static_cast<TResultSetModel*>(Find<QTableView>(&form, "SqlGrid")->model());
         QVERIFY(model->CanEdit());
@@ -234,12 +236,12 @@ private slots:
     }
 
     void largeResultsOpenAtOnceWithBoundedMemory() {
-        TConnection& connection = DataOperator().Connection();
+        TConnection& connection = FData.Connection();
         connection.Execute("create table [Big] ([N] Long, [S] Text(20))");
         connection.Execute(
             "insert into [Big] with recursive c(x) as (select 1 union all select x + 1 from c "
             "where x < 30000) select x, 'row ' || x from c");
-        TSqlForm form;
+        TSqlForm form(FData);
         form.resize(800, 600);
         form.show();
         Run(form, QStringLiteral("select * from [Big]"));
@@ -269,7 +271,7 @@ private slots:
     }
 
     void completionListsTablesAndTheFieldsOfAnAlias() {
-        TSqlForm form;
+        TSqlForm form(FData);
         form.show();
         auto* editor = Find<QsciScintilla>(&form, "SqlEditor");
         form.SetSqlText(QStringLiteral("select * from Orders o where o."));
@@ -304,7 +306,7 @@ private slots:
     void scriptFilesLoadWithTheirByteOrderMarkAndSave() {
         TCapturedMessages messages;
         TFileAnswers files;
-        TSqlForm form;
+        TSqlForm form(FData);
         Find<QAbstractButton>(&form, "tbSave")->click();
         QVERIFY(files.Requests.empty());  // an empty editor opens no dialog
 
@@ -340,7 +342,7 @@ private slots:
     }
 
     void everyControlHasAnAccessibleName() {
-        TSqlForm form;
+        TSqlForm form(FData);
         for (QWidget* widget : form.findChildren<QWidget*>()) {
             if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_"))) {
                 continue;
@@ -350,7 +352,7 @@ private slots:
     }
 
     void aLockedDatabaseRefusesWritesInTheMemo() {
-        TConnection& connection = DataOperator().Connection();
+        TConnection& connection = FData.Connection();
         connection.Execute("insert into [T] values ('a')");
         // Another connection holds the write lock; this one gives up after a short wait.
         TConnection other;
@@ -358,7 +360,7 @@ private slots:
         other.Open();
         other.BeginBatch();  // a transaction that holds the write lock
         connection.SetBusyTimeout(std::chrono::milliseconds(50));
-        TSqlForm form;
+        TSqlForm form(FData);
         Run(form, QStringLiteral("insert into [T] values ('b'); insert into [T] values ('c')"));
         QVERIFY2(MemoLines(form).first().contains(QStringLiteral("is busy")),
                  qPrintable(MemoLines(form).first()));
@@ -387,7 +389,7 @@ private slots:
     void aReadOnlyDatabaseRefusesWritesInTheMemo() {
         // A file whose header asks for read-only access binds every user, the super-user too;
         // a file without write permission only the others.
-        TConnection& connection = DataOperator().Connection();
+        TConnection& connection = FData.Connection();
         connection.Execute("insert into [T] values ('a')");
         connection.Close();
         const QString marked = FFolder.filePath(QStringLiteral("marked.accdb"));
@@ -408,7 +410,7 @@ private slots:
         for (const QString& file : files) {
             connection.SetConnectionString(OpenString(file));
             connection.Open();
-            TSqlForm form;
+            TSqlForm form(FData);
             Run(form, QStringLiteral("insert into [T] values ('z'); insert into [T] values ('y')"));
             QVERIFY2(MemoLines(form).first().contains(QStringLiteral("cannot be written")),
                      qPrintable(MemoLines(form).first()));

@@ -88,19 +88,20 @@ private slots:
     void everyWindowNamesItsControls() {
         TModalAnswers answers;
         TCapturedMessages messages;
-        TLogonDlg logon;
+        TDataOperator data;
+        TLogonDlg logon(data);
         Check(logon);
         TProviderNoticeDlg notice;
         Check(notice);
-        TMainForm main(false);
+        TMainForm main(data, false);
         Check(main);
         TStartTaskDlg start({});
         Check(start);
         TAboutBox about;
         Check(about);
-        TXlsLoadForm import;
+        TXlsLoadForm import(data);
         Check(import);
-        TSqlForm query;
+        TSqlForm query(data);
         Check(query);
         TCreateTableDlg createTable;
         Check(createTable);
@@ -117,11 +118,12 @@ private slots:
     void everyWizardPageNamesItsControls() {
         TModalAnswers answers;
         TCapturedMessages messages;
-        TUiDatabase database("wizard.mdb");
+        TDataOperator data;
+        TUiDatabase database(data, "wizard.mdb");
         database.Exec(
             "create table [People] ([ID] Long, [Full Name] Text(50), [Born] DateTime, "
             "[Salary] Currency, [Active] YesNo, [Code] Text(10))");
-        TConfig dialect;
+        TConfig dialect(data);
         TImportWizard wizard(dialect);
         wizard.Start();
         wizard.Page1().edtFilename->SetFileName(SourceFile("examples/demo.xls"));

@@ -47,6 +47,8 @@ public:
 class TCommandLineTest : public QObject {
     Q_OBJECT
 
+    // The test's data operator: the main window and the run of every test work on it.
+    TDataOperator FData;
     QTemporaryDir FFolder;
     QString FDatabase;
     QString FSession;
@@ -55,17 +57,17 @@ class TCommandLineTest : public QObject {
     QString Path(const char* name) const { return FFolder.filePath(QString::fromLatin1(name)); }
 
     std::optional<int> Run(const QStringList& arguments) {
-        TMainForm mainForm(false);
-        return RunCommandLine(mainForm, arguments);
+        TMainForm mainForm(FData, false);
+        return RunCommandLine(FData, mainForm, arguments);
     }
 
 private slots:
     void initTestCase() {
-        ChildWindowClasses().ImportWindow = [] { return new TFakeImportForm; };
+        ChildWindowClasses().ImportWindow = [](TDataOperator&) { return new TFakeImportForm; };
         FDatabase = Path("shop.mdb");
         FSession = Path("orders.xlf");
         FLog = Path("orders.log");
-        QVERIFY(DataOperator().CreateMdbFile(ToUtf8(FDatabase), "", ""));
+        FData.CreateMdbFile(ToUtf8(FDatabase), "", "");
         QFile session(FSession);
         QVERIFY(session.open(QIODevice::WriteOnly));
         session.write("[Load]\r\nTable=Orders\r\n");
@@ -74,7 +76,7 @@ private slots:
     void init() {
         gScript = TFormScript();
         QFile::remove(FLog);
-        DataOperator().Logoff();
+        FData.Logoff();
     }
 
     void argumentsFollowTheirRules() {
@@ -106,16 +108,16 @@ private slots:
     // import's lines reach the log file and the exit code follows the run.
     void sessionRunsWithoutAnImportForm() {
         const QString database = Path("people.mdb");
-        QVERIFY(DataOperator().CreateMdbFile(ToUtf8(database), "", ""));
-        QVERIFY(DataOperator().LogonWithParams([&] {
+        FData.CreateMdbFile(ToUtf8(database), "", "");
+        QVERIFY(FData.LogonWithParams([&] {
             TNameValueList logon;
             logon.SetValue("database", ToUtf8(database));
             return logon;
         }()));
-        DataOperator().Connection().Execute(
+        FData.Connection().Execute(
             "create table [People] ([ID] Long, [Full Name] Text(50), [Born] DateTime, "
             "[Salary] Currency, [Active] YesNo, [Code] Text(10))");
-        DataOperator().Logoff();
+        FData.Logoff();
         const QString session = uitest::SourceFile("examples/demo.xlf");
         const auto result =
             Run({QStringLiteral("database=") + database, QStringLiteral("Session=") + session,
@@ -195,29 +197,29 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, provider);
         const QString file = FFolder.filePath(name);
-        QVERIFY(DataOperator().CreateMdbFile(ToUtf8(file), "", ""));
+        FData.CreateMdbFile(ToUtf8(file), "", "");
         QCOMPARE(Run({QStringLiteral("database=") + file}), std::optional<int>(0));
-        QVERIFY(DataOperator().IsConnected());
-        QVERIFY(ToQString(DataOperator().Connection().ConnectionString()).startsWith(provider));
+        QVERIFY(FData.IsConnected());
+        QVERIFY(ToQString(FData.Connection().ConnectionString()).startsWith(provider));
     }
 
     // The password comes from the argument, else from TAVRIO_PASSWORD, and is never logged.
     void passwordFromTheEnvironment() {
         const QString file = Path("locked.mdb");
-        QVERIFY(DataOperator().CreateMdbFile(ToUtf8(file), "admin", "s3cret-Pw"));
+        FData.CreateMdbFile(ToUtf8(file), "admin", "s3cret-Pw");
         const QStringList base{QStringLiteral("database=") + file,
                                QStringLiteral("username=admin"),
                                QStringLiteral("logfile=") + FLog};
 
         qputenv("TAVRIO_PASSWORD", "s3cret-Pw");
         QCOMPARE(Run(base), std::optional<int>(0));
-        DataOperator().Logoff();
+        FData.Logoff();
         QCOMPARE(Run(base + QStringList{QStringLiteral("password=wrong-Pw")}),
                  std::optional<int>(2));
         qunsetenv("TAVRIO_PASSWORD");
-        DataOperator().Logoff();
+        FData.Logoff();
         QCOMPARE(Run(base), std::optional<int>(2));
-        DataOperator().Logoff();
+        FData.Logoff();
         QCOMPARE(Run(base + QStringList{QStringLiteral("password=s3cret-Pw")}),
                  std::optional<int>(0));
 

@@ -4,6 +4,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include "database/DataOperator.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/HelpWindow.h"
@@ -123,7 +124,8 @@ private slots:
     // once the folder is there, it is found once and the topic shows.
     void helpIsFoundOnceAndItsAbsenceIsLogged() {
         TCapturedMessages messages;
-        TLogonDlg dialog;
+        TDataOperator data;
+        TLogonDlg dialog(data);
         dialog.show();
         auto* help = Find<QPushButton>(&dialog, "btnHelp");
 

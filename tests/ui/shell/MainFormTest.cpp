@@ -8,6 +8,7 @@
 #include <QTabBar>
 
 #include "database/DataOperator.h"
+#include "engine/Config.h"
 #include "platform/Exception.h"
 #include "support/TestChildWindow.h"
 #include "support/UiTestSupport.h"
@@ -43,6 +44,8 @@ QStringList TabTitles(const TMainForm& form) {
 class MainFormTest : public QObject {
     Q_OBJECT
 
+    // The test's data operator: the main windows and logon dialogs of every test work on it.
+    TDataOperator FData;
     QTemporaryDir FDir;
     QString FDatabase;
 
@@ -71,20 +74,20 @@ private slots:
         QVERIFY(FDir.isValid());
         FDatabase = FDir.filePath(QStringLiteral("shop.mdb"));
         TCapturedMessages messages;
-        QVERIFY(DataOperator().CreateMdbFile(ToUtf8(FDatabase), "", ""));
+        FData.CreateMdbFile(ToUtf8(FDatabase), "", "");
         SetExceptionLogPath(ToUtf8(FDir.filePath(QStringLiteral("exception.log"))));
-        ChildWindowClasses().QueryWindow = [] { return new TTestChildWindow; };
+        ChildWindowClasses().QueryWindow = [](TDataOperator&) { return new TTestChildWindow; };
     }
 
     void cleanup() {
-        DataOperator().Logoff();
+        FData.Logoff();
         QFile::remove(FDir.filePath(QStringLiteral("exception.log")));
     }
 
     void cancelledLogonAtStartLeavesOnlyLogonAndExit() {
         TModalAnswers answers;
-        TLogonDlg logon;
-        TMainForm form(true);
+        TLogonDlg logon(FData);
+        TMainForm form(FData, true);
         form.show();
         QCoreApplication::processEvents();
 
@@ -111,9 +114,9 @@ private slots:
     void logonAtStartShowsTheStartTaskDialogOnce() {
         TModalAnswers answers;
         answers.Handlers[QStringLiteral("LogonDlg")] = LogonToDatabase();
-        TLogonDlg logon;
-        TMainForm form(true);
-        QVERIFY(DataOperator().IsConnected());
+        TLogonDlg logon(FData);
+        TMainForm form(FData, true);
+        QVERIFY(FData.IsConnected());
         form.show();
         QTRY_VERIFY(answers.Shown.contains(QStringLiteral("StartTaskDlg")));
         form.hide();
@@ -124,7 +127,7 @@ private slots:
     }
 
     void tabsFollowTheirWindows() {
-        TMainForm form(false);
+        TMainForm form(FData, false);
         form.show();
         OpenChildren(form, 3);
         QCOMPARE(TabTitles(form), QStringList(3, QStringLiteral("Import Excel")));
@@ -156,7 +159,7 @@ private slots:
     }
 
     void aChildThatRefusesStaysWithItsTab() {
-        TMainForm form(false);
+        TMainForm form(FData, false);
         form.show();
         auto* child = static_cast<TTestChildWindow*>(
             form.OpenChildWindow([] { return new TTestChildWindow; }, QStringLiteral("Query")));
@@ -170,16 +173,16 @@ private slots:
     void logoffClosesEveryChild() {
         TModalAnswers answers;
         answers.Handlers[QStringLiteral("LogonDlg")] = LogonToDatabase();
-        TLogonDlg logon;
-        TMainForm form(false);
+        TLogonDlg logon(FData);
+        TMainForm form(FData, false);
         form.show();
         form.actLogonExecute();
-        QVERIFY(DataOperator().IsConnected());
+        QVERIFY(FData.IsConnected());
         OpenChildren(form, 3);
 
         form.actLogoffExecute();
         QCoreApplication::processEvents();
-        QVERIFY(!DataOperator().IsConnected());
+        QVERIFY(!FData.IsConnected());
         QVERIFY(form.ChildWindows().isEmpty());
         QVERIFY(form.MdiArea()->subWindowList().isEmpty());
         QVERIFY(form.TabBar()->isHidden());
@@ -191,7 +194,7 @@ private slots:
     }
 
     void openQueryWithSqlHandsTheStatementOver() {
-        TMainForm form(false);
+        TMainForm form(FData, false);
         form.show();
         const QString sql = QStringLiteral("select * from [Orders]");
         auto* query = static_cast<TTestChildWindow*>(form.OpenQueryWithSql(sql));
@@ -204,9 +207,9 @@ private slots:
 
     void aWindowThatCannotBeMadeOpensNothing() {
         TCapturedMessages messages;
-        TMainForm form(false);
+        TMainForm form(FData, false);
         const auto saved = ChildWindowClasses().ImportWindow;
-        ChildWindowClasses().ImportWindow = []() -> TImportWindow* {
+        ChildWindowClasses().ImportWindow = [](TDataOperator&) -> TImportWindow* {
             throw TException("out of resources");
         };
         form.actImportExecute();
@@ -217,8 +220,36 @@ private slots:
                                           "support@tavrio.example.org!"});
     }
 
+    // The query window, the import form and the wizard's dialect are all made on the main
+    // window's own data operator.
+    void childrenWorkOnTheMainWindowsOperator() {
+        TCapturedMessages messages;
+        TMainForm form(FData, false);
+        TChildWindowClasses& classes = ChildWindowClasses();
+        const TChildWindowClasses saved = classes;
+        std::vector<std::pair<std::string, TDataOperator*>> given;
+        classes.QueryWindow = [&](TDataOperator& data) {
+            given.emplace_back("query", &data);
+            return new TTestChildWindow;
+        };
+        classes.ImportWindow = [&](TDataOperator& data) -> TImportWindow* {
+            given.emplace_back("import", &data);
+            throw TException("no import form here");
+        };
+        classes.Wizard = [&](QWidget*, TConfig& dialect) {
+            given.emplace_back("wizard", &dialect.Operator());
+        };
+        form.actQueryExecute();
+        form.actImportExecute();
+        form.actWizardExecute();
+        classes = saved;
+        const std::vector<std::pair<std::string, TDataOperator*>> expected = {
+            {"query", &FData}, {"import", &FData}, {"wizard", &FData}};
+        QVERIFY(given == expected);
+    }
+
     void fileAndWindowMenus() {
-        TMainForm form(false);
+        TMainForm form(FData, false);
         form.show();
         auto* file = Find<QMenu>(&form, "mnuFile");
         QStringList items;
@@ -254,7 +285,7 @@ private slots:
 
     void anErrorInAHandlerIsLoggedAndNothingShown() {
         TCapturedMessages messages;
-        TMainForm form(false);
+        TMainForm form(FData, false);
         form.SetLoggedOnActions();
         const auto saved = ChildWindowClasses().Wizard;
         ChildWindowClasses().Wizard = [](QWidget*, TConfig&) {
