@@ -82,6 +82,21 @@ void TImportController::ChooseField(std::size_t row, const std::string& field) {
     }
 }
 
+void TImportController::LayFieldsOver(const std::vector<TMappedField>& saved) {
+    for (std::size_t i = 0; i < saved.size() && i < FSession.Fields.size(); ++i) {
+        const TMappedField& stored = saved[i];
+        TMappedField& field = FSession.Fields[i];
+        field.Field = stored.Field;
+        for (auto [value, target] : {std::pair{&stored.Type, &field.Type},
+                                     std::pair{&stored.DateFormat, &field.DateFormat},
+                                     std::pair{&stored.NullIf, &field.NullIf}}) {
+            if (!value->empty()) {
+                *target = *value;
+            }
+        }
+    }
+}
+
 TNameValueList TImportController::ProposeTable(const std::string& defaultType) const {
     return ProposeTableColumns(FSheetColumnNames, FSession.Header, defaultType);
 }

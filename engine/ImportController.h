@@ -67,6 +67,9 @@ public:
     TMappingKind AutoMap();
     // Maps the column of entry `row` to the field; a named field brings its type from the table.
     void ChooseField(std::size_t row, const std::string& field);
+    // Lays saved fields over the mapping, entry by entry (as many as both have): each takes the
+    // saved field, and the saved type, date format and NULLIF where they are not empty.
+    void LayFieldsOver(const std::vector<TMappedField>& saved);
     // The columns New proposes for a table made from the sheet.
     TNameValueList ProposeTable(const std::string& defaultType) const;
 

@@ -21,6 +21,7 @@
 #include "ui/import/MemoLogView.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/PreviewDlg.h"
+#include "ui/import/SaveSessionDlg.h"
 #include "ui/import/SetTableDlg.h"
 
 namespace tavrio {
@@ -159,20 +160,7 @@ void TOutputDlg::btnStopClick() {
 }
 
 void TOutputDlg::btnSaveConfigClick() {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogRequest::TKind::Save;
-    request.Caption = tr("Save Session");
-    request.DefaultExtension = QStringLiteral("xlf");
-    request.Filter = QStringLiteral("Xls Load File (*.xlf)|*.xlf");
-    const auto file = AskFileName(this, request);
-    if (!file) {
-        return;
-    }
-    try {
-        FWizard.Session().SaveToFile(ToUtf8(*file));
-    } catch (const std::exception& e) {
-        ShowMessage(e.what());
-    }
+    SaveSessionAs(this, FWizard.Session(), QStringLiteral("Xls Load File (*.xlf)|*.xlf"));
 }
 
 }  // namespace tavrio

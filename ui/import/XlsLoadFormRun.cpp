@@ -27,6 +27,7 @@
 #include "ui/import/FieldMapModel.h"
 #include "ui/import/LoadTypeBox.h"
 #include "ui/import/PreviewGrids.h"
+#include "ui/import/SaveSessionDlg.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/XlsLoadForm.h"
@@ -149,32 +150,7 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
         pump->Reset();
     }
 
-    TImportOutcome outcome = TImportOutcome::Complete;
-    try {
-        TImportJob job(run->Config, run->Loader, run->Monitor, &run->LogView);
-        if (!job.PerformImport(settings, *reader)) {
-            outcome = TImportOutcome::NotRun;
-        } else if (run->Loader.GetOpenFailed()) {
-            outcome = TImportOutcome::Failed;
-        } else if (run->Loader.GetFaulted()) {
-            // The database failed: rows kept or none.
-            outcome =
-                run->Loader.GetRowsDone() > 0 ? TImportOutcome::Incomplete : TImportOutcome::Failed;
-        } else if (run->Loader.GetFailedRows() > 0 || run->StopRequested) {
-            outcome = TImportOutcome::Incomplete;
-        }
-    } catch (const std::exception& e) {
-        // The user sees why the run ended, in the log and the log file; the error log keeps it.
-        try {
-            run->Loader.Log(e.what());
-        } catch (const std::exception&) {
-            // an unwritable log file is what ended the run: the error log still gets it
-        }
-        HandleException(e.what());
-        outcome = TImportOutcome::Failed;
-    }
-    run->Monitor.Flush();
-    run->LogView.Finish();
+    const TImportOutcome outcome = run->Execute(settings, *reader);
     if (run->Closing) {
         return;  // the form is closing or gone: touch none of it
     }
@@ -246,20 +222,7 @@ QMenu* TXlsLoadForm::FileMenu() {
 }
 
 void TXlsLoadForm::SaveSession() {
-    TFileDialogRequest request;
-    request.Kind = TFileDialogRequest::TKind::Save;
-    request.Caption = tr("Save Session");
-    request.DefaultExtension = QStringLiteral("xlf");
-    request.Filter = QStringLiteral("Excel Load Session (*.xlf)|*.xlf");
-    const std::optional<QString> file = AskFileName(this, request);
-    if (!file) {
-        return;
-    }
-    try {
-        CurrentSession().SaveToFile(ToUtf8(*file));
-    } catch (const std::exception& e) {
-        ShowMessage(e.what());
-    }
+    SaveSessionAs(this, CurrentSession(), QStringLiteral("Excel Load Session (*.xlf)|*.xlf"));
 }
 
 void TXlsLoadForm::LoadSession(const QString& fileName) {
@@ -322,23 +285,13 @@ void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& 
         FFilling = false;
         cbbTableChange();
     }
-    // The session's fields over the automatic mapping: a value the session leaves empty keeps
-    // the mapping's.
-    std::vector<TMappedField>& fields = FController.Session().Fields;
-    for (std::size_t i = 0; i < session.Fields.size() && i < fields.size(); ++i) {
-        const TMappedField& stored = session.Fields[i];
-        TMappedField& field = fields[i];
-        field.Field = stored.Field;
-        for (auto [value, target] : {std::pair{&stored.Type, &field.Type},
-                                     std::pair{&stored.DateFormat, &field.DateFormat},
-                                     std::pair{&stored.NullIf, &field.NullIf}}) {
-            if (!value->empty()) {
-                *target = *value;
-            }
-        }
-        FPreviewGrids->SetFieldHeading(static_cast<int>(i), ToQString(field.Field));
-    }
+    // The session's fields over the automatic mapping.
+    FController.LayFieldsOver(session.Fields);
     FFieldModel->Reload();
+    const std::vector<TMappedField>& fields = FController.Session().Fields;
+    for (std::size_t i = 0; i < session.Fields.size() && i < fields.size(); ++i) {
+        FPreviewGrids->SetFieldHeading(static_cast<int>(i), ToQString(fields[i].Field));
+    }
     cbbLoadRows->setCurrentIndex(session.LoadPart ? 1 : 0);
     edtLoadRows->setValue(session.LoadRows);
     edtSkipRows->setValue(session.SkipRows);

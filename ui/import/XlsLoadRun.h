@@ -4,8 +4,10 @@
 
 #include "engine/Config.h"
 #include "engine/DataLoader.h"
+#include "engine/ImportJob.h"
 #include "input/ExcelReader.h"
 #include "platform/UiServices.h"
+#include "ui/common/ChildWindow.h"
 #include "ui/import/GUIProgressMonitor.h"
 #include "ui/import/MemoLogView.h"
 
@@ -24,6 +26,11 @@ struct TXlsLoadRun {
     // The form has started to close (or is gone): a returning run touches nothing of it.
     bool Closing = false;
     bool StopRequested = false;
+
+    // Runs the import job and says how it ended. An error that ends the run is written to the
+    // log (the view and the log file) and handed to the application's error handler. The
+    // monitor and the log view show everything before it returns.
+    TImportOutcome Execute(const TImportSettings& settings, TExcelReader& reader);
 };
 
 }  // namespace tavrio
