@@ -14,10 +14,10 @@ class TConnection;
 // with the row's values bound as parameters (null, or the text trimmed of blanks and control
 // characters, which the provider converts to the field's type).
 //
-// Commits: for "Append" and "Update" the row statements run batched, so the connection groups
+// Commits: to append and to update, the row statements run batched, so the connection groups
 // them into transactions that it commits at least every 100 ms and before anything else uses it;
 // Close and Abort commit what is left (so does the destructor, when a run ended without either).
-// "Replace" runs as one transaction: the delete of the old rows and every new row commit together
+// A Replace runs as one transaction: the delete of the old rows and every new row commit together
 // at Close, and Abort, a failure of the database or the end of the program before Close leave
 // the table with the rows it had. A row that fails undoes only itself.
 //
@@ -65,7 +65,7 @@ private:
     void CommitPending();
 
     TCommand FCommand;
-    // The delete of "Replace", run inside the run's transaction.
+    // The delete of a Replace, run inside the run's transaction.
     TCommand FDeleteCommand;
     // Rows written and not yet seen committed, all in the batch numbered FPendingBatch.
     std::int64_t FPending = 0;

@@ -20,7 +20,7 @@ public:
     // values. The loader stops at once then.
     bool GetEndsRun() const { return EndsRun; }
 
-    // Prepares a run (for "Replace", empties the table or writes the statement that does so).
+    // Prepares a run (for a Replace, empties the table or writes the statement that does so).
     virtual void Open() {}
     virtual void Close() {}
     // The value of field `index` (0-based, parallel to the loader's columns) for the current

@@ -11,8 +11,8 @@
 
 namespace tavrio {
 
-// The statement builder of an import: the statement that empties the table for "Replace" and
-// the per-row template (INSERT for "Append" and "Replace", UPDATE for "Update") that names each
+// The statement builder of an import: the statement that empties the table for a Replace and
+// the per-row template (INSERT to append or replace, UPDATE to update) that names each
 // field by a placeholder ":" + parameter name + " ".
 //
 // Names and templates are UTF-8; values UTF-16. The lists are the caller's: they must outlive

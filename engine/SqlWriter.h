@@ -12,7 +12,7 @@ namespace tavrio {
 class TSqlCreator;
 
 // The script target: one literal statement per row, each ended by ";" CR LF, the delete statement
-// first for "Replace". Open creates the file anew (raising TException "Cannot open file "<file>".
+// first for a Replace. Open creates the file anew (raising TException "Cannot open file "<file>".
 // <reason>" when it cannot, which ends the run) and holds an advisory lock on it against other
 // writers until Close. WriteRow never fails through LastError. The creator is not owned and must
 // live until Close.

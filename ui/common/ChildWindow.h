@@ -67,10 +67,6 @@ public:
     virtual void LoadTableList() = 0;
     // Applies a session file; its messages go through the message-box service.
     virtual void LoadSession(const QString& fileName) = 0;
-    virtual void SetLogFileName(const QString& fileName) = 0;
-    // Presses Import: runs into the database inside this call.
-    virtual void PressImport() = 0;
-    virtual TImportOutcome LastOutcome() const = 0;
 };
 
 // The windows that plug into the main window, by class. The program registers its classes at

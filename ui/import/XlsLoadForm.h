@@ -46,9 +46,10 @@ public:
                         const std::string& defaultSchema) override;
     void LoadTableList() override;
     void LoadSession(const QString& fileName) override;
-    void SetLogFileName(const QString& fileName) override;
-    void PressImport() override;
-    TImportOutcome LastOutcome() const override { return FOutcome; }
+    void SetLogFileName(const QString& fileName);
+    // Presses Import: runs into the database inside this call; how the run ended afterwards.
+    void PressImport();
+    TImportOutcome LastOutcome() const { return FOutcome; }
     // TChildWindow: closing stops a run (the form always agrees).
     bool CanClose() override;
     QMenu* FileMenu() override;

@@ -102,23 +102,6 @@ bool TCommandLineArguments::NamesARun() const {
     return false;
 }
 
-TImportOutcome OpenSessionForm(TMainForm& mainForm, const QString& session, bool pressImport,
-                               const QString& logFile) {
-    TImportWindow* form = mainForm.NewImportForm();
-    if (form == nullptr) {
-        return TImportOutcome::NotRun;
-    }
-    form->LoadSession(session);
-    form->show();
-    if (!logFile.isEmpty()) {
-        form->SetLogFileName(logFile);
-    }
-    if (pressImport) {
-        form->PressImport();
-    }
-    return form->LastOutcome();
-}
-
 std::optional<int> RunCommandLine(TDataOperator& data, TMainForm& mainForm,
                                   const QStringList& arguments) {
     if (arguments.isEmpty()) {

@@ -34,13 +34,6 @@ private:
     bool FWantsHelp = false;
 };
 
-// Opens an import form as Open Session does (schema and table lists filled, the session loaded
-// by the form's own LoadSession), shows it, gives it the log file when one is named and, when
-// asked, presses its Import button; returns when the run has ended, with the form's outcome.
-// NotRun when no form could be opened.
-TImportOutcome OpenSessionForm(TMainForm& mainForm, const QString& session, bool pressImport,
-                               const QString& logFile);
-
 // The unattended run of a saved session, started with name=value arguments:
 //   database=FILE [username=NAME] [password=TEXT] session=FILE.xlf logfile=FILE.log
 // With no arguments returns nothing at once (the program goes on interactively). Otherwise logs

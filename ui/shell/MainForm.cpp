@@ -605,7 +605,12 @@ void TMainForm::actOpenXlsLoadExecute() {
     if (!file) {
         return;
     }
-    OpenSessionForm(*this, *file, false, QString());
+    // An import form as Import opens it (schema and table lists filled), the session laid over it
+    // by the form's own LoadSession.
+    if (TImportWindow* form = NewImportForm()) {
+        form->LoadSession(*file);
+        form->show();
+    }
 }
 
 void TMainForm::actOpenSqlExecute() {

@@ -35,11 +35,6 @@ public:
     void LoadSession(const QString& fileName) override {
         gScript.Calls << QStringLiteral("LoadSession ") + fileName;
     }
-    void SetLogFileName(const QString& fileName) override {
-        gScript.Calls << QStringLiteral("SetLogFileName ") + fileName;
-    }
-    void PressImport() override { gScript.Calls << QStringLiteral("PressImport"); }
-    TImportOutcome LastOutcome() const override { return TImportOutcome::NotRun; }
 };
 
 }  // namespace
