@@ -10,6 +10,7 @@
 #include "engine/DataLoader.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/SessionChecks.h"
+#include "engine/SessionSettings.h"
 #include "engine/SqlCreator.h"
 #include "engine/SqlWriter.h"
 #include "input/ExcelReader.h"
@@ -58,12 +59,21 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
     }
     FLoader.SetColumns(columns);
     reader.SetHeader(session.Header);
+    // The session's sheet by name; a reader that has it selected already is left as it is (its
+    // row count stays known).
     const bool allSheets = session.AllSheets();
-    if (reader.GetAllSheets() != allSheets) {
-        // The row count depends on the mode: count again from the first sheet.
-        reader.SetAllSheets(allSheets);
-        if (reader.GetSheetCount() > 0) {
-            reader.SelectSheet(allSheets ? 0 : reader.GetBackend()->SheetIndex);
+    const bool selected =
+        reader.GetAllSheets() == allSheets &&
+        (allSheets || session.Sheet.empty() ||
+         (reader.GetBackend() != nullptr && reader.GetSheetCount() > 0 &&
+          reader.GetSheetNames().at(reader.GetBackend()->SheetIndex) == session.Sheet));
+    if (!selected && reader.GetSheetCount() > 0) {
+        if (session.Sheet.empty()) {
+            // The mode changes: count again.
+            reader.SetAllSheets(allSheets);
+            reader.SelectSheet(reader.GetBackend()->SheetIndex);
+        } else {
+            SelectSessionSheet(session, reader);
         }
     }
     FLoader.SetReader(&reader);

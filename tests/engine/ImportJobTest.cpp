@@ -99,6 +99,18 @@ TEST_F(ImportJobTest, DatabaseRunLogsStartAndEndOnly) {
               (TRows{{"1", "Ann"}, {"2", "Bob"}, {"3", "Cy"}}));
 }
 
+// The run reads the session's sheet, named, whatever sheet the row source shows.
+TEST_F(ImportJobTest, TheSessionsSheetByName) {
+    Exec("create table [T] ([N] Long)");
+    TImportSettings settings = Mapping("T", {{"N", "3"}});
+    settings.Session.Sheet = "Second";
+    ASSERT_TRUE(
+        Run(settings, {Sheet({{"N"}, {"1"}}, "First"), Sheet({{"N"}, {"2"}, {"3"}}, "Second")}));
+    EXPECT_EQ(Select("select [N] from [T] order by [N]"), (TRows{{"2"}, {"3"}}));
+    settings.Session.Sheet = "Third";
+    EXPECT_THROW(Run(settings, {Sheet({{"N"}, {"1"}}, "First")}), TException);
+}
+
 TEST_F(ImportJobTest, ReplaceEmptiesTheTableAndAUniqueBreakFailsAlone) {
     Exec("create table [Parts] ([Code] Text(10), [Qty] Long)");
     Exec("create unique index idx_Code on [Parts] ([Code])");
