@@ -89,6 +89,10 @@ TXlsLoadForm::~TXlsLoadForm() {
     FRun->Closing = true;
     FRun->Loader.SetLogToMemo(false);
     FRun->Loader.Stop();
+    // The mapping grid (an editor open in it commits as it closes) and its model refer to the
+    // controller: they go before it does.
+    delete FieldGrid;
+    delete FFieldModel;
 }
 
 void TXlsLoadForm::ConnectControls() {

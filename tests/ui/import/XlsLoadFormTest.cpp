@@ -622,6 +622,22 @@ private slots:
         QVERIFY(Find<QPushButton>(&form, "btnImport")->isEnabled());
     }
 
+    // A form closed with an editor open in its mapping grid: the editor commits into a mapping
+    // that is still there.
+    void closingWithAFieldBeingEdited() {
+        TUiDatabase database(FData);
+        database.Exec(kPeopleTable);
+        auto* form = new TXlsLoadForm(FData);
+        form->show();
+        form->LoadSession(WriteDemoSession(database, "s.xlf", 0));
+        auto* fields = Find<QTableView>(form, "FieldGrid");
+        const QModelIndex cell = fields->model()->index(1, TFieldMapModel::colField);
+        fields->setCurrentIndex(cell);
+        fields->edit(cell);
+        QVERIFY(fields->indexWidget(cell) != nullptr);
+        delete form;
+    }
+
     void showDataAndCountOpenQueryWindows() {
         TUiDatabase database(FData);
         database.Exec(kPeopleTable);
