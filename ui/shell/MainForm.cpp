@@ -31,6 +31,7 @@
 #include "ui/shell/CommandLine.h"
 #include "ui/shell/DeferredIcon.h"
 #include "ui/shell/StartTaskDlg.h"
+#include "ui/shell/WindowTabs.h"
 
 namespace tavrio {
 
@@ -67,6 +68,7 @@ TMainForm::TMainForm(TDataOperator& dataOperator, bool runLogon, QWidget* parent
       FData(dataOperator),
       FMdi(new QMdiArea(this)),
       FTabs(new QTabBar(this)),
+      FWindows(std::make_unique<TWindowTabs>(*FMdi, *FTabs)),
       FAbout(new TAboutBoxDialog(this)) {
     setObjectName(QStringLiteral("MainForm"));
     setAccessibleName(QString::fromLatin1(kApplicationTitle));
@@ -90,7 +92,8 @@ TMainForm::TMainForm(TDataOperator& dataOperator, bool runLogon, QWidget* parent
     layout->addWidget(FTabs);
     layout->addWidget(FMdi, 1);
     setCentralWidget(centre);
-    connect(FTabs, &QTabBar::currentChanged, this, &TMainForm::ActivateTab);
+    connect(FTabs, &QTabBar::currentChanged, this,
+            [this](int index) { FWindows->ActivateTab(index); });
     connect(FMdi, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
 
     setupActions();
@@ -198,7 +201,7 @@ void TMainForm::setupActions() {
         QString Caption;
         std::function<void()> Command;
     } windowCommands[] = {
-        {"mniArrange", tr("&Arrange"), [this] { ArrangeIcons(); }},
+        {"mniArrange", tr("&Arrange"), [this] { FWindows->ArrangeIcons(); }},
         {"mniCascade", tr("&Cascade"), [this] { FMdi->cascadeSubWindows(); }},
         {"mniClose", tr("C&lose"), [this] { FMdi->closeActiveSubWindow(); }},
         {"mniMinimizeAll", tr("&Minimize All"),
@@ -207,8 +210,9 @@ void TMainForm::setupActions() {
                  window->showMinimized();
              }
          }},
-        {"mniTileHorizontally", tr("Tile &Horizontally"), [this] { TileWindows(Qt::Horizontal); }},
-        {"mniTileVertically", tr("&Tile Vertically"), [this] { TileWindows(Qt::Vertical); }},
+        {"mniTileHorizontally", tr("Tile &Horizontally"),
+         [this] { FWindows->Tile(Qt::Horizontal); }},
+        {"mniTileVertically", tr("&Tile Vertically"), [this] { FWindows->Tile(Qt::Vertical); }},
     };
     for (const auto& item : windowCommands) {
         QAction* action = MakeAction(item.Name, item.Caption, QString(), QKeySequence(), nullptr);
@@ -277,11 +281,7 @@ void TMainForm::UpdateWindowMenu() {
     }
     FWindowMenu->addSeparator();
     int number = 1;
-    for (int i = 0; i < FTabs->count(); ++i) {
-        QMdiSubWindow* window = SubWindowOf(FTabs->tabData(i).value<quintptr>());
-        if (!window) {
-            continue;
-        }
+    for (QMdiSubWindow* window : FWindows->SubWindows()) {
         const QString prefix = number < 10 ? QStringLiteral("&%1 ").arg(number) : QString();
         QAction* item = FWindowMenu->addAction(prefix + window->widget()->windowTitle());
         item->setObjectName(QStringLiteral("mniWindow%1").arg(number));
@@ -335,20 +335,8 @@ TChildWindow* TMainForm::OpenChildWindow(const std::function<TChildWindow*()>& m
     if (child->windowTitle().isEmpty()) {
         child->setWindowTitle(tabCaption);
     }
-    QMdiSubWindow* window = FMdi->addSubWindow(child);
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* window = FWindows->Add(*child, tabCaption);
     window->installEventFilter(this);
-    const quintptr tag = reinterpret_cast<quintptr>(child);
-    child->setProperty("tag", QVariant::fromValue(tag));
-
-    {
-        const QSignalBlocker blocker(FTabs);
-        const int index = FTabs->addTab(tabCaption);
-        FTabs->setTabData(index, QVariant::fromValue(tag));
-        FTabs->setTabToolTip(index, tabCaption);
-        FTabs->setCurrentIndex(index);
-    }
-    FTabs->show();
     window->showMaximized();
     return child;
 }
@@ -366,59 +354,15 @@ TQueryWindow* TMainForm::OpenQueryWithSql(const QString& sql) {
 }
 
 QList<TChildWindow*> TMainForm::ChildWindows() const {
-    QList<TChildWindow*> children;
-    for (int i = 0; i < FTabs->count(); ++i) {
-        if (QMdiSubWindow* window = SubWindowOf(FTabs->tabData(i).value<quintptr>())) {
-            children.append(static_cast<TChildWindow*>(window->widget()));
-        }
-    }
-    return children;
+    return FWindows->Children();
 }
 
 TChildWindow* TMainForm::ActiveChild() const {
-    QMdiSubWindow* window = FMdi->activeSubWindow();
-    return window ? qobject_cast<TChildWindow*>(window->widget()) : nullptr;
-}
-
-int TMainForm::TabIndexOf(quintptr tag) const {
-    for (int i = 0; i < FTabs->count(); ++i) {
-        if (FTabs->tabData(i).value<quintptr>() == tag) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-QMdiSubWindow* TMainForm::SubWindowOf(quintptr tag) const {
-    for (QMdiSubWindow* window : FMdi->subWindowList()) {
-        if (reinterpret_cast<quintptr>(window->widget()) == tag) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
-void TMainForm::ActivateTab(int index) {
-    if (index < 0) {
-        return;
-    }
-    if (QMdiSubWindow* window = SubWindowOf(FTabs->tabData(index).value<quintptr>())) {
-        if (window->isMinimized()) {
-            window->showMaximized();
-        }
-        FMdi->setActiveSubWindow(window);
-    }
+    return FWindows->Active();
 }
 
 void TMainForm::SubWindowActivated(QMdiSubWindow* window) {
-    // The tab follows the active window.
-    if (window) {
-        const int index = TabIndexOf(reinterpret_cast<quintptr>(window->widget()));
-        if (index >= 0 && index != FTabs->currentIndex()) {
-            const QSignalBlocker blocker(FTabs);
-            FTabs->setCurrentIndex(index);
-        }
-    }
+    FWindows->FollowActive(window);
     // The active child's File menu takes the place of the main window's.
     auto* child = window ? qobject_cast<TChildWindow*>(window->widget()) : nullptr;
     QMenu* childMenu = child ? child->FileMenu() : nullptr;
@@ -453,7 +397,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::ChildClosed(QMdiSubWindow* window) {
     window->removeEventFilter(this);
-    const int index = TabIndexOf(reinterpret_cast<quintptr>(window->widget()));
     if (FMergedFileMenu) {
         auto* child = qobject_cast<TChildWindow*>(window->widget());
         if (child && child->FileMenu() && child->FileMenu()->menuAction() == FMergedFileMenu) {
@@ -462,58 +405,7 @@ void TMainForm::ChildClosed(QMdiSubWindow* window) {
             FFileMenu->menuAction()->setVisible(true);
         }
     }
-    if (index < 0) {
-        return;
-    }
-    {
-        const QSignalBlocker blocker(FTabs);
-        FTabs->removeTab(index);
-    }
-    if (FTabs->count() > 0) {
-        const int next = index > 0 ? index - 1 : FTabs->count() - 1;
-        {
-            const QSignalBlocker blocker(FTabs);
-            FTabs->setCurrentIndex(next);
-        }
-        ActivateTab(next);
-    } else {
-        FTabs->hide();
-    }
-}
-
-void TMainForm::TileWindows(Qt::Orientation orientation) {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* window : FMdi->subWindowList()) {
-        if (!window->isMinimized()) {
-            window->showNormal();
-            windows.append(window);
-        }
-    }
-    if (windows.isEmpty()) {
-        return;
-    }
-    const QRect area = FMdi->viewport()->rect();
-    const int count = static_cast<int>(windows.size());
-    for (int i = 0; i < count; ++i) {
-        if (orientation == Qt::Horizontal) {
-            const int height = area.height() / count;
-            windows[i]->setGeometry(0, i * height, area.width(), height);
-        } else {
-            const int width = area.width() / count;
-            windows[i]->setGeometry(i * width, 0, width, area.height());
-        }
-    }
-}
-
-void TMainForm::ArrangeIcons() {
-    int x = 0;
-    const int bottom = FMdi->viewport()->height();
-    for (QMdiSubWindow* window : FMdi->subWindowList()) {
-        if (window->isMinimized()) {
-            window->move(x, bottom - window->height());
-            x += window->width();
-        }
-    }
+    FWindows->Remove(window);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -557,11 +449,9 @@ void TMainForm::actLogoffExecute() {
     }
     SetLoggedOffActions();
     setWindowTitle(QString::fromLatin1(kNotLoggedOnCaption));
-    const QList<TChildWindow*> children = ChildWindows();
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (QMdiSubWindow* window = SubWindowOf(reinterpret_cast<quintptr>(*it))) {
-            window->close();
-        }
+    const QList<QMdiSubWindow*> windows = FWindows->SubWindows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        (*it)->close();
     }
 }
 

@@ -21,6 +21,7 @@ namespace tavrio {
 class TAboutBoxDialog;
 class TConfig;
 class TDataOperator;
+class TWindowTabs;
 
 inline constexpr const char* kHomepageUrl = "https://tavrio.example.org/";
 inline constexpr const char* kSupportAddress = "support@tavrio.example.org";
@@ -101,20 +102,16 @@ private:
     // The shared open dialog of Open Session and Open Sql File.
     std::optional<QString> AskOpenFile(const QString& caption, const QString& extension,
                                        const QString& filter);
-    void ActivateTab(int index);
     void ChildClosed(QMdiSubWindow* window);
     void SubWindowActivated(QMdiSubWindow* window);
     void UpdateWindowMenu();
-    void TileWindows(Qt::Orientation orientation);
-    void ArrangeIcons();
-    int TabIndexOf(quintptr tag) const;
-    QMdiSubWindow* SubWindowOf(quintptr tag) const;
 
     TDataOperator& FData;
     std::unique_ptr<TConfig> FConfig;
     bool FStartShown = false;
     QMdiArea* FMdi;
     QTabBar* FTabs;
+    std::unique_ptr<TWindowTabs> FWindows;
     QToolBar* FToolBar = nullptr;
     TAboutBoxDialog* FAbout;
     TActions FActions;
