@@ -9,7 +9,6 @@ namespace tavrio {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(kApplicationTitle));
-    setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
     setApplicationVersion(QStringLiteral(TAVRIO_VERSION));
     setDesktopFileName(QStringLiteral("tavrio"));
 }
@@ -23,6 +22,23 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         HandleException("Unknown error");
     }
     return false;
+}
+
+namespace {
+
+QString& Title() {
+    static QString title = QString::fromLatin1(kApplicationTitle);
+    return title;
+}
+
+}  // namespace
+
+QString ApplicationTitle() {
+    return Title();
+}
+
+void SetApplicationTitle(const QString& title) {
+    Title() = title;
 }
 
 }  // namespace tavrio

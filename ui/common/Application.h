@@ -13,4 +13,11 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// The program's title where the program shows it: the caption of its message boxes. "Tavrio"
+// until a stopped import makes it "TavrioImport Stop" for the rest of the program's run. Window
+// captions never carry it: the application sets no display name, which the toolkit would add
+// to every window's title.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString& title);
+
 }  // namespace tavrio

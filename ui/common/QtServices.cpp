@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "platform/Clock.h"
+#include "ui/common/Application.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/QtText.h"
 
@@ -21,7 +22,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& caption, std::string_view te
 }  // namespace
 
 void TQtMessageBox::ShowMessage(std::string_view text) {
-    ShowBox(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text);
+    ShowBox(QMessageBox::NoIcon, ApplicationTitle(), text);
 }
 
 void TQtMessageBox::ShowError(std::string_view caption, std::string_view text) {

@@ -18,6 +18,7 @@
 #include "engine/SessionChecks.h"
 #include "engine/SessionFile.h"
 #include "platform/UiServices.h"
+#include "ui/common/Application.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/HtmlHelp.h"
@@ -173,7 +174,7 @@ void TXlsLoadForm::StopImport() {
     FRun->StopRequested = true;
     FRun->Loader.Stop();
     Log(QStringLiteral("Stopped"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TavrioImport Stop"));
+    SetApplicationTitle(QStringLiteral("TavrioImport Stop"));
 }
 
 void TXlsLoadForm::Log(const QString& text) {

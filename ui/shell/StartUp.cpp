@@ -8,6 +8,7 @@
 #include "ui/database/LogonDlg.h"
 #include "ui/database/ProviderNoticeDlg.h"
 #include "ui/shell/BatchStyle.h"
+#include "ui/shell/RuntimeFolder.h"
 #include "ui/shell/CommandLine.h"
 #include "ui/shell/Display.h"
 #include "ui/shell/MainForm.h"
@@ -22,6 +23,8 @@ int RunProgram(int argc, char** argv) {
     if (const auto exitCode = ChooseWindowPlatform(argc)) {
         return *exitCode;
     }
+    // Outlives the application object, which may keep files in it until its end.
+    const TPrivateRuntimeFolder runtimeFolder;
 
     // 1. The application and its title, the caption of every message box.
     TApplication application(argc, argv);

@@ -25,6 +25,7 @@
 #include "engine/Config.h"
 #include "support/ProgramRun.h"
 #include "support/UiTestSupport.h"
+#include "ui/common/Application.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/database/CreateTableDlg.h"
@@ -416,7 +417,9 @@ private slots:
         QVERIFY(lines.indexOf(QStringLiteral("Stopped")) < lines.size() - 1);
         QCOMPARE(form.LastOutcome(), TImportOutcome::Incomplete);
         QVERIFY(People(database).size() < 5);
-        QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("TavrioImport Stop"));
+        // The program's title changes where it is shown (message boxes), no window's caption.
+        QCOMPARE(ApplicationTitle(), QStringLiteral("TavrioImport Stop"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Import Excel"));
         QVERIFY(!Find<QPushButton>(&form, "btnStop")->isEnabled());
     }
 

@@ -150,6 +150,9 @@ private slots:
             Tavrio({QStringLiteral("database=") + viaProgram, QStringLiteral("session=") + session,
                     QStringLiteral("logfile=") + FLog});
         QCOMPARE(run.ExitCode, 0);
+        // Started as cron starts it (no runtime folder): standard error holds only what the run
+        // says, which is nothing here.
+        QCOMPARE(run.Err, QString());
         const QStringList lines = LogLines(FLog);
         QCOMPARE(lines.value(0), QStringLiteral("Start Load"));
         QCOMPARE(lines.value(lines.size() - 1), QStringLiteral("End Load"));

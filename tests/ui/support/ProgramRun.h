@@ -16,15 +16,17 @@ struct TProgramRun {
     QString Err;
 };
 
-// Runs a program without a display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are removed
-// from its environment, so the program must choose its platform itself; TAVRIO_PASSWORD is
-// removed too and reaches the program only through `extra`.
+// Runs a program without a display, as cron or ssh starts it: DISPLAY, WAYLAND_DISPLAY,
+// QT_QPA_PLATFORM and XDG_RUNTIME_DIR are removed from its environment, so the program must
+// choose its platform and cope without a runtime folder itself; TAVRIO_PASSWORD is removed too
+// and reaches the program only through `extra`.
 inline TProgramRun Start(const QString& program, const QStringList& arguments,
                          const QString& folder = QString(),
                          const QMap<QString, QString>& extra = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TAVRIO_PASSWORD"}) {
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "TAVRIO_PASSWORD"}) {
         environment.remove(QString::fromLatin1(name));
     }
     for (auto it = extra.begin(); it != extra.end(); ++it) {
