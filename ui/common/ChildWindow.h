@@ -32,6 +32,10 @@ public:
     virtual QMenu* FileMenu() { return nullptr; }
     // The program is ending without asking (Exit): stop what runs, keep what is written.
     virtual void Terminate() {}
+
+signals:
+    // The window's tab shows another text (the window's caption stays).
+    void tabCaptionChanged(const QString& caption);
 };
 
 // What the main window asks of a query window.

@@ -22,6 +22,16 @@ TImportWizard::TImportWizard(TConfig& dialect, QWidget* owner)
     FPage2 = std::make_unique<TSetTableDlg>(*this);
     FPage3 = std::make_unique<TPreviewDlg>(*this);
     FPage4 = std::make_unique<TOutputDlg>(*this);
+    // One size for the four pages: the largest any of them needs.
+    QSize size;
+    for (QDialog* page : std::initializer_list<QDialog*>{FPage1.get(), FPage2.get(), FPage3.get(),
+                                                          FPage4.get()}) {
+        size = size.expandedTo(page->size()).expandedTo(page->minimumSizeHint());
+    }
+    for (QDialog* page : std::initializer_list<QDialog*>{FPage1.get(), FPage2.get(), FPage3.get(),
+                                                          FPage4.get()}) {
+        page->resize(size);
+    }
 }
 
 TImportWizard::~TImportWizard() = default;

@@ -48,7 +48,9 @@ QPushButton* TWizardPage::AddButton(const char* name, const QString& caption) {
 
 void TWizardPage::ShowInsteadOf(QDialog& from) {
     if (from.isVisible()) {
+        // The wizard stays where it is, at the size it has.
         move(from.pos());
+        resize(from.size());
     }
     show();
     raise();

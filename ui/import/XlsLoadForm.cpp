@@ -169,6 +169,9 @@ void TXlsLoadForm::edtFilenameChange() {
             cbbSheet->clear();
             cbbSheet->addItems(sheets);
             FFilling = false;
+            // Two import forms told apart in the tab bar by their workbooks.
+            emit tabCaptionChanged(windowTitle() + QStringLiteral(" - ") +
+                                   QFileInfo(fileName).fileName());
         } catch (const std::exception& e) {
             FFilling = false;
             QApplication::restoreOverrideCursor();

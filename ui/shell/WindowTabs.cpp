@@ -32,6 +32,14 @@ QMdiSubWindow* TWindowTabs::Add(TChildWindow& child, const QString& caption) {
         FTabs.setCurrentIndex(index);
     }
     FTabs.show();
+    QObject::connect(&child, &TChildWindow::tabCaptionChanged, &FTabs,
+                     [this, window](const QString& text) {
+                         const int tab = TabIndexOf(window);
+                         if (tab >= 0) {
+                             FTabs.setTabText(tab, text);
+                             FTabs.setTabToolTip(tab, text);
+                         }
+                     });
     return window;
 }
 

@@ -20,7 +20,7 @@ public:
     TWindowTabs(QMdiArea& area, QTabBar& tabs);
 
     // Adds the child as a sub-window (deleted when it closes) with its tab, made current, and
-    // returns the sub-window, not yet shown.
+    // returns the sub-window, not yet shown. The tab follows the child's tabCaptionChanged.
     QMdiSubWindow* Add(TChildWindow& child, const QString& caption);
     // The sub-windows and the child windows in tab order, and the active child.
     QList<QMdiSubWindow*> SubWindows() const;

@@ -226,6 +226,17 @@ private slots:
         QCOMPARE(wizard.Page2().FieldGrid->currentIndex().row(), 0);
     }
 
+    // The four pages have one size, the page after keeps where the page before was.
+    void thePagesKeepOneSize() {
+        TImportWizard& wizard = DemoOnPage3();
+        const QSize size = wizard.Page1().size();
+        for (QDialog* page : std::initializer_list<QDialog*>{&wizard.Page2(), &wizard.Page3(),
+                                                             &wizard.Page4()}) {
+            QCOMPARE(page->size(), size);
+        }
+        QCOMPARE(wizard.Page3().pos(), wizard.Page1().pos());
+    }
+
     void cancelOnPageThreeClosesEveryPage() {
         TImportWizard& wizard = DemoOnPage3();
         QSignalSpy finished(&wizard, &TImportWizard::finished);

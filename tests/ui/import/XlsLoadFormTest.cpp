@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -466,6 +467,18 @@ private slots:
         QCOMPARE(actions[2], main.Actions().OpenXlsLoad);
         QVERIFY(actions[3]->isSeparator());
         QCOMPARE(actions[4]->objectName(), QStringLiteral("mniSave"));
+    }
+
+    // Once a workbook is chosen the form's tab names it; the window's caption stays.
+    void theTabNamesTheWorkbook() {
+        TMainForm main(FData, false);
+        auto* form = static_cast<TXlsLoadForm*>(main.OpenChildWindow(
+            [this] { return new TXlsLoadForm(FData); }, QStringLiteral("Import Excel")));
+        QCOMPARE(main.TabBar()->tabText(0), QStringLiteral("Import Excel"));
+        ChooseFile(*form, SourceFile("examples/demo.xls"));
+        QCOMPARE(main.TabBar()->tabText(0), QStringLiteral("Import Excel - demo.xls"));
+        QCOMPARE(main.TabBar()->tabToolTip(0), QStringLiteral("Import Excel - demo.xls"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Import Excel"));
     }
 
     void closingDuringARunStopsIt() {
