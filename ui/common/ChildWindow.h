@@ -32,6 +32,8 @@ public:
     virtual QMenu* FileMenu() { return nullptr; }
     // The program is ending without asking (Exit): stop what runs, keep what is written.
     virtual void Terminate() {}
+    // The help topic F1 shows while the window is active ("/using/query.html").
+    virtual QString HelpTopic() const { return QStringLiteral("/index.html"); }
 
 signals:
     // The window's tab shows another text (the window's caption stays).

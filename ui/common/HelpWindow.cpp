@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPalette>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTextBrowser>
@@ -41,6 +42,8 @@ THelpWindow::THelpWindow(const QString& helpFolder, QWidget* parent)
       FBrowser(new QTextBrowser(this)),
       FContents(new QTreeWidget(this)) {
     setObjectName(QStringLiteral("HelpWindow"));
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     setWindowTitle(tr("Tavrio Help"));
     resize(760, 560);
 

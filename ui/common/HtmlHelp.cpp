@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QShortcut>
 
 #include "platform/Exception.h"
+#include "ui/common/Guarded.h"
 #include "ui/common/HelpWindow.h"
 
 namespace tavrio {
@@ -99,6 +101,13 @@ int ShowHtmlHelp(QWidget* owner, const QString& path, std::uint32_t command, std
     state.Window->raise();
     state.Window->activateWindow();
     return 1;
+}
+
+void AddHelpKey(QWidget& window, const QString& topic) {
+    auto* key = new QShortcut(QKeySequence::HelpContents, &window);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, &window,
+                     Guarded([&window, topic] { ShowHtmlHelp(&window, HelpPath(topic)); }));
 }
 
 }  // namespace tavrio

@@ -29,5 +29,7 @@ void SetHelpSearchFolders(QStringList folders);
 int HelpLoadCount();
 // "<program folder>/HELP.CHM::/" + topic, the path callers hand to ShowHtmlHelp.
 QString HelpPath(const QString& topic);
+// F1 in the window (and the widgets inside it) shows the topic ("/using/wizard.html").
+void AddHelpKey(QWidget& window, const QString& topic);
 
 }  // namespace tavrio

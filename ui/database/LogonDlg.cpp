@@ -106,6 +106,7 @@ TLogonDlg::TLogonDlg(TDataOperator& dataOperator, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, Guarded([this] { btConnectClick(); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, Guarded([this] { btnHelpClick(); }));
+    AddHelpKey(*this, QStringLiteral("/using/logon.html"));
 
     SetLogonDialogService(this);
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/common/HtmlHelp.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/WizardStepImage.h"
 
@@ -35,6 +36,7 @@ TWizardPage::TWizardPage(TImportWizard& wizard, int pageNumber, const QString& c
     right->addLayout(FButtons);
     outer->addLayout(right, 1);
     resize(552, 370);
+    AddHelpKey(*this, QStringLiteral("/using/wizard.html"));
 }
 
 QPushButton* TWizardPage::AddButton(const char* name, const QString& caption) {

@@ -54,6 +54,7 @@ public:
     bool CanClose() override;
     QMenu* FileMenu() override;
     void Terminate() override;
+    QString HelpTopic() const override { return QStringLiteral("/using/import.html"); }
 
     // The selected sheet columns (1-based), the mapping grid's rows, and the session the
     // controls hold.

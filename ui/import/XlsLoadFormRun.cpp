@@ -184,7 +184,7 @@ void TXlsLoadForm::Log(const QString& text) {
 }
 
 void TXlsLoadForm::btnHelpClick() {
-    ShowHtmlHelp(this, HelpPath(QStringLiteral("/using/import.html")));
+    ShowHtmlHelp(this, HelpPath(HelpTopic()));
 }
 
 void TXlsLoadForm::SetLogFileName(const QString& fileName) {

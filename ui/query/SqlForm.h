@@ -44,6 +44,7 @@ public:
     void RunSql() override { actRunSqlExecute(); }
     bool CanClose() override;
     void Terminate() override;
+    QString HelpTopic() const override { return QStringLiteral("/using/query.html"); }
 
     void actRunSqlExecute();
     void actClearExecute();

@@ -179,8 +179,12 @@ void TMainForm::setupActions() {
 
     FActions.Content = MakeAction("mniContent", tr("Content"), tr("Help topics"),
                                   QKeySequence::HelpContents, nullptr);
-    connect(FActions.Content, &QAction::triggered, this,
-            Guarded([this] { ShowHtmlHelp(this, HelpPath(QStringLiteral("/index.html"))); }));
+    connect(FActions.Content, &QAction::triggered, this, Guarded([this] {
+                // The active window's own topic; the contents when none is active.
+                const TChildWindow* child = ActiveChild();
+                ShowHtmlHelp(this, HelpPath(child != nullptr ? child->HelpTopic()
+                                                             : QStringLiteral("/index.html")));
+            }));
     FActions.Homepage = MakeAction("mniHomepage", tr("Homepage"), tr("The program's web page"),
                                    QKeySequence(), nullptr);
     connect(FActions.Homepage, &QAction::triggered, this,

@@ -1,10 +1,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
 #include "database/DataOperator.h"
+#include "engine/Config.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/HelpWindow.h"
@@ -12,7 +14,14 @@
 #include "ui/common/HyperLink.h"
 #include "ui/common/QtText.h"
 #include "ui/database/LogonDlg.h"
+#include "ui/database/UiDatabase.h"
+#include "ui/import/ImportWizard.h"
+#include "ui/import/OutputDlg.h"
+#include "ui/import/PreviewDlg.h"
+#include "ui/import/XlsLoadForm.h"
+#include "ui/query/SqlForm.h"
 #include "ui/shell/AboutBox.h"
+#include "ui/shell/MainForm.h"
 #include "ui/shell/VersionLabel.h"
 
 using namespace tavrio;
@@ -169,6 +178,63 @@ private slots:
         window->findChild<QAction*>(QStringLiteral("actBack"))->trigger();
         QCOMPARE(window->CurrentTopic(), QStringLiteral("using/logon.html"));
         QCOMPARE(marked(), QStringLiteral("Logging on to a database"));
+    }
+
+    // F1 shows the topic of the window it is pressed in; Escape closes the help window.
+    void f1ShowsTheActiveWindowsTopic() {
+        SetHelpSearchFolders({SourceFile("help")});
+        TDataOperator data;
+        uitest::TUiDatabase database(data);
+        TCapturedMessages messages;
+        uitest::TModalAnswers answers;
+        const auto helpWindow = [] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<THelpWindow*>(top)) {
+                    return window;
+                }
+            }
+            return static_cast<THelpWindow*>(nullptr);
+        };
+        const auto pressF1 = [](QWidget& window) {
+            for (QShortcut* key : window.findChildren<QShortcut*>()) {
+                if (key->key() == QKeySequence(QKeySequence::HelpContents)) {
+                    emit key->activated();
+                    return true;
+                }
+            }
+            return false;
+        };
+        TLogonDlg logon(data);
+        QVERIFY(pressF1(logon));
+        QCOMPARE(helpWindow()->CurrentTopic(), QStringLiteral("using/logon.html"));
+
+        TMainForm main(data, false);
+        main.Actions().Content->trigger();
+        QCOMPARE(helpWindow()->CurrentTopic(), QStringLiteral("index.html"));
+        QCOMPARE(main.Actions().Content->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        main.show();
+        main.OpenChildWindow([&data] { return new TXlsLoadForm(data); }, QStringLiteral("Import"))
+            ->show();
+        main.Actions().Content->trigger();
+        QCOMPARE(helpWindow()->CurrentTopic(), QStringLiteral("using/import.html"));
+        main.OpenChildWindow([&data] { return new TSqlForm(data); }, QStringLiteral("Query"))
+            ->show();
+        main.Actions().Content->trigger();
+        QCOMPARE(helpWindow()->CurrentTopic(), QStringLiteral("using/query.html"));
+
+        TConfig dialect(data);
+        TImportWizard wizard(dialect);
+        QVERIFY(pressF1(wizard.Page3()));
+        QCOMPARE(helpWindow()->CurrentTopic(), QStringLiteral("using/wizard.html"));
+
+        THelpWindow* window = helpWindow();
+        QVERIFY(window->isVisible());
+        for (QShortcut* key : window->findChildren<QShortcut*>()) {
+            if (key->key() == QKeySequence(Qt::Key_Escape)) {
+                emit key->activated();
+            }
+        }
+        QVERIFY(!window->isVisible());
     }
 
     void aHelpFolderWithoutItsIndexIsNotLoaded() {
