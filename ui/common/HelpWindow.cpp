@@ -32,6 +32,7 @@ constexpr TTopic kTopics[] = {
     {"The import wizard", "using/wizard.html"},
     {"The query window", "using/query.html"},
     {"Unattended runs", "using/command-line.html"},
+    {"File formats", "using/file-formats.html"},
 };
 
 }  // namespace

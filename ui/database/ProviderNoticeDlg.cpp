@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "ui/common/Dialogs.h"
+#include "ui/common/Guarded.h"
+#include "ui/common/HtmlHelp.h"
 #include "ui/common/HyperLink.h"
 #include "ui/common/QtText.h"
 
@@ -32,19 +34,23 @@ TProviderNoticeDlg::TProviderNoticeDlg(QWidget* parent)
     FMessage->setStyleSheet(QStringLiteral("color: #b00000;"));
 
     auto* hint = new QLabel(
-        tr("If you can not open Office 2007 file (*.accdb, *.xlsx), and have not installed "
-           "Office 2007, please download and install 2007 Office System Driver:"),
+        tr("The file named above could not be opened by the program's built-in reader, for the "
+           "reason given. Workbooks (*.xls, *.xlsx) and database files (*.mdb, *.accdb) need "
+           "nothing else installed; which files are read, and what to do when one does not open:"),
         this);
     hint->setObjectName(QStringLiteral("lblHint"));
     hint->setWordWrap(true);
 
-    FLink->setObjectName(QStringLiteral("lnkDownload"));
-    FLink->setText(tr("Data Connectivity Components"));
+    FLink->setObjectName(QStringLiteral("lnkFileFormats"));
+    FLink->setText(tr("File formats"));
     FLink->setAccessibleName(FLink->text());
-    FLink->SetURL(QString::fromLatin1(kProviderDownloadUrl));
+    FLink->SetOnClick(Guarded(
+        [this] { ShowHtmlHelp(this, HelpPath(QStringLiteral("/using/file-formats.html"))); }));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    FOk = buttons->button(QDialogButtonBox::Ok);
+    FOk->setObjectName(QStringLiteral("btnOK"));
+    FOk->setDefault(true);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
     buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
@@ -75,7 +81,10 @@ TProviderNoticeDlg::~TProviderNoticeDlg() {
 
 void TProviderNoticeDlg::ShowNotice(std::string_view text) {
     FMessage->setText(ToQString(text));
+    // A screen reader reads the error with the label's name.
+    FMessage->setAccessibleDescription(FMessage->text());
     adjustSize();
+    FOk->setFocus();
     ExecModal(*this);
 }
 

@@ -5,14 +5,16 @@
 #include "platform/UiServices.h"
 
 class QLabel;
+class QPushButton;
 
 namespace tavrio {
 
 class THyperLink;
 
-// The provider notice: a provider's error text with the hint to install the provider's
-// redistributable and a link to its download page. Made once at start-up and kept for the
-// program's run; it installs itself as the provider-notice service while it exists.
+// The provider notice: the error of a file that could not be opened, what that means here (the
+// program reads its files itself) and a link to the help topic on file formats. Made once at
+// start-up and kept for the program's run; it installs itself as the provider-notice service while
+// it exists.
 class TProviderNoticeDlg : public QDialog, public TProviderNotice {
     Q_OBJECT
 
@@ -27,9 +29,7 @@ public:
 private:
     QLabel* FMessage;
     THyperLink* FLink;
+    QPushButton* FOk = nullptr;
 };
-
-// The download page behind the notice's "Data Connectivity Components" link.
-inline constexpr const char* kProviderDownloadUrl = "https://www.sqlite.org/download.html";
 
 }  // namespace tavrio

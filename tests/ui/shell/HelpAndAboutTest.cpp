@@ -14,6 +14,7 @@
 #include "ui/common/HyperLink.h"
 #include "ui/common/QtText.h"
 #include "ui/database/LogonDlg.h"
+#include "ui/database/ProviderNoticeDlg.h"
 #include "ui/database/UiDatabase.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OutputDlg.h"
@@ -235,6 +236,42 @@ private slots:
             }
         }
         QVERIFY(!window->isVisible());
+    }
+
+    // The notice for a file that does not open: the error (also the message label's accessible
+    // description), what it means on this platform, focus on OK, and a link to the help topic on
+    // file formats.
+    void theFileNoticeSaysWhatIsTrueHere() {
+        SetHelpSearchFolders({SourceFile("help")});
+        TProviderNoticeDlg notice;
+        TModalAnswers answers;
+        QWidget* focused = nullptr;
+        answers.Handlers[QStringLiteral("ProviderNoticeDlg")] = [&focused](QDialog& dialog) {
+            focused = dialog.focusWidget();
+            return static_cast<int>(QDialog::Accepted);
+        };
+        const std::string error =
+            "The file /data/book.xlsx is damaged: its workbook part is missing";
+        ProviderNoticeService().ShowNotice(error);
+        QCOMPARE(answers.Shown, QStringList{QStringLiteral("ProviderNoticeDlg")});
+        QCOMPARE(notice.windowTitle(), QStringLiteral("Message"));
+        QCOMPARE(notice.lblMessage()->text(), ToQString(error));
+        QCOMPARE(notice.lblMessage()->accessibleDescription(), ToQString(error));
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->objectName(), QStringLiteral("btnOK"));
+        const QString hint = Find<QLabel>(&notice, "lblHint")->text();
+        QVERIFY2(hint.contains(QStringLiteral("built-in reader")) && !hint.contains("Office"),
+                 qPrintable(hint));
+        auto* link = Find<THyperLink>(&notice, "lnkFileFormats");
+        QTest::mouseClick(link, Qt::LeftButton);
+        THelpWindow* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* help = qobject_cast<THelpWindow*>(top)) {
+                window = help;
+            }
+        }
+        QVERIFY(window);
+        QCOMPARE(window->CurrentTopic(), QStringLiteral("using/file-formats.html"));
     }
 
     void aHelpFolderWithoutItsIndexIsNotLoaded() {
