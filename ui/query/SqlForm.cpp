@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -118,6 +119,10 @@ TSqlForm::TSqlForm(TDataOperator& dataOperator, QWidget* parent)
     SqlGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     SqlGrid->verticalHeader()->setDefaultSectionSize(SqlGrid->fontMetrics().height() + 6);
     SqlGrid->horizontalHeader()->setResizeContentsPrecision(200);
+    // Columns sized from the first page widen for longer values as the user scrolls further;
+    // a double click on a header's edge fits the column (the view's own behaviour).
+    connect(SqlGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            Guarded([this] { WidenColumns(); }));
     SqlGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* actFont = new QAction(tr("Font"), SqlGrid);
     actFont->setObjectName(QStringLiteral("actFont"));
@@ -422,6 +427,25 @@ void TSqlForm::CapColumns() {
     for (int column = 0; column < DataSetSql->columnCount(); ++column) {
         if (SqlGrid->columnWidth(column) > MaxColumnWidth) {
             SqlGrid->setColumnWidth(column, MaxColumnWidth);
+        }
+    }
+}
+
+void TSqlForm::WidenColumns() {
+    if (!DataSetSql->IsOpen()) {
+        return;
+    }
+    // The rows on screen now: a column grows for a longer value further down (up to the cap),
+    // and never narrows, so what the user has seen keeps its place.
+    for (int column = 0; column < DataSetSql->columnCount(); ++column) {
+        const int width = SqlGrid->columnWidth(column);
+        if (width >= MaxColumnWidth) {
+            continue;
+        }
+        const QAbstractItemView& view = *SqlGrid;
+        const int wanted = std::min(view.sizeHintForColumn(column), MaxColumnWidth);
+        if (wanted > width) {
+            SqlGrid->setColumnWidth(column, wanted);
         }
     }
 }

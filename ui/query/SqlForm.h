@@ -79,6 +79,8 @@ private:
     void ShowError(const QString& message);
     void SetRunning(bool running);
     void CapColumns();
+    // Widens the columns for the rows scrolled into view.
+    void WidenColumns();
     void ShowRecordCount();
     void ShowList(int id, const QStringList& items);
     void OnCharAdded(int character);

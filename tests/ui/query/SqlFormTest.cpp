@@ -270,6 +270,35 @@ private slots:
         connection.Execute("drop table [Big]");
     }
 
+    // Columns sized from the first page widen, never narrow, for longer values scrolled into
+    // view, up to the cap.
+    void columnsWidenAsRowsComeIntoView() {
+        TConnection& connection = FData.Connection();
+        connection.Execute("create table [Wide] ([N] Long, [S] Text(250))");
+        connection.Execute(
+            "insert into [Wide] with recursive c(x) as (select 1 union all select x + 1 from c "
+            "where x < 2000) select x, case when x = 1990 then '149' || printf('%040d', x) "
+            "else 'a' end from c");
+        TSqlForm form(FData);
+        form.resize(800, 600);
+        form.show();
+        Run(form, QStringLiteral("select * from [Wide] order by [N]"));
+        auto* grid = Find<QTableView>(&form, "SqlGrid");
+        QTRY_COMPARE(grid->model()->rowCount(), 2000);
+        const int numbers = grid->columnWidth(0);
+        const int narrow = grid->columnWidth(1);
+        grid->scrollToBottom();
+        QApplication::processEvents();
+        QVERIFY2(grid->columnWidth(1) > narrow, qPrintable(QString::number(grid->columnWidth(1))));
+        QVERIFY(grid->columnWidth(1) <= 200);
+        QVERIFY(grid->columnWidth(0) >= numbers);
+        const int wide = grid->columnWidth(1);
+        grid->scrollToTop();
+        QApplication::processEvents();
+        QCOMPARE(grid->columnWidth(1), wide);
+        connection.Execute("drop table [Wide]");
+    }
+
     void completionListsTablesAndTheFieldsOfAnAlias() {
         TSqlForm form(FData);
         form.show();
