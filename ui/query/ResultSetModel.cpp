@@ -195,7 +195,8 @@ bool TResultSetModel::Post() {
             FSet.UpdateRecord(values);
         }
     } catch (const TException& e) {
-        Cancel();
+        // The row stays in edit with what the user typed: corrected, it is posted again;
+        // cancelled, it shows what the database holds.
         Fail(ToQString(std::string_view(e.what())));
         return false;
     }

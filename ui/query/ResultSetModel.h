@@ -55,7 +55,8 @@ public:
     int PendingRow() const { return FPendingRow; }
     // Adds the empty row to insert, at the end; its number.
     int BeginInsert();
-    // Writes the pending row; false (after errorRaised) when the provider refused it.
+    // Writes the pending row; false (after errorRaised) when the provider refused it, the row
+    // still pending.
     bool Post();
     void Cancel();
     // Deletes a row in the database; false (after errorRaised) when refused.

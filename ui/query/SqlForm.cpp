@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -130,6 +131,14 @@ TSqlForm::TSqlForm(TDataOperator& dataOperator, QWidget* parent)
     connect(actFont, &QAction::triggered, this, Guarded([this] { actFontExecute(); }));
     dbnRecords = new TRecordNavigator(SqlGrid, DataSetSql, pnlGrid);
     gridLayout->addWidget(dbnRecords);
+    lblGridMessage = new QLabel(pnlGrid);
+    lblGridMessage->setObjectName(QStringLiteral("lblGridMessage"));
+    lblGridMessage->setAccessibleName(tr("Refused edit"));
+    lblGridMessage->setWordWrap(true);
+    lblGridMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblGridMessage->setStyleSheet(QStringLiteral("color: red;"));
+    lblGridMessage->hide();
+    gridLayout->addWidget(lblGridMessage);
     gridLayout->addWidget(SqlGrid);
 
     pnlInfo = new QWidget(this);
@@ -204,7 +213,12 @@ TSqlForm::TSqlForm(TDataOperator& dataOperator, QWidget* parent)
             [this](int character) { RunGuarded([&] { OnCharAdded(character); }); });
     connect(SqlEditor, &QsciScintilla::userListActivated, this,
             [this](int id, const QString& text) { RunGuarded([&] { OnListChosen(id, text); }); });
-    connect(DataSetSql, &TResultSetModel::errorRaised, this, &TSqlForm::ShowError);
+    connect(DataSetSql, &TResultSetModel::errorRaised, this, &TSqlForm::ShowRefusal);
+    connect(DataSetSql, &TResultSetModel::stateChanged, this, [this] {
+        if (!DataSetSql->IsModified()) {
+            lblGridMessage->hide();
+        }
+    });
     // Counting a large result runs like a statement: Break Execute cancels it.
     connect(DataSetSql, &TResultSetModel::countStarted, this, Guarded([this] {
                 if (!FRunning) {
@@ -336,6 +350,19 @@ void TSqlForm::SetMemoColor(const QColor& color) {
     QPalette palette = memInfo->palette();
     palette.setColor(QPalette::Text, color);
     memInfo->setPalette(palette);
+}
+
+void TSqlForm::ShowRefusal(const QString& message) {
+    if (FResults->currentWidget() != pnlGrid || !DataSetSql->IsOpen()) {
+        ShowError(message);
+        return;
+    }
+    // An edit the database refused: said above the grid, which stays as it was with the row
+    // still in edit, and kept in the messages.
+    lblGridMessage->setText(message);
+    lblGridMessage->show();
+    AddMemoLine(message);
+    SetMemoColor(Qt::red);
 }
 
 void TSqlForm::ShowError(const QString& message) {

@@ -8,6 +8,7 @@
 #include "ui/common/ChildWindow.h"
 
 class QAction;
+class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QStackedWidget;
@@ -77,6 +78,8 @@ private:
     void AddMemoLine(const QString& line);
     void SetMemoColor(const QColor& color);
     void ShowError(const QString& message);
+    // A refusal of the model (a grid edit): over the grid when it shows, else as ShowError.
+    void ShowRefusal(const QString& message);
     void SetRunning(bool running);
     void CapColumns();
     // Widens the columns for the rows scrolled into view.
@@ -93,6 +96,7 @@ private:
     QSplitter* FSplitter = nullptr;
     QStackedWidget* FResults = nullptr;
     QWidget* pnlGrid = nullptr;
+    QLabel* lblGridMessage = nullptr;
     QWidget* pnlInfo = nullptr;
     TRecordNavigator* dbnRecords = nullptr;
     QTableView* SqlGrid = nullptr;

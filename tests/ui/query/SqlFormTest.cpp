@@ -2,15 +2,16 @@
 // files, grid edits through the provider, and Break Execute.
 #include <Qsci/qsciscintilla.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "database/DataOperator.h"
 #include "database/provider/Catalog.h"
@@ -215,6 +216,10 @@ private slots:
             const QString message = MemoLines(form).last();
             QVERIFY2(message.contains(b.Named) && message.contains(b.Value), qPrintable(message));
             QCOMPARE(MemoColor(form), QColor(Qt::red));
+            // The refused row stays in edit with the value typed, until corrected or cancelled.
+            QVERIFY(model->IsModified());
+            QCOMPARE(model->index(0, b.Column).data().toString(), b.Value);
+            model->Cancel();
         }
         QCOMPARE(Scalar("select [Customer] & '|' & [Amount] & '|' & [Placed] from [Orders] where "
                         "[OrderID] = 1"),
@@ -297,6 +302,31 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(grid->columnWidth(1), wide);
         connection.Execute("drop table [Wide]");
+    }
+
+    // A refused edit leaves the grid where it was, the row in edit, the refusal said above it;
+    // corrected, the row posts and the refusal goes.
+    void aRefusedEditKeepsTheGrid() {
+        TSqlForm form(FData);
+        form.show();
+        Run(form, QStringLiteral("select * from [Orders] order by [OrderID]"));
+        auto* grid = Find<QTableView>(&form, "SqlGrid");
+        auto* model = static_cast<TResultSetModel*>(grid->model());
+        auto* results = Find<QStackedWidget>(&form, "pnlResult");
+        auto* refusal = Find<QLabel>(&form, "lblGridMessage");
+        QCOMPARE(results->currentWidget()->objectName(), QStringLiteral("pnlGrid"));
+        QVERIFY(model->setData(model->index(1, 2), QStringLiteral("abc")));
+        QVERIFY(!model->Post());
+        QCOMPARE(results->currentWidget()->objectName(), QStringLiteral("pnlGrid"));
+        QVERIFY(refusal->isVisible());
+        QVERIFY2(refusal->text().contains(QStringLiteral("Amount")), qPrintable(refusal->text()));
+        QCOMPARE(model->PendingRow(), 1);
+        QVERIFY(model->setData(model->index(1, 2), QStringLiteral("21")));
+        QVERIFY(model->Post());
+        QVERIFY(!refusal->isVisible());
+        QCOMPARE(Scalar("select [Amount] from [Orders] where [OrderID] = 2"), std::string("21"));
+        model->setData(model->index(1, 2), QStringLiteral("20"));
+        QVERIFY(model->Post());
     }
 
     void completionListsTablesAndTheFieldsOfAnAlias() {
@@ -404,6 +434,8 @@ private slots:
         QVERIFY(!model->Post());
         QVERIFY(MemoLines(form).first().contains(QStringLiteral("is busy")));
         QCOMPARE(MemoColor(form), QColor(Qt::red));
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("x"));
+        model->Cancel();
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("a"));
         other.RollbackBatch();
         other.Close();
