@@ -41,13 +41,16 @@ void TImportController::SetColumns(std::vector<std::int32_t> columns) {
 std::vector<std::string> TImportController::ChosenColumnNames() const {
     std::vector<std::string> names;
     names.reserve(FSession.Columns.size());
-    for (const std::int32_t column : FSession.Columns) {
-        const bool known =
-            column >= 1 && static_cast<std::size_t>(column) <= FSheetColumnNames.size();
-        names.push_back(known ? FSheetColumnNames[static_cast<std::size_t>(column - 1)]
-                              : std::string());
+    for (std::size_t row = 0; row < FSession.Columns.size(); ++row) {
+        names.push_back(ChosenColumnName(row));
     }
     return names;
+}
+
+std::string TImportController::ChosenColumnName(std::size_t row) const {
+    const std::int32_t column = row < FSession.Columns.size() ? FSession.Columns[row] : 0;
+    const bool known = column >= 1 && static_cast<std::size_t>(column) <= FSheetColumnNames.size();
+    return known ? FSheetColumnNames[static_cast<std::size_t>(column - 1)] : std::string();
 }
 
 TSheetPreview TImportController::Preview() const {

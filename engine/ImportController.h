@@ -49,6 +49,8 @@ public:
     void SetColumns(std::vector<std::int32_t> columns);
     // The first-row texts of the chosen columns (empty for a column the sheet lacks).
     std::vector<std::string> ChosenColumnNames() const;
+    // The first-row text of the column of mapping entry `row`.
+    std::string ChosenColumnName(std::size_t row) const;
     // The first rows of the chosen columns (see ReadSheetPreview).
     TSheetPreview Preview() const;
 

@@ -24,10 +24,8 @@ QVariant TFieldMapModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     const TMappedField& field = FController.Session().Fields[row];
     switch (index.column()) {
-        case colExcel: {
-            const std::vector<std::string> names = FController.ChosenColumnNames();
-            return row < names.size() ? ToQString(names[row]) : QString();
-        }
+        case colExcel:
+            return ToQString(FController.ChosenColumnName(row));
         case colField:
             return ToQString(field.Field);
         case colType:

@@ -104,7 +104,9 @@ void TXlsLoadForm::ConnectControls() {
         }
     });
     connect(cbbSheet->lineEdit(), &QLineEdit::returnPressed, this, &TXlsLoadForm::cbbSheetChange);
-    connect(chkHeader, &QCheckBox::toggled, this, [this] {
+    connect(chkHeader, &QCheckBox::toggled, this, [this](bool header) {
+        // The controller's header flag is the box's, however the box changed.
+        FController.Session().Header = header;
         if (!FFilling) {
             FillPreview();
         }
@@ -232,7 +234,6 @@ void TXlsLoadForm::FillPreview() {
         const std::int32_t rowCount = FController.Reader()->GetRowCount();
         edtLoadRows->setMaximum(rowCount);
         edtSkipRows->setMaximum(rowCount);
-        FController.Session().Header = chkHeader->isChecked();
         FController.SetColumns(FController.Session().Columns);
         FFieldModel->Reload();
         QStringList fields;
@@ -308,7 +309,6 @@ void TXlsLoadForm::cbbTableChange() {
 }
 
 void TXlsLoadForm::ApplyTable() {
-    FController.Session().Header = chkHeader->isChecked();
     const TMappingKind mapped =
         FController.SetTable(ToUtf8(cbbSchema->currentText()), ToUtf8(cbbTable->currentText()));
     FFieldModel->Reload();
@@ -329,7 +329,6 @@ void TXlsLoadForm::ShowFieldHeadings() {
 }
 
 void TXlsLoadForm::AutoMapFields() {
-    FController.Session().Header = chkHeader->isChecked();
     if (FController.AutoMap() == TMappingKind::None) {
         return;
     }
@@ -349,7 +348,6 @@ void TXlsLoadForm::FieldGridRowChanged(int row) {
 }
 
 void TXlsLoadForm::btnNewClick() {
-    FController.Session().Header = chkHeader->isChecked();
     FCreateTable->SetColumns(FController.ProposeTable(FTableCreator->DefaultDataType()));
     FCreateTable->SetTableName(cbbSheet->currentText());
     FCreateTable->FillGrid();
