@@ -12,7 +12,35 @@ TImportController::~TImportController() = default;
 void TImportController::OpenWorkbook(const std::string& fileName) {
     std::shared_ptr<TExcelReader> reader = tavrio::OpenWorkbook(fileName);
     FReader = std::move(reader);
+    FGlance = false;
     FSession.DataFile = fileName;
+    FSheetColumnNames.clear();
+}
+
+void TImportController::AdoptWorkbook(const TOpenedWorkbook& opened, TSheetChoice choice,
+                                      bool keepChoices) {
+    FReader = opened.Reader;
+    FGlance = !opened.Whole;
+    FSession.DataFile = FReader->GetFileName();
+    FSheetColumnNames = opened.Summary.ColumnNames;
+    if (opened.SheetNames.empty()) {
+        return;
+    }
+    FSession.Sheet = choice.AllSheets ? std::string("All")
+                                      : opened.SheetNames.at(static_cast<std::size_t>(choice.Index));
+    if (!keepChoices) {
+        FSession.Header = opened.Summary.LooksLikeHeader;
+        std::vector<std::int32_t> columns;
+        for (std::size_t i = 0; i < FSheetColumnNames.size(); ++i) {
+            columns.push_back(static_cast<std::int32_t>(i + 1));
+        }
+        SetColumns(std::move(columns));
+    }
+}
+
+void TImportController::CloseWorkbook() {
+    FReader.reset();
+    FGlance = false;
     FSheetColumnNames.clear();
 }
 
@@ -21,6 +49,7 @@ std::vector<std::string> TImportController::SheetNames() const {
 }
 
 TSheetSummary TImportController::SelectSheet(bool allSheets, std::int32_t index) {
+    FGlance = false;
     TSheetSummary summary = SelectPreviewSheet(*FReader, allSheets, index);
     FSheetColumnNames = summary.ColumnNames;
     FSession.Sheet = allSheets ? std::string("All") : FReader->GetSheetNames().at(index);

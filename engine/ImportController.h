@@ -8,6 +8,7 @@
 #include "engine/ExcelLoadConfig.h"
 #include "engine/FieldMapping.h"
 #include "engine/SheetPreview.h"
+#include "engine/WorkbookOpening.h"
 #include "platform/NameValueList.h"
 
 namespace tavrio {
@@ -36,6 +37,14 @@ public:
     // opened; the reader's error travels on. The session's workbook is the file afterwards.
     void OpenWorkbook(const std::string& fileName);
     bool HasWorkbook() const { return FReader != nullptr; }
+    // Takes a workbook that an opening delivered, with its sheet chosen, as OpenWorkbook and
+    // SelectSheet would leave it. With `keepChoices` (the whole workbook following its glance)
+    // the chosen columns and the header flag stay as the user left them.
+    void AdoptWorkbook(const TOpenedWorkbook& opened, TSheetChoice choice, bool keepChoices);
+    // Whether the row source holds only a glance at the sheet's first rows: no run may read it.
+    bool IsGlance() const { return FReader != nullptr && FGlance; }
+    // Drops the workbook (an opening cancelled): no row source until the next one.
+    void CloseWorkbook();
     // The open row source (shared with a run in progress); null before a workbook opened.
     const std::shared_ptr<TExcelReader>& Reader() const { return FReader; }
     std::vector<std::string> SheetNames() const;
@@ -79,6 +88,7 @@ private:
     TDataOperator& FData;
     TExcelLoadConfig FSession;
     std::shared_ptr<TExcelReader> FReader;
+    bool FGlance = false;
     std::vector<std::string> FSheetColumnNames;
     TNameValueList FFieldTypes;
     std::vector<std::string> FFieldNames;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,15 @@ public:
     std::vector<std::string> ColumnNames;
     std::int32_t RowCount = 0;
     std::int32_t TotalRowCount = 0;
+
+    // How the next Open reads. GlanceRows > 0 makes the back end a glance at the first rows of
+    // each sheet (RowCount then counts only those); back ends that read fast enough whole may
+    // read more. When Cancelled is set (from another thread) a read in progress stops with an
+    // error; it must outlive the back end.
+    std::int32_t GlanceRows = 0;
+    const std::atomic<bool>* Cancelled = nullptr;
+    // Whether the open workbook is a glance (it honoured GlanceRows) rather than read whole.
+    virtual bool IsGlance() const { return false; }
 
     // Clears SheetNames and ColumnNames, remembers the name, opens the workbook and lists its
     // sheets in workbook order.

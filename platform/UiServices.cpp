@@ -15,6 +15,7 @@ THeadlessLogonDialog gHeadlessLogonDialog;
 THeadlessMessagePump gHeadlessMessagePump;
 TMessageBox* gMessageBox = nullptr;
 TProviderNotice* gProviderNotice = nullptr;
+thread_local TProviderNotice* tThreadProviderNotice = nullptr;
 TLogonDialog* gLogonDialog = nullptr;
 TMessagePump* gMessagePump = nullptr;
 
@@ -50,7 +51,13 @@ void SetMessageBoxService(TMessageBox* service) {
 }
 
 TProviderNotice& ProviderNoticeService() {
+    if (tThreadProviderNotice != nullptr) {
+        return *tThreadProviderNotice;
+    }
     return gProviderNotice ? *gProviderNotice : gHeadlessProviderNotice;
+}
+void SetThreadProviderNoticeService(TProviderNotice* service) {
+    tThreadProviderNotice = service;
 }
 void SetProviderNoticeService(TProviderNotice* service) {
     gProviderNotice = service;

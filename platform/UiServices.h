@@ -65,6 +65,9 @@ TMessageBox& MessageBoxService();
 void SetMessageBoxService(TMessageBox* service);
 TProviderNotice& ProviderNoticeService();
 void SetProviderNoticeService(TProviderNotice* service);
+// The provider notice of the calling thread only, before the program's (null: the program's). A
+// thread that reads files for a window collects its notices so the window shows them.
+void SetThreadProviderNoticeService(TProviderNotice* service);
 TLogonDialog& LogonDialogService();
 void SetLogonDialogService(TLogonDialog* service);
 TMessagePump& MessagePumpService();

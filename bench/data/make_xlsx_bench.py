@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Writes the workbook of bench_xlsx_read: one sheet of 100,000 rows x 10 columns (a header row
 and 99,999 data rows) with shared strings, whole and fractional numbers, dates under a date
-format and booleans, as a spreadsheet program saves them.
+format and booleans, as a spreadsheet program saves them. With --rows N the sheet has N rows
+(the header row counted), written row by row so that any size fits in memory.
 
-Usage: make_xlsx_bench.py [output] (default: xlsx_bench.xlsx beside this script)."""
+Usage: make_xlsx_bench.py [--rows N] [output] (default: xlsx_bench.xlsx beside this script)."""
 import datetime
 import os
 import sys
@@ -15,11 +16,16 @@ COLUMNS = 10
 
 
 def main():
-    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith("-")):
+    args = sys.argv[1:]
+    rows = ROWS
+    if len(args) >= 2 and args[0] == "--rows" and args[1].isdigit() and int(args[1]) >= 2:
+        rows = int(args[1])
+        args = args[2:]
+    if len(args) > 1 or (len(args) == 1 and args[0].startswith("-")):
         sys.exit(__doc__)
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    target = args[0] if args else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "xlsx_bench.xlsx")
-    wb = xlsxwriter.Workbook(target)
+    wb = xlsxwriter.Workbook(target, {"constant_memory": rows != ROWS})
     ws = wb.add_worksheet("Data")
     date = wb.add_format({"num_format": "yyyy-mm-dd"})
     money = wb.add_format({"num_format": "#,##0.00"})
@@ -27,7 +33,7 @@ def main():
                         "Paid", "Code", "Ratio", "Note"])
     cities = ["Lisbon", "Porto", "Faro", "Braga", "Coimbra", "Aveiro", "Evora", "Viseu"]
     start = datetime.datetime(2020, 1, 1)
-    for r in range(1, ROWS):
+    for r in range(1, rows):
         ws.write_number(r, 0, r)
         ws.write_string(r, 1, "Customer %d" % (r % 5000))
         ws.write_string(r, 2, cities[r % len(cities)])

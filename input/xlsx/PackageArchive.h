@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,9 @@ struct TPackageLimits {
     std::uint64_t MaxSmallPartBytes = std::uint64_t{64} << 20;
     // Cells of one sheet (24 bytes each in memory).
     std::uint64_t MaxCells = 50'000'000;
+    // When set (from another thread), a part being parsed stops with "the reading was
+    // cancelled". Must outlive the read.
+    const std::atomic<bool>* Cancelled = nullptr;
 };
 
 // A zip container of package parts, opened read-only from a file or from memory. Part names are

@@ -1,5 +1,6 @@
 #include "input/xlsx/PackageExcelBase.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/Exception.h"
@@ -32,6 +33,11 @@ void TPackageExcelBase::OpenPackage(const std::string& fileName,
     FCells.reset();
     FLoaded = -1;
     FStyleIsDate.clear();
+    TPackageLimits limits = FWorkbook.Limits();
+    limits.Cancelled = Cancelled;
+    FWorkbook.SetLimits(limits);
+    FGlance = GlanceRows > 0;
+    FWorkbook.SetGlanceRows(static_cast<std::uint32_t>(std::max(GlanceRows, 0)));
     if (bytes != nullptr) {
         FWorkbook.OpenMemory(*bytes, fileName);
     } else {

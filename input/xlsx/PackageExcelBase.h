@@ -27,6 +27,7 @@ public:
     // stay alive while the back end is open.
     void OpenMemory(std::span<const std::uint8_t> bytes, const std::string& displayName);
     const TRegionalSettings& Settings() const { return FSettings; }
+    bool IsGlance() const override { return FGlance; }
 
 protected:
     explicit TPackageExcelBase(const TRegionalSettings& settings);
@@ -79,6 +80,7 @@ private:
     // Whether each cell format shows dates: -1 not known yet, 0 no, 1 yes.
     std::vector<std::int8_t> FStyleIsDate;
     std::int32_t FLoaded = -1;
+    bool FGlance = false;
 };
 
 }  // namespace tavrio

@@ -1,5 +1,6 @@
 #include "input/xlsx/PackageWorkbook.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "input/xlsx/PackageText.h"
@@ -84,6 +85,7 @@ void TPackageWorkbook::Close() {
     FSheets.clear();
     FDate1904 = false;
     FSharedStrings.Clear();
+    FSharedStringsPart.clear();
     FStyles.Clear();
     FMeasured.clear();
 }
@@ -164,7 +166,8 @@ void TPackageWorkbook::ReadStructure() {
     } else if (archive.HasPart("xl/sharedStrings.xml")) {
         sharedStringsPart = "xl/sharedStrings.xml";
     }
-    if (!sharedStringsPart.empty()) {
+    FSharedStringsPart = sharedStringsPart;
+    if (!sharedStringsPart.empty() && FGlanceRows == 0) {
         FSharedStrings.Read(archive, sharedStringsPart);
     }
     std::string stylesPart;
@@ -188,6 +191,7 @@ TSheetReadOptions TPackageWorkbook::SheetOptions(std::size_t index) const {
     options.Date1904 = FDate1904;
     options.SharedStrings = &FSharedStrings;
     options.MaxCells = FLimits.MaxCells;
+    options.LastRow = FGlanceRows;
     return options;
 }
 
@@ -196,7 +200,37 @@ std::unique_ptr<TCellStore> TPackageWorkbook::ReadSheet(std::size_t index,
     const TSheetReadOptions options = SheetOptions(index);
     auto store = std::make_unique<TCellStore>();
     ReadSheetPart(*FArchive, FSheets[index].PartName, options, *store, dimension);
+    if (FGlanceRows != 0) {
+        ReadGlanceStrings(FSheets[index].PartName, options, *store);
+    }
     return store;
+}
+
+void TPackageWorkbook::ReadGlanceStrings(std::string_view sheetPart,
+                                         const TSheetReadOptions& options,
+                                         const TCellStore& store) const {
+    std::size_t needed = 0;
+    for (const TStoredCell& cell : store.Cells()) {
+        if (cell.Kind == TCellKind::SharedString) {
+            needed = std::max<std::size_t>(needed, static_cast<std::size_t>(cell.Payload) + 1);
+        }
+    }
+    if (needed <= FSharedStrings.Count()) {
+        return;
+    }
+    if (!FSharedStringsPart.empty()) {
+        FSharedStrings.Read(*FArchive, FSharedStringsPart, needed);
+    }
+    for (const TStoredCell& cell : store.Cells()) {
+        if (cell.Kind == TCellKind::SharedString && cell.Payload >= FSharedStrings.Count()) {
+            FArchive->Fail(sheetPart,
+                           "sheet \"" + options.SheetName + "\": cell " +
+                               ColumnLetters(cell.Column) + std::to_string(cell.Row) +
+                               " refers to shared string \"" + std::to_string(cell.Payload) +
+                               "\", but the workbook holds " +
+                               std::to_string(FSharedStrings.Count()) + " shared strings");
+        }
+    }
 }
 
 void TPackageWorkbook::MeasureSheet(std::size_t index, std::uint32_t& lastRow,

@@ -39,6 +39,11 @@ public:
     void Close();
     // Bounds for the next Open.
     void SetLimits(const TPackageLimits& limits) { FLimits = limits; }
+    const TPackageLimits& Limits() const { return FLimits; }
+    // For the next Open: 0 reads whole sheets; N > 0 makes the workbook a glance, which reads
+    // only the first N rows of a sheet and of the shared strings only the entries those rows
+    // use (a window's first look at a big workbook while it is read whole elsewhere).
+    void SetGlanceRows(std::uint32_t rows) { FGlanceRows = rows; }
 
     const std::string& FileName() const { return FFileName; }
     const std::vector<TPackageSheet>& Sheets() const { return FSheets; }
@@ -58,12 +63,18 @@ private:
     // The reading options of a sheet; raises when the index names no sheet.
     TSheetReadOptions SheetOptions(std::size_t index) const;
 
+    // A glance's shared strings: the entries its rows use, read after them.
+    void ReadGlanceStrings(std::string_view sheetPart, const TSheetReadOptions& options,
+                           const TCellStore& store) const;
+
     TPackageLimits FLimits;
+    std::uint32_t FGlanceRows = 0;
+    std::string FSharedStringsPart;
     std::unique_ptr<TPackageArchive> FArchive;
     std::string FFileName;
     std::vector<TPackageSheet> FSheets;
     bool FDate1904 = false;
-    TSharedStrings FSharedStrings;
+    mutable TSharedStrings FSharedStrings;  // a glance reads them with its sheet
     TPackageStyles FStyles;
     mutable std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>> FMeasured;
 };

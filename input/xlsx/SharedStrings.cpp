@@ -16,8 +16,8 @@ namespace {
 class TSharedStringsHandler : public TXmlHandler {
 public:
     TSharedStringsHandler(const TPackageArchive& archive, std::string_view partName,
-                          TSharedStrings& table)
-        : FArchive(archive), FPartName(partName), FTable(table) {}
+                          TSharedStrings& table, std::size_t maxCount)
+        : FArchive(archive), FPartName(partName), FTable(table), FMaxCount(maxCount) {}
 
     void StartElement(std::string_view name, const char**) override {
         if (name == "si") {
@@ -41,6 +41,9 @@ public:
             AppendPackageText(FWide, FText);
             FTable.Append(FWide);
             FInItem = false;
+            if (FTable.Count() >= FMaxCount) {
+                throw TXmlPartEnough{};
+            }
         }
     }
     void Text(std::string_view text) override {
@@ -58,6 +61,7 @@ private:
     const TPackageArchive& FArchive;
     std::string_view FPartName;
     TSharedStrings& FTable;
+    std::size_t FMaxCount;
     std::string FText;
     std::u16string FWide;
     bool FInItem = false;
@@ -77,15 +81,19 @@ void TSharedStrings::Append(std::u16string_view text) {
     FEnds.push_back(FPool.size());
 }
 
-void TSharedStrings::Read(const TPackageArchive& archive, std::string_view partName) {
+void TSharedStrings::Read(const TPackageArchive& archive, std::string_view partName,
+                          std::size_t maxCount) {
     Clear();
+    if (maxCount == 0) {
+        return;
+    }
     // The texts take at most one UTF-16 unit per byte of the part: room for that many (as the
     // zip directory claims them, up to a bound) saves copying the table at each growth. Pages
     // of the room left unused are never touched.
     constexpr std::uint64_t MaxReservedUnits = 32u << 20;
     FPool.reserve(static_cast<std::size_t>(
         std::min(archive.ClaimedSize(partName), MaxReservedUnits)));
-    TSharedStringsHandler handler(archive, partName, *this);
+    TSharedStringsHandler handler(archive, partName, *this, maxCount);
     ParseXmlPart(archive, partName, handler);
     // The room left by growing is kept: trimming it would copy the whole table once more and,
     // while copying, hold it twice.

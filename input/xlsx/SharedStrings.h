@@ -13,8 +13,9 @@ class TPackageArchive;
 // text joined and phonetic guides left out. All texts live in one pool.
 class TSharedStrings {
 public:
-    // Reads the part, replacing what the table held.
-    void Read(const TPackageArchive& archive, std::string_view partName);
+    // Reads the part, replacing what the table held; with `maxCount`, only its first entries.
+    void Read(const TPackageArchive& archive, std::string_view partName,
+              std::size_t maxCount = SIZE_MAX);
     void Clear();
 
     std::size_t Count() const { return FEnds.size(); }

@@ -177,6 +177,9 @@ private:
             }
             ++FRow;
         }
+        if (FOptions.LastRow != 0 && FRow > FOptions.LastRow) {
+            throw TXmlPartEnough{};
+        }
         FColumn = 0;
     }
 
@@ -237,6 +240,9 @@ private:
         FInValue = false;
         FInInline = false;
         FInInlineText = false;
+        if (FOptions.LastRow != 0 && FCellRow > FOptions.LastRow) {
+            return;  // a glance keeps only the first rows
+        }
         TStoredCell cell;
         cell.Row = FCellRow;
         cell.Column = static_cast<std::uint16_t>(FCellColumn);
@@ -260,7 +266,9 @@ private:
                     return;
                 }
                 const std::size_t count =
-                    FOptions.SharedStrings != nullptr ? FOptions.SharedStrings->Count() : 0;
+                    FOptions.LastRow != 0 ? SIZE_MAX
+                    : FOptions.SharedStrings != nullptr ? FOptions.SharedStrings->Count()
+                                                        : 0;
                 const auto index = ParseUnsigned(FValue);
                 if (!index || *index >= count) {
                     Fail(

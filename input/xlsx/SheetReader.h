@@ -29,6 +29,10 @@ struct TSheetReadOptions {
     bool Date1904 = false;
     const TSharedStrings* SharedStrings = nullptr;
     std::uint64_t MaxCells = 50'000'000;
+    // A glance at the sheet's first rows: the read ends at the first row past LastRow (0: the
+    // whole sheet), and shared string indexes are not checked against SharedStrings (the caller
+    // reads the table's entries the cells use afterwards).
+    std::uint32_t LastRow = 0;
 };
 
 // Streams a worksheet part into `store` (then finished) and reports its dimension element.

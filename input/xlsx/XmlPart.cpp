@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -119,19 +120,27 @@ void ParseXmlPart(const TPackageArchive& archive, std::string_view partName, TXm
                        XML_ErrorString(XML_GetErrorCode(parser.get()))));
         }
     };
-    archive.StreamPartInto(
-        partName,
-        [&](std::size_t capacity) {
-            void* room = XML_GetBuffer(parser.get(), static_cast<int>(capacity));
-            if (room == nullptr) {
-                archive.Fail(partName, "not enough memory to parse the part");
-            }
-            return static_cast<char*>(room);
-        },
-        [&](std::size_t count) {
-            check(XML_ParseBuffer(parser.get(), static_cast<int>(count), XML_FALSE));
-        });
-    check(XML_ParseBuffer(parser.get(), 0, XML_TRUE));
+    const std::atomic<bool>* cancelled = archive.Limits().Cancelled;
+    try {
+        archive.StreamPartInto(
+            partName,
+            [&](std::size_t capacity) {
+                if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) {
+                    archive.Fail(partName, "the reading was cancelled");
+                }
+                void* room = XML_GetBuffer(parser.get(), static_cast<int>(capacity));
+                if (room == nullptr) {
+                    archive.Fail(partName, "not enough memory to parse the part");
+                }
+                return static_cast<char*>(room);
+            },
+            [&](std::size_t count) {
+                check(XML_ParseBuffer(parser.get(), static_cast<int>(count), XML_FALSE));
+            });
+        check(XML_ParseBuffer(parser.get(), 0, XML_TRUE));
+    } catch (const TXmlPartEnough&) {
+        // The handler has what it needs.
+    }
 }
 
 }  // namespace tavrio

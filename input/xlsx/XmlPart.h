@@ -18,8 +18,13 @@ public:
     virtual void Text(std::string_view text) { (void)text; }
 };
 
+// Raised by a handler that has read all it needs of a part: the parse ends there, without an
+// error, and the rest of the part is not read.
+struct TXmlPartEnough {};
+
 // Streams a part of the package through the handler without holding it whole. Malformed XML and
-// document type declarations (which packages never use) fail with the part and line.
+// document type declarations (which packages never use) fail with the part and line. A read
+// cancelled through the archive's limits fails between two chunks of the part.
 void ParseXmlPart(const TPackageArchive& archive, std::string_view partName, TXmlHandler& handler);
 
 // The value of an attribute by its name without prefix ("id" finds "r:id"); nullptr if absent.

@@ -24,6 +24,7 @@
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/SetTableDlg.h"
 #include "ui/import/WizardGrid.h"
+#include "ui/import/WorkbookLoader.h"
 
 namespace tavrio {
 
@@ -55,7 +56,14 @@ TOpenExcelDlg::TOpenExcelDlg(TImportWizard& wizard)
     lblRows->setAccessibleName(tr("Rows"));
     grid->addWidget(lblSheet, 1, 0);
     grid->addWidget(cbbSheet, 1, 1);
+    btnCancelOpen = new QPushButton(tr("Cancel"), this);
+    btnCancelOpen->setObjectName(QStringLiteral("btnCancelOpen"));
+    btnCancelOpen->setAccessibleName(tr("Cancel reading the workbook"));
+    btnCancelOpen->setToolTip(tr("Stop reading the workbook"));
+    btnCancelOpen->setAutoDefault(false);
+    btnCancelOpen->setVisible(false);
     grid->addWidget(lblRows, 1, 2);
+    grid->addWidget(btnCancelOpen, 1, 3, Qt::AlignLeft);
     grid->setColumnStretch(3, 1);
 
     chkHeader = new QCheckBox(tr("Fieldname in Header"), this);
@@ -86,9 +94,32 @@ TOpenExcelDlg::TOpenExcelDlg(TImportWizard& wizard)
             Guarded([this] { btnSelectColumnClick(); }));
     connect(btnNext, &QPushButton::clicked, this, Guarded([this] { btnNextClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &TOpenExcelDlg::close);
+
+    FLoader = new TWorkbookLoader(*this);
+    FLoader->OnGlance = [this](const TOpenedWorkbook& opened, TSheetChoice choice) {
+        ShowWorkbook(opened, choice);
+    };
+    FLoader->OnWhole = [this](const TOpenedWorkbook& opened, TSheetChoice choice) {
+        ShowWorkbook(opened, choice);
+    };
+    FLoader->OnFailed = [this](const QString& message) {
+        FNextPending = false;
+        if (FWizard.Controller().IsGlance()) {
+            DropWorkbook();
+        }
+        ShowMessage(ToUtf8(message));
+    };
+    FLoader->OnBusy = [this](bool busy) { btnCancelOpen->setVisible(busy); };
+    connect(btnCancelOpen, &QPushButton::clicked, this, &TOpenExcelDlg::CancelWorkbookRead);
 }
 
-TOpenExcelDlg::~TOpenExcelDlg() = default;
+TOpenExcelDlg::~TOpenExcelDlg() {
+    delete FLoader;  // stops a workbook still being read
+}
+
+bool TOpenExcelDlg::IsReadingWorkbook() const {
+    return FLoader->IsBusy();
+}
 
 std::optional<TSessionProblem> TOpenExcelDlg::WorkbookProblem(const QString& name) {
     TExcelLoadConfig workbook;
@@ -101,43 +132,97 @@ void TOpenExcelDlg::edtFilenameChange() {
     if (name.isEmpty() || name == FOpenedFile || WorkbookProblem(name)) {
         return;
     }
-    TImportController& controller = FWizard.Controller();
     FOpenedFile = name;
+    FListed = false;
     {
         const QSignalBlocker blocker(cbbSheet);
         cbbSheet->clear();
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        controller.OpenWorkbook(ToUtf8(name));
+    FLoader->Start(name, {});
+}
+
+void TOpenExcelDlg::ShowWorkbook(const TOpenedWorkbook& opened, TSheetChoice choice) {
+    TImportController& controller = FWizard.Controller();
+    // The whole workbook after its glance keeps what the user chose meanwhile, unless the
+    // sheet's columns turned out other than the glance showed.
+    const bool keepChoices = opened.Whole && FListed && controller.IsGlance() &&
+                             FShownChoice.Index == choice.Index &&
+                             controller.SheetColumnNames() == opened.Summary.ColumnNames;
+    controller.AdoptWorkbook(opened, choice, keepChoices);
+    FShownChoice = choice;
+    if (!FListed) {
         const QSignalBlocker blocker(cbbSheet);
-        cbbSheet->addItems(ToQStringList(controller.SheetNames()));
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        ShowMessage(e.what());
-        return;
+        cbbSheet->clear();
+        cbbSheet->addItems(ToQStringList(opened.SheetNames));
+        cbbSheet->setCurrentIndex(cbbSheet->count() > 0 ? choice.Index : -1);
+        FListed = true;
     }
-    QApplication::restoreOverrideCursor();
-    if (cbbSheet->count() > 0) {
-        {
-            const QSignalBlocker blocker(cbbSheet);
-            cbbSheet->setCurrentIndex(0);
-        }
-        cbbSheetChange();
-    } else {
+    if (opened.SheetNames.empty()) {
         SheetGrid->clear();
         SheetGrid->setRowCount(0);
         SheetGrid->setColumnCount(0);
         lblRows->clear();
+        return;
+    }
+    if (!keepChoices) {
+        ShowSheetColumns();
+    }
+    FillSheetGrid();
+    if (opened.Whole && FNextPending) {
+        FNextPending = false;
+        btnNextClick();
     }
 }
 
+void TOpenExcelDlg::CancelWorkbookRead() {
+    FLoader->Cancel();
+    FNextPending = false;
+    if (FWizard.Controller().IsGlance() || !FWizard.Controller().HasWorkbook()) {
+        DropWorkbook();
+    } else {
+        const QSignalBlocker blocker(cbbSheet);
+        cbbSheet->setCurrentIndex(FShownChoice.Index);
+    }
+}
+
+void TOpenExcelDlg::DropWorkbook() {
+    FWizard.Controller().CloseWorkbook();
+    FOpenedFile.clear();
+    FListed = false;
+    {
+        const QSignalBlocker blocker(cbbSheet);
+        cbbSheet->clear();
+    }
+    FColumns->ClearColumns();
+    FWizard.Controller().SetColumns({});
+    SheetGrid->clear();
+    SheetGrid->setRowCount(0);
+    SheetGrid->setColumnCount(0);
+    lblRows->clear();
+}
+
 void TOpenExcelDlg::cbbSheetChange() {
-    if (cbbSheet->count() == 0 || cbbSheet->currentIndex() < 0) {
+    if (cbbSheet->count() == 0 || cbbSheet->currentIndex() < 0 || FOpenedFile.isEmpty()) {
+        return;
+    }
+    const TSheetChoice choice{false, cbbSheet->currentIndex()};
+    if (TWorkbookLoader::ReadsInBackground(FOpenedFile)) {
+        FLoader->Start(FOpenedFile, choice);
         return;
     }
     TImportController& controller = FWizard.Controller();
-    controller.SelectSheet(false, cbbSheet->currentIndex());
+    if (FLoader->IsBusy() || controller.IsGlance() || !controller.HasWorkbook()) {
+        FLoader->StartHere(FOpenedFile, choice);
+        return;
+    }
+    controller.SelectSheet(false, choice.Index);
+    FShownChoice = choice;
+    ShowSheetColumns();
+    FillSheetGrid();
+}
+
+void TOpenExcelDlg::ShowSheetColumns() {
+    TImportController& controller = FWizard.Controller();
     FColumns->ClearColumns();
     const std::vector<std::string>& names = controller.SheetColumnNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -146,7 +231,6 @@ void TOpenExcelDlg::cbbSheetChange() {
     }
     controller.SetColumns(FColumns->SelectedColumns());
     chkHeader->setChecked(controller.Session().Header);
-    FillSheetGrid();
 }
 
 void TOpenExcelDlg::chkHeaderClick() {
@@ -170,7 +254,7 @@ void TOpenExcelDlg::FillSheetGrid() {
         return;
     }
     const std::int32_t rows = controller.Reader()->GetRowCount();
-    lblRows->setText(tr("%1 Rows").arg(rows));
+    lblRows->setText(controller.IsGlance() ? tr("Counting rows…") : tr("%1 Rows").arg(rows));
     if (rows < 1) {
         FillWizardGrid(*SheetGrid, {}, {});
         return;
@@ -181,6 +265,10 @@ void TOpenExcelDlg::FillSheetGrid() {
 
 void TOpenExcelDlg::btnNextClick() {
     const QString name = edtFilename->FileName();
+    if (FLoader->IsBusy() && name == FOpenedFile) {
+        FNextPending = true;  // the next page follows once the workbook is read
+        return;
+    }
     if (const auto problem = WorkbookProblem(name)) {
         ShowMessage(problem->Message);
         edtFilename->Edit()->setFocus();
@@ -188,6 +276,10 @@ void TOpenExcelDlg::btnNextClick() {
     }
     if (name != FOpenedFile) {
         edtFilenameChange();
+        if (FLoader->IsBusy()) {
+            FNextPending = true;
+            return;
+        }
         if (name != FOpenedFile || cbbSheet->count() == 0) {
             return;
         }

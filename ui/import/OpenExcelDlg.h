@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/SessionChecks.h"
+#include "engine/WorkbookOpening.h"
 #include "ui/import/WizardPage.h"
 
 class QCheckBox;
@@ -15,6 +16,7 @@ namespace tavrio {
 
 class TFileNameEdit;
 class TSelectColumnsDlg;
+class TWorkbookLoader;
 
 // Wizard page 1: the workbook, its sheet, the header flag and the columns, written into the
 // wizard's session record as they are chosen; a grid shows the sheet's first rows.
@@ -28,6 +30,7 @@ public:
     TFileNameEdit* edtFilename;
     QComboBox* cbbSheet;
     QLabel* lblRows;
+    QPushButton* btnCancelOpen;  // shown while a big workbook is read
     QCheckBox* chkHeader;
     QPushButton* btnSelectColumn;
     QTableWidget* SheetGrid;
@@ -40,8 +43,16 @@ public:
     void chkHeaderClick();
     void btnSelectColumnClick();
     void btnNextClick();
+    // Whether a big workbook is being read in the background (Next waits for it).
+    bool IsReadingWorkbook() const;
 
 private:
+    // Shows a workbook the loader delivered (its glance or the whole of it).
+    void ShowWorkbook(const TOpenedWorkbook& opened, TSheetChoice choice);
+    void CancelWorkbookRead();
+    void DropWorkbook();
+    // The sheet's columns in the column chooser, all chosen, and the header guess.
+    void ShowSheetColumns();
     // "select data file" or "Can not open file <name>" for a name that is no workbook file.
     static std::optional<TSessionProblem> WorkbookProblem(const QString& name);
     void FillSheetGrid();
@@ -49,6 +60,10 @@ private:
     TSelectColumnsDlg* FColumns = nullptr;
     // The workbook the row source has open, to tell a changed name on Next.
     QString FOpenedFile;
+    bool FListed = false;  // the sheet list shows FOpenedFile's sheets
+    TSheetChoice FShownChoice;
+    bool FNextPending = false;
+    TWorkbookLoader* FLoader = nullptr;
 };
 
 }  // namespace tavrio

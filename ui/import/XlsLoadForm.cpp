@@ -31,6 +31,7 @@
 #include "ui/import/PreviewGrids.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
+#include "ui/import/WorkbookLoader.h"
 #include "ui/import/XlsLoadRun.h"
 
 namespace tavrio {
@@ -79,6 +80,7 @@ TXlsLoadForm::TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent)
     lblSchema->setVisible(FRun->Config.HasSchemas);
     cbbSchema->setVisible(FRun->Config.HasSchemas);
 
+    ConnectWorkbookLoader();
     ConnectControls();
     SetRunning(false);
     resize(870, 569);
@@ -89,6 +91,7 @@ TXlsLoadForm::~TXlsLoadForm() {
     FRun->Closing = true;
     FRun->Loader.SetLogToMemo(false);
     FRun->Loader.Stop();
+    delete FLoader;  // stops a workbook still being read
     // The mapping grid (an editor open in it commits as it closes) and its model refer to the
     // controller: they go before it does.
     delete FieldGrid;
@@ -143,125 +146,6 @@ void TXlsLoadForm::ConnectControls() {
     connect(btnHelp, &QPushButton::clicked, this, Guarded([this] { btnHelpClick(); }));
     cbbLoadRowsChange();
     cbbLoadTypeChange();
-}
-
-// ---- Source side ----
-
-QString TXlsLoadForm::OpenWorkbook() const {
-    return FController.HasWorkbook() ? ToQString(FController.Reader()->GetFileName()) : QString();
-}
-
-const std::vector<std::int32_t>& TXlsLoadForm::SelectedColumns() const {
-    return FController.Session().Columns;
-}
-
-const std::vector<TMappedField>& TXlsLoadForm::MappedFields() const {
-    return FController.Session().Fields;
-}
-
-void TXlsLoadForm::edtFilenameChange() {
-    const QString fileName = edtFilename->FileName();
-    if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            FController.OpenWorkbook(ToUtf8(fileName));
-            QStringList sheets = ToQStringList(FController.SheetNames());
-            sheets.prepend(QStringLiteral("All"));
-            FFilling = true;
-            cbbSheet->clear();
-            cbbSheet->addItems(sheets);
-            FFilling = false;
-            // Two import forms told apart in the tab bar by their workbooks.
-            emit tabCaptionChanged(windowTitle() + QStringLiteral(" - ") +
-                                   QFileInfo(fileName).fileName());
-        } catch (const std::exception& e) {
-            FFilling = false;
-            QApplication::restoreOverrideCursor();
-            QString message = ToQString(e.what());
-            if (!message.contains(fileName)) {
-                message = fileName + QStringLiteral(": ") + message;
-            }
-            ShowMessage(ToUtf8(message));
-            return;
-        }
-        QApplication::restoreOverrideCursor();
-    }
-    if (cbbSheet->count() > 1) {
-        FFilling = true;
-        cbbSheet->setCurrentIndex(1);
-        FFilling = false;
-        cbbSheetChange();
-    }
-}
-
-void TXlsLoadForm::cbbSheetChange() {
-    if (cbbSheet->count() == 0 || !FController.HasWorkbook()) {
-        return;
-    }
-    try {
-        const bool all = cbbSheet->currentText().toUpper() == QStringLiteral("ALL");
-        const TSheetSummary summary =
-            FController.SelectSheet(all, std::max(cbbSheet->currentIndex() - 1, 0));
-        lblRows->setText(QString::number(summary.RowCount) + QStringLiteral(" Rows"));
-        ResetColumnSelection();
-        FFilling = true;
-        chkHeader->setChecked(summary.LooksLikeHeader);
-        FFilling = false;
-    } catch (const std::exception& e) {
-        FFilling = false;
-        HandleException(e.what());
-        return;
-    }
-    FillPreview();
-}
-
-void TXlsLoadForm::ResetColumnSelection() {
-    FSelectColumns->ClearColumns();
-    const std::vector<std::string>& names = FController.SheetColumnNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        FSelectColumns->AddColumn(ToQString(ColumnCaption(static_cast<std::int32_t>(i + 1))),
-                                  ToQString(names[i]));
-    }
-    FController.SetColumns(FSelectColumns->SelectedColumns());
-    FFieldModel->Reload();
-}
-
-void TXlsLoadForm::FillPreview() {
-    if (!FController.HasWorkbook() || FController.Reader()->GetSheetCount() < 1) {
-        return;
-    }
-    try {
-        const std::int32_t rowCount = FController.Reader()->GetRowCount();
-        edtLoadRows->setMaximum(rowCount);
-        edtSkipRows->setMaximum(rowCount);
-        FController.SetColumns(FController.Session().Columns);
-        FFieldModel->Reload();
-        QStringList fields;
-        for (const TMappedField& field : FController.Session().Fields) {
-            fields.append(ToQString(field.Field));
-        }
-        FPreviewGrids->Fill(FController.Preview(), chkHeader->isChecked(), fields);
-    } catch (const std::exception& e) {
-        HandleException(e.what());
-    }
-}
-
-void TXlsLoadForm::btnSelectColumnClick() {
-    if (FSelectColumns->Execute()) {
-        FController.SetColumns(FSelectColumns->SelectedColumns());
-        AutoMapFields();
-        FillPreview();
-    } else {
-        FSelectColumns->SetSelectedColumns(FController.Session().Columns);
-    }
-}
-
-void TXlsLoadForm::SheetGridSelectCell(int column) {
-    if (column >= 0 && column < FFieldModel->rowCount()) {
-        FieldGrid->clearSelection();
-        FieldGrid->selectRow(column);
-        FieldGrid->scrollTo(FFieldModel->index(column, 0), QAbstractItemView::PositionAtTop);
-    }
 }
 
 void TXlsLoadForm::mniFontClick() {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class TPreviewGrids;
 class TSaveSqlDlg;
 class TSelectColumnsDlg;
 class TTableCreator;
+class TWorkbookLoader;
 struct TXlsLoadRun;
 
 // The import form: pick a workbook and a sheet, choose the columns, map them to the fields of a
@@ -64,6 +66,8 @@ public:
     bool IsRunning() const { return FRunning; }
     // The workbook the row source holds open (empty when none).
     QString OpenWorkbook() const;
+    // Whether a big workbook is being read in the background (Cancel shown, Import waits).
+    bool IsReadingWorkbook() const;
     TSelectColumnsDlg* ColumnChooser() const { return FSelectColumns; }
     TSaveSqlDlg* ScriptDialog() const { return FSaveSql; }
     TCreateTableDlg* CreateTableDialog() const { return FCreateTable; }
@@ -73,7 +77,13 @@ public:
 private:
     void ConnectControls();
     // Source side.
+    void ConnectWorkbookLoader();
     void edtFilenameChange();
+    // Shows a workbook the loader delivered (its glance or the whole of it).
+    void ShowWorkbook(const TOpenedWorkbook& opened, TSheetChoice choice);
+    void CancelWorkbookRead();
+    // No workbook: the sheet list, the columns and the grids empty.
+    void DropWorkbook();
     void cbbSheetChange();
     void btnSelectColumnClick();
     void FillPreview();
@@ -111,6 +121,14 @@ private:
     bool FClosing = false;
     bool FRunning = false;
     bool FFilling = false;
+    // The workbook whose sheets the sheet list shows; FRelist: list them anew when it arrives.
+    QString FListedFile;
+    bool FRelist = false;
+    TSheetChoice FShownChoice;
+    bool FApplyingSession = false;
+    // Import or Save to Sql pressed while the workbook was read: run once it is.
+    std::optional<TImportTarget> FPendingRun;
+    TWorkbookLoader* FLoader = nullptr;
     TImportOutcome FOutcome = TImportOutcome::NotRun;
     std::int64_t FLongestGap = 0;
 

@@ -32,6 +32,7 @@
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/XlsLoadForm.h"
+#include "ui/import/WorkbookLoader.h"
 #include "ui/import/XlsLoadRun.h"
 
 namespace tavrio {
@@ -123,6 +124,14 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
         return;
     }
     FOutcome = TImportOutcome::NotRun;
+    if (FLoader->IsBusy()) {
+        // The run reads the whole workbook: it starts once the reading has ended.
+        if (!FPendingRun) {
+            Log(tr("The import starts once %1 is read.").arg(edtFilename->FileName()));
+        }
+        FPendingRun = target;
+        return;
+    }
     if (!ValidateSettings()) {
         return;
     }
@@ -243,6 +252,13 @@ void TXlsLoadForm::LoadSession(const QString& fileName) {
 }
 
 void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& fileName) {
+    // The session's sheet, columns and fields are laid over the workbook it names: it is read
+    // here, whatever its size.
+    FApplyingSession = true;
+    struct TApplied {
+        bool& Flag;
+        ~TApplied() { Flag = false; }
+    } applied{FApplyingSession};
     // A relative workbook path is taken from the session file's folder.
     QString dataFile = ToQString(session.DataFile);
     if (!dataFile.isEmpty() && QFileInfo(dataFile).isRelative()) {

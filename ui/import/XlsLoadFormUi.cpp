@@ -106,6 +106,10 @@ QWidget* TXlsLoadFormUi::BuildSourceSection(QWidget* form) {
     lblRows->setAccessibleName(tr("Rows"));
     lblRows->setMinimumWidth(
         lblRows->fontMetrics().horizontalAdvance(QStringLiteral("0000000 Rows")));
+    btnCancelOpen = Button(tr("Cancel"), "btnCancelOpen", box);
+    btnCancelOpen->setAccessibleName(tr("Cancel reading the workbook"));
+    btnCancelOpen->setToolTip(tr("Stop reading the workbook"));
+    btnCancelOpen->setVisible(false);
     chkHeader = new QCheckBox(tr("Fieldname in Header"), box);
     chkHeader->setObjectName(QStringLiteral("chkHeader"));
     chkHeader->setAccessibleName(chkHeader->text());
@@ -119,6 +123,7 @@ QWidget* TXlsLoadFormUi::BuildSourceSection(QWidget* form) {
     sheetRow->addWidget(BuddyLabel(tr("Sheet"), "lblSheet", cbbSheet, box));
     sheetRow->addWidget(cbbSheet, 1);
     sheetRow->addWidget(lblRows);
+    sheetRow->addWidget(btnCancelOpen);
     auto* optionRow = new QHBoxLayout;
     optionRow->addWidget(chkHeader);
     optionRow->addStretch(1);

@@ -28,6 +28,7 @@ struct TXlsLoadFormUi {
     QLabel* lblRows = nullptr;
     QCheckBox* chkHeader = nullptr;
     QPushButton* btnSelectColumn = nullptr;
+    QPushButton* btnCancelOpen = nullptr;  // shown while a big workbook is read
     QTableWidget* SheetGrid = nullptr;
     QLabel* lblSchema = nullptr;
     QComboBox* cbbSchema = nullptr;
