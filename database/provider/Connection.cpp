@@ -162,8 +162,8 @@ TOpenTarget ChooseOpenTarget(const std::string& path, bool walFormat) {
         if (!logHoldsChanges) {
             uri += "&immutable=1";
         } else if (!fs::exists(path + "-shm", error)) {
-            throw TException("The database file " + Quoted(path) +
-                             " is read-only and its log " + Quoted(log) +
+            throw TException("The database file " + Quoted(path) + " is read-only and its log " +
+                             Quoted(log) +
                              " holds changes that cannot be read without the right to write in "
                              "its folder. Open it once where it can be written.");
         }
