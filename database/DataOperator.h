@@ -43,6 +43,12 @@ public:
     // Closes the connection when open; whether it is closed now.
     bool Logoff();
     bool IsConnected() const;
+    // Whether the open database is read-only (the file or its folder cannot be written).
+    bool IsReadOnly() const { return FConnection.IsReadOnly(); }
+    // The one check of everything that writes (an import into the database, a table made, a
+    // grid edit), before it starts: raises TException "The database "<file>" is read-only."
+    // when it is.
+    void RequireWritable() const { FConnection.RequireWritable(); }
     // Asked before a run into the database; always true.
     bool CanImport() const { return true; }
 

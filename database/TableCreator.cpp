@@ -20,7 +20,14 @@ std::string WithoutBlanks(std::string_view text) {
 
 }  // namespace
 
+void TTableCreator::RequireWritable() const {
+    if (FOperator != nullptr) {
+        FOperator->RequireWritable();
+    }
+}
+
 void TTableCreator::CreateTable() {
+    RequireWritable();
     BuildSql();
     RunSql();
 }

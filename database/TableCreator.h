@@ -26,8 +26,11 @@ public:
     void SetOperator(TDataOperator* dataOperator) { FOperator = dataOperator; }
     void SetTableInfo(const TTableInfo* tableInfo) { FTableInfo = tableInfo; }
     // BuildSql, then RunSql. Database errors raise unchanged; statements after the first one
-    // that fails are not run (a table made before a failing index stays).
+    // that fails are not run (a table made before a failing index stays). A read-only database
+    // is refused first (RequireWritable).
     void CreateTable();
+    // Raises the operator's refusal when its database is read-only; nothing without an operator.
+    void RequireWritable() const;
     // The create statement, CR LF, then each index statement followed by CR LF.
     std::string GetSqlText() const;
 

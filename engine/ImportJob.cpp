@@ -46,6 +46,9 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
     FLoader.SetMemo(FLogView);
     FLoader.SetLogFile(settings.LogFile);
     CheckUpdateKey(session.Table, fields, session.LoadType, session.UpdateKey);
+    if (toDatabase) {
+        FConfig.Operator().RequireWritable();
+    }
     if (FLogView != nullptr) {
         FLogView->Clear();
     }

@@ -46,8 +46,9 @@ public:
     //
     // The log reads "Start Load", the row messages, "End Load" for the database; "Save to
     // <file>", the row messages and "<file> saved, <n> bytes" for a script. An update key that
-    // is not a mapped field is refused before anything is made (TException); errors raised by
-    // the run travel on after the job's objects are released, and skip the end line.
+    // is not a mapped field, and a database target that is read-only, are refused before the log
+    // is cleared or a row read (TException); errors raised by the run travel on after the job's
+    // objects are released, and skip the end line.
     bool PerformImport(const TImportSettings& settings, TExcelReader& reader);
 
 private:

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "database/provider/Command.h"
 #include "database/provider/ConnectionString.h"
 #include "database/provider/Engine.h"
 #include "database/provider/Recordset.h"
+#include "database/provider/WriteAccess.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
 
@@ -32,8 +34,8 @@ std::uint32_t BigEndian(const unsigned char* bytes, int count) {
 }
 
 // Checks that the file is a database of this engine before the engine touches it, so a file of
-// any other kind is refused unchanged.
-void CheckDatabaseFile(const std::string& path) {
+// any other kind is refused unchanged. Returns whether its header says it is in WAL mode.
+bool CheckDatabaseFile(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -92,11 +94,13 @@ void CheckDatabaseFile(const std::string& path) {
         throw TException("The database file " + Quoted(path) +
                          " is damaged: its header is invalid.");
     }
+    // The file format's read and write versions (bytes 18 and 19): 2 in WAL mode.
+    const bool wal = header[18] == 2 || header[19] == 2;
     // With a write-ahead log beside it, a program stopped in the middle of a checkpoint may have
     // left a header that is ahead of the file; the engine completes it from the log.
-    struct stat wal {};
-    if (::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) {
-        return;
+    struct stat log {};
+    if (::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
+        return wal;
     }
     if (size % pageSize != 0) {
         throw TException("The database file " + Quoted(path) + " is truncated or damaged.");
@@ -108,6 +112,63 @@ void CheckDatabaseFile(const std::string& path) {
         static_cast<std::uint64_t>(pages) * pageSize > size) {
         throw TException("The database file " + Quoted(path) + " is truncated.");
     }
+    return wal;
+}
+
+// A file name as an engine URI: every byte but unreserved ones and "/" percent-encoded.
+std::string FileUri(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+            c == '/') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0x0F];
+        }
+    }
+    return uri;
+}
+
+// How the engine opens a database file.
+struct TOpenTarget {
+    std::string Name;  // a file name, or a URI with SQLITE_OPEN_URI
+    int Flags = 0;
+    bool ReadOnly = false;
+};
+
+// Read-write when this user can write the file and make the journal's files in its folder, else
+// read-only. A rollback-journal database reads without writing anything. A WAL database reads
+// through its log and the log's index file, which the engine makes beside it when they are
+// missing: where it cannot, the file opens immutable (no locks, no log), which shows every
+// committed row when the log is empty or absent, and is refused when the log holds changes that
+// cannot be read without its index.
+TOpenTarget ChooseOpenTarget(const std::string& path, bool walFormat) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    const bool folderWritable = CanWrite(folder.empty() ? std::string(".") : folder.string());
+    if (folderWritable && CanWrite(path)) {
+        return {path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, false};
+    }
+    std::string uri = FileUri(path) + "?mode=ro";
+    if (walFormat && !folderWritable) {
+        const std::string log = path + "-wal";
+        std::error_code error;
+        const bool logHoldsChanges = fs::exists(log, error) && fs::file_size(log, error) > 0;
+        if (!logHoldsChanges) {
+            uri += "&immutable=1";
+        } else if (!fs::exists(path + "-shm", error)) {
+            throw TException("The database file " + Quoted(path) + " is read-only and its log " +
+                             Quoted(log) +
+                             " holds changes that cannot be read without the right to write in "
+                             "its folder. Open it once where it can be written.");
+        }
+    }
+    return {uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, true};
 }
 
 bool SameUser(std::string_view a, std::string_view b) {
@@ -197,10 +258,10 @@ void TConnection::Open() {
     Close();
     const TConnectionSettings settings = ParseConnectionString(FConnectionString);
     const std::string& path = settings.DataSource;
-    CheckDatabaseFile(path);
+    const bool walFormat = CheckDatabaseFile(path);
+    const TOpenTarget target = ChooseOpenTarget(path, walFormat);
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(target.Name.c_str(), &db, target.Flags, nullptr);
     struct TCloser {
         sqlite3*& Db;
         ~TCloser() {
@@ -225,7 +286,9 @@ void TConnection::Open() {
                          message + ").");
     }
     CheckAccount(db, settings);
-    const bool writable = !sqlite3_db_readonly(db, "main");
+    // The engine also opens read-only what the file system refuses to write (a read-only mount).
+    const bool readOnly = target.ReadOnly || sqlite3_db_readonly(db, "main") == 1;
+    const bool writable = !readOnly;
     if (writable) {
         if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error) != SQLITE_OK) {
             std::string message = error ? error : "unknown error";
@@ -248,11 +311,22 @@ void TConnection::Open() {
     InstallProgressHandler(*FImpl);
     RegisterAccessFunctions(FImpl->Db, *this);
     ++FImpl->Generation;
+    FImpl->ReadOnly = readOnly;
     FImpl->Batch = false;
     FImpl->Held = false;
     FImpl->Tables.clear();
     FImpl->SchemaVersion = -1;
     FFileName = path;
+}
+
+bool TConnection::IsReadOnly() const {
+    return FImpl->Db != nullptr && FImpl->ReadOnly;
+}
+
+void TConnection::RequireWritable() const {
+    if (IsReadOnly()) {
+        throw TException("The database " + Quoted(FFileName) + " is read-only.");
+    }
 }
 
 void TConnection::Close() {
@@ -292,6 +366,7 @@ void TConnection::BeginBatch() {
     if (FImpl->Batch) {
         return;
     }
+    RequireWritable();
     FImpl->Exec("BEGIN IMMEDIATE");
     FImpl->Batch = true;
     ++FImpl->BatchNumber;

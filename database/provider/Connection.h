@@ -19,6 +19,14 @@ class TRecordset;
 // and changes nothing. The journal runs in WAL mode with synchronous NORMAL and a busy timeout,
 // so readers in other processes never make a write fail.
 //
+// Read-only databases: when this user cannot write the file, or cannot make the engine's journal
+// files in its folder (CanWrite, WriteAccess.h), the database opens read-only: selects and schema
+// rowsets work, nothing is written at open (no journal mode change, no log copier), and every
+// write raises "The database "<file>" is read-only.". A database in WAL mode whose folder cannot
+// be written is opened as unchanging (the engine's immutable mode, no locks and no log), which is
+// true as long as nobody else can write there either; when a log of such a database still holds
+// changes and its index file is missing, the open fails instead of showing rows without them.
+//
 // Values bound for columns are converted with the regional settings given here (those of the
 // process locale when the connection was made, until SetRegionalSettings is called; the C and POSIX
 // locales give EnUS()).
@@ -62,6 +70,11 @@ public:
     bool IsOpen() const;
     // The database file of the open connection (empty when closed).
     const std::string& FileName() const { return FFileName; }
+    // Whether the open database is read-only (see above); false when closed.
+    bool IsReadOnly() const;
+    // What anything that writes calls before it starts: raises TException "The database
+    // "<file>" is read-only." when the open database is read-only, else does nothing.
+    void RequireWritable() const;
 
     // The TABLES schema rowset: fields TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE
     // ("TABLE" for the user's tables, "VIEW", "SYSTEM TABLE" for the engine's own), DESCRIPTION.

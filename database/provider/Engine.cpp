@@ -181,6 +181,7 @@ void TConnection::TImpl::CloseDb() {
         sqlite3_close_v2(Db);
         Db = nullptr;
     }
+    ReadOnly = false;
     Batch = false;
     Held = false;
     ChecksIgnored = false;  // a database opens with its checks on
@@ -642,6 +643,7 @@ void TBoundStatement::RaiseStepError(int rc) {
             }
             throw TDatabaseFault(FaultMessage(FDb, extended, engineText));
         case SQLITE_READONLY:
+            FConnection.RequireWritable();
             throw TException("The database \"" + fileName + "\" cannot be written: " + engineText +
                              ".");
         case SQLITE_FULL:

@@ -49,6 +49,7 @@ struct TConnection::TImpl {
     sqlite3* Db = nullptr;
     // Counts the opens, so statements prepared on an earlier open are prepared again.
     std::uint64_t Generation = 0;
+    bool ReadOnly = false;  // opened read-only (see TConnection::Open)
     bool Batch = false;
     bool Held = false;                // the batch is held (see TConnection::HoldBatch)
     std::uint64_t BatchNumber = 0;    // of the open batch, or of the last one

@@ -253,5 +253,39 @@ TEST(DataOperatorTest, TableCreatorRunsItsStatementsInOrder) {
     EXPECT_TRUE(data.GetFieldTypes("", "Two Keys").Empty());
 }
 
+TEST(DataOperatorTest, AReadOnlyDatabaseAnswersQuestionsAndRefusesWrites) {
+    TTempDir dir;
+    TDataOperator data;
+    const std::string file = dir.File("shop.mdb");
+    CreateAndLogon(data, file);
+    data.ExecuteSql("create table [People] ([ID] Long, [Name] Text(50))");
+    data.ExecuteSql("insert into [People] ([ID], [Name]) values (1, 'Ann')");
+    EXPECT_FALSE(data.IsReadOnly());
+    LogonReadOnly(data, file);
+
+    EXPECT_EQ(data.GetTableList(""), std::vector<std::string>{"People"});
+    EXPECT_EQ(data.GetFieldTypes("", "People").Line(1), "Name=130");
+    EXPECT_EQ(SelectRows(data.Connection(), "select [Name] from [People]"),
+              (std::vector<std::vector<std::string>>{{"Ann"}}));
+    const std::string refused = ReadOnlyMessage(file);
+    EXPECT_EQ(ErrorOf([&] { data.RequireWritable(); }), refused);
+    EXPECT_EQ(ErrorOf([&] { data.ExecuteSql("delete from [People]"); }), refused);
+    TTableInfo info;
+    info.TableName = "Other";
+    info.AddColumn("ID", "Number");
+    TAccessTableCreator creator;
+    creator.SetOperator(&data);
+    creator.SetTableInfo(&info);
+    EXPECT_EQ(ErrorOf([&] { creator.CreateTable(); }), refused);
+    EXPECT_TRUE(creator.CreateSql().empty()) << "refused before its statement is built";
+
+    // Logged on again by a user who may write it: writable.
+    data.Logoff();
+    EXPECT_FALSE(data.IsReadOnly());
+    ASSERT_TRUE(data.LogonWithParams(Params(file, "", "")));
+    EXPECT_NO_THROW(data.RequireWritable());
+    EXPECT_EQ(data.ExecuteSql("delete from [People]"), 1);
+}
+
 }  // namespace
 }  // namespace tavrio

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "database/DataOperator.h"
@@ -174,6 +176,37 @@ TEST_F(ImportJobTest, UpdateWithoutItsKeyAmongTheFieldsIsRefusedBeforeTheTargetO
     script.ScriptFile = dir.File("out.sql");
     EXPECT_THROW(Run(script, {Sheet({{"Name"}, {"X"}})}), TException);
     EXPECT_FALSE(std::filesystem::exists(script.ScriptFile));
+}
+
+TEST_F(ImportJobTest, AReadOnlyDatabaseIsRefusedBeforeTheRunButAScriptIsWritten) {
+    Exec("create table [People] ([ID] Long, [Name] Text(50))");
+    Exec("insert into [People] ([ID], [Name]) values (1, 'Ann')");
+    LogonReadOnly(data, dir.File("shop.mdb"));
+    const std::vector<TFakeSheet> sheet{Sheet({{"ID", "Name"}, {"2", "Bob"}})};
+    const std::string log = dir.File("run.log");
+    for (const TLoadType loadType : {TLoadType::Append, TLoadType::Replace}) {
+        TImportSettings settings = Mapping("People", {{"ID", "3"}, {"Name", "130"}}, loadType);
+        settings.LogFile = log;
+        try {
+            Run(settings, sheet);
+            FAIL() << "a read-only database was not refused";
+        } catch (const TException& e) {
+            EXPECT_EQ(std::string(e.what()), ReadOnlyMessage(dir.File("shop.mdb")));
+        }
+        EXPECT_TRUE(Log().empty());
+        EXPECT_FALSE(std::filesystem::exists(log)) << "the log is not begun";
+        EXPECT_EQ(monitor.Resets, 0) << "no row is read";
+    }
+    EXPECT_EQ(Select("select [ID], [Name] from [People]"), (TRows{{"1", "Ann"}}));
+
+    TImportSettings script = Mapping("People", {{"ID", "3"}, {"Name", "130"}});
+    script.Target = TImportTarget::Script;
+    script.ScriptFile = dir.File("out.sql");
+    ASSERT_TRUE(Run(script, sheet));
+    std::ifstream in(script.ScriptFile, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("'Bob'"), std::string::npos) << text;
+    EXPECT_EQ(Log().front(), "Save to " + script.ScriptFile);
 }
 
 TEST_F(ImportJobTest, NullsEmptyCellsAndTrimmedValues) {

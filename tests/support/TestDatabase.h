@@ -13,6 +13,7 @@
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
 #include "support/CapturedMessages.h"
+#include "support/ReadOnlyAccess.h"
 
 namespace tavrio::testing {
 
@@ -47,6 +48,16 @@ inline void CreateAndLogon(TDataOperator& data, const std::string& file,
     params.SetValue("username", user);
     params.SetValue("password", password);
     ASSERT_TRUE(data.LogonWithParams(params));
+}
+
+// Logs a data operator on to an existing database file as a user who cannot write it.
+inline void LogonReadOnly(TDataOperator& data, const std::string& file) {
+    data.Logoff();
+    const TDeniedWrites denied({file});
+    TNameValueList params;
+    params.SetValue("database", file);
+    ASSERT_TRUE(data.LogonWithParams(params));
+    ASSERT_TRUE(data.IsReadOnly());
 }
 
 // Every row of a select as texts (null as "<null>").

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,10 @@
 #include <thread>
 
 #include "support/BiffBuilder.h"
+#include "support/CapturedMessages.h"
+#include "support/ReadOnlyAccess.h"
 #include "support/TestDatabase.h"
+#include "tools/cli/Commands.h"
 
 extern char** environ;
 
@@ -232,6 +236,81 @@ TEST_F(CliRunTest, ScriptsNeedNoDatabase) {
 }
 
 // Files that are not sessions are named in the message, whatever they hold.
+// A read-only database: `query` prints a select's rows and refuses a write with status 1, `run`
+// refuses an import into it before its log begins (status 2) and still writes a SQL script.
+class CliReadOnlyTest : public CliRunTest {
+protected:
+    void SetUp() override {
+        fs::create_directory(dir.Path() / "ro");
+        db = dir.File("ro/shop.mdb");
+        ASSERT_EQ(Cli({"create", "--database", db}).Status, 0);
+        Sql("create table [People] ([ID] Long, [Name] Text(20))");
+        Sql("insert into [People] ([ID], [Name]) values (1, 'Ann')");
+        WriteFile(dir.Path() / "book.xls", Workbook(PeopleBook()));
+        session = Session("people.xlf",
+                          "DataFile=book.xls\r\nSheet=More\r\nHeader=-1\r\nTable=People\r\n"
+                          "Columns=1|2\r\nFields=ID*3**NULL|Name*130**NULL\r\nLoadType=0\r\n");
+    }
+
+    // The commands in this process, standard output and error captured; the message services
+    // they install are put back afterwards.
+    static TResult CliHere(const std::vector<std::string>& args) {
+        const TCapturedMessages keepServices;
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int status = args[0] == "query" ? cli::QueryCommand(rest) : cli::RunCommand(rest);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        TResult result{status, ::testing::internal::GetCapturedStdout(), ""};
+        result.Err = ::testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    template <class TCli>
+    void CheckReadOnly(TCli&& cli) {
+        TResult r = cli({"query", "--database", db, "select [Name] from [People]"});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Out, "Name\nAnn\n");
+        const std::string refused = "The database \"" + db + "\" is read-only.";
+        r = cli({"query", "--database", db, "insert into [People] ([ID]) values (2)"});
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_EQ(r.Err, "tavrio-cli: " + refused + "\n");
+
+        const std::string log = dir.File("run.log");
+        r = cli({"run", "--database", db, "--session", session, "--log", log});
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_NE(r.Err.find(refused), std::string::npos) << r.Err;
+        const std::string logText = ReadFile(log);
+        EXPECT_NE(logText.find(refused), std::string::npos) << logText;
+        EXPECT_EQ(logText.find("Start Load"), std::string::npos) << logText;
+
+        const std::string script = dir.File("out.sql");
+        r = cli({"run", "--database", db, "--session", session, "--sql", script});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_NE(ReadFile(script).find("Values (5,'Ed')"), std::string::npos);
+        EXPECT_EQ(Select("select [ID], [Name] from [People]"), (TRows{{"1", "Ann"}}));
+    }
+
+    std::string session;
+};
+
+TEST_F(CliReadOnlyTest, AFileTheUserCannotWrite) {
+    const TDeniedWrites denied({db});
+    CheckReadOnly(CliHere);
+}
+
+TEST_F(CliReadOnlyTest, AFileAndFolderWithoutWritePermission) {
+    if (!FileModesApply()) {
+        GTEST_SKIP() << "file modes do not bind root; AFileTheUserCannotWrite covers it";
+    }
+    const std::string folder = dir.File("ro");
+    ASSERT_EQ(::chmod(db.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    CheckReadOnly([this](const std::vector<std::string>& args) { return Cli(args); });
+    ::chmod(folder.c_str(), 0700);
+}
+
 TEST_F(CliRunTest, ASessionFileThatIsNoSessionIsNamed) {
     for (const std::string& bytes : {std::string(), std::string("\x00\x01\xff\xfePK\x03", 8)}) {
         const std::string session = dir.File("broken.xlf");

@@ -40,9 +40,12 @@ const char kQueryHelp[] =
     "is cut into statements at \";\" and each is run in turn, printing \"N Affected\"; the first\n"
     "statement that fails ends the run (the ones before it stay done). SQL \"-\" reads the text\n"
     "from standard input. The password comes from TAVRIO_PASSWORD or, when the database asks\n"
-    "for one and a terminal is attached, from a prompt.\n"
+    "for one and a terminal is attached, from a prompt. A database this user cannot write (the\n"
+    "file or its folder) opens read-only: selects work, and a statement that writes fails with\n"
+    "\"The database FILE is read-only.\"\n"
     "\n"
-    "Exit status: 0 done, 1 a statement failed, 2 the database could not be opened.\n";
+    "Exit status: 0 done, 1 a statement failed (also a write to a read-only database), 2 the\n"
+    "database could not be opened.\n";
 
 bool WantsHelp(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {

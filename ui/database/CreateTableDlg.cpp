@@ -178,6 +178,15 @@ void TCreateTableDlg::FillGrid() {
 
 bool TCreateTableDlg::Execute() {
     FCreated = false;
+    // A read-only database is said at once, before the user describes a table it cannot hold.
+    if (FCreator != nullptr) {
+        try {
+            FCreator->RequireWritable();
+        } catch (const std::exception& e) {
+            ShowMessage(e.what());
+            return false;
+        }
+    }
     ExecModal(*this);
     return FCreated;
 }

@@ -38,7 +38,8 @@ public:
     // One row per proposed column: its name, the creator's default type, no Not Null, index
     // "No", no primary key.
     void FillGrid();
-    // Shows the dialog modally; whether a table was made.
+    // Shows the dialog modally; whether a table was made. On a read-only database it says so in
+    // a message box instead and returns false without showing.
     bool Execute();
     bool Created() const { return FCreated; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "database/provider/Connection.h"
 #include "platform/Exception.h"
 #include "ui/common/QtText.h"
 
@@ -23,6 +24,7 @@ void TResultSetModel::Open(TConnection& connection, const std::string& sql) {
     FPending.clear();
     FPendingRow = -1;
     FInserting = false;
+    FConnection = &connection;
     try {
         FCounting = true;  // no fetchMore while the first page is read
         FSet.Open(connection, sql);
@@ -43,6 +45,7 @@ void TResultSetModel::Open(TConnection& connection, const std::string& sql) {
 void TResultSetModel::Close() {
     beginResetModel();
     FSet.Close();
+    FConnection = nullptr;
     FRows = 0;
     FPending.clear();
     FPendingRow = -1;
@@ -145,6 +148,9 @@ bool TResultSetModel::setData(const QModelIndex& index, const QVariant& value, i
     if (FPendingRow < 0 && data(index, Qt::EditRole).toString() == value.toString()) {
         return false;  // nothing changed
     }
+    if (!Writable()) {
+        return false;
+    }
     FPendingRow = index.row();
     FPending[index.column()] = value.toString();
     emit dataChanged(index, index);
@@ -154,7 +160,7 @@ bool TResultSetModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 int TResultSetModel::BeginInsert() {
-    if (!FSet.CanEdit() || FInserting || (FPendingRow >= 0 && !Post())) {
+    if (!FSet.CanEdit() || FInserting || !Writable() || (FPendingRow >= 0 && !Post())) {
         return -1;
     }
     fetchMore(QModelIndex());  // the new row goes after all the selected ones
@@ -231,7 +237,7 @@ bool TResultSetModel::DeleteRow(int row) {
         Cancel();
         return true;
     }
-    if (row < 0 || row >= Selected()) {
+    if (row < 0 || row >= Selected() || !Writable()) {
         return false;
     }
     Cancel();
@@ -251,6 +257,18 @@ bool TResultSetModel::DeleteRow(int row) {
     endRemoveRows();
     emit stateChanged();
     return true;
+}
+
+bool TResultSetModel::Writable() {
+    try {
+        if (FConnection != nullptr) {
+            FConnection->RequireWritable();
+        }
+        return true;
+    } catch (const TException& e) {
+        Fail(ToQString(std::string_view(e.what())));
+        return false;
+    }
 }
 
 void TResultSetModel::Fail(const QString& message) {

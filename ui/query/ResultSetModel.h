@@ -22,7 +22,9 @@ class TConnection;
 // pending values until Post writes them in one statement (through the provider, with its type
 // conversion); Cancel drops them. BeginInsert adds an empty row that Post inserts. A failed Post
 // or Delete leaves the database row unchanged, drops the pending values and reports the
-// provider's message through errorRaised.
+// provider's message through errorRaised. On a read-only database an edit, an insert or a
+// delete is refused before it starts (the connection's RequireWritable message through
+// errorRaised): no pending value is kept and the grid stays as it was.
 class TResultSetModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -72,8 +74,11 @@ signals:
 private:
     int Selected() const;
     void Fail(const QString& message);
+    // Whether the result's database can be written; when not, says so (errorRaised).
+    bool Writable();
 
     TRecordset FSet;
+    TConnection* FConnection = nullptr;  // of the open result
     int FRows = 0;
     bool FCounting = false;  // in Open or fetchMore, which let the user interface run
     int FPendingRow = -1;

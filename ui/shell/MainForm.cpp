@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -69,7 +70,8 @@ TMainForm::TMainForm(TDataOperator& dataOperator, bool runLogon, QWidget* parent
       FMdi(new QMdiArea(this)),
       FTabs(new QTabBar(this)),
       FWindows(std::make_unique<TWindowTabs>(*FMdi, *FTabs)),
-      FAbout(new TAboutBoxDialog(this)) {
+      FAbout(new TAboutBoxDialog(this)),
+      FReadOnlyNote(new QLabel(tr("Read-only"), this)) {
     setObjectName(QStringLiteral("MainForm"));
     setAccessibleName(QString::fromLatin1(kApplicationTitle));
     SetChildWindowHost(this);
@@ -99,6 +101,12 @@ TMainForm::TMainForm(TDataOperator& dataOperator, bool runLogon, QWidget* parent
     setupActions();
     setupMenus();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setAccessibleName(tr("Status"));
+    // Beside the commands' hints, which the status bar shows on its left.
+    FReadOnlyNote->setObjectName(QStringLiteral("lblReadOnly"));
+    FReadOnlyNote->setAccessibleName(tr("Read-only database"));
+    statusBar()->addPermanentWidget(FReadOnlyNote);
+    FReadOnlyNote->hide();
 
     resize(870, 640);
     if (const QScreen* screen = QApplication::primaryScreen()) {
@@ -301,6 +309,12 @@ void TMainForm::UpdateWindowMenu() {
 
 void TMainForm::SetLoggedOnActions() {
     FActions.Logon->setEnabled(false);
+    FReadOnlyNote->setVisible(FData.IsReadOnly());
+    FReadOnlyNote->setToolTip(FData.IsReadOnly()
+                                  ? tr("The database %1 is open read-only: its rows can be read, "
+                                       "but nothing can be written to it.")
+                                        .arg(ToQString(FData.Connection().FileName()))
+                                  : QString());
     for (QAction* action : {FActions.Logoff, FActions.Import, FActions.Query, FActions.OpenXlsLoad,
                             FActions.OpenSql, FActions.Wizard}) {
         action->setEnabled(true);
@@ -309,6 +323,7 @@ void TMainForm::SetLoggedOnActions() {
 
 void TMainForm::SetLoggedOffActions() {
     FActions.Logon->setEnabled(true);
+    FReadOnlyNote->hide();
     for (QAction* action : {FActions.Logoff, FActions.Import, FActions.Query, FActions.OpenXlsLoad,
                             FActions.OpenSql, FActions.Wizard}) {
         action->setEnabled(false);

@@ -10,6 +10,7 @@
 #include "ui/common/ChildWindow.h"
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -62,6 +63,7 @@ public:
     };
     const TActions& Actions() const { return FActions; }
 
+    // The logged-on state: the commands, and the status bar's note of a read-only database.
     void SetLoggedOnActions();
     void SetLoggedOffActions();
 
@@ -84,6 +86,9 @@ public:
     TChildWindow* ActiveChild() const;
     QTabBar* TabBar() const { return FTabs; }
     QMdiArea* MdiArea() const { return FMdi; }
+    // "Read-only" at the right of the status bar (lblReadOnly), shown while logged on to a
+    // database this user cannot write.
+    QLabel* ReadOnlyNote() const { return FReadOnlyNote; }
     TDataOperator& Data() const { return FData; }
     TConfig& Dialect() const { return *FConfig; }
     bool StartDialogShown() const { return FStartShown; }
@@ -114,6 +119,7 @@ private:
     std::unique_ptr<TWindowTabs> FWindows;
     QToolBar* FToolBar = nullptr;
     TAboutBoxDialog* FAbout;
+    QLabel* FReadOnlyNote;
     TActions FActions;
     QMenu* FFileMenu = nullptr;
     QMenu* FWindowMenu = nullptr;

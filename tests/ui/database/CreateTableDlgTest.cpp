@@ -210,6 +210,29 @@ private slots:
         QCOMPARE(modal.Shown.count(QStringLiteral("SqlMessageForm")), 2);
     }
 
+    // The dialog is not shown for a database that cannot hold the table: a message says why.
+    void aReadOnlyDatabaseIsRefusedBeforeTheDialogShows() {
+        TDataOperator data;
+        TUiDatabase database(data);
+        database.LogonReadOnly();
+        TCapturedMessages messages;
+        TModalAnswers modal;
+        TAccessTableCreator creator;
+        creator.SetOperator(&data);
+        TCreateTableDlg dialog;
+        dialog.SetCreator(&creator);
+        dialog.SetTableName(QStringLiteral("Made Here"));
+        dialog.SetColumns(Proposal({"ID"}));
+        dialog.FillGrid();
+        QVERIFY(!dialog.Execute());
+        QVERIFY(!dialog.Created());
+        QVERIFY(modal.Shown.isEmpty());
+        QCOMPARE(messages.Messages,
+                 std::vector<std::string>{"The database \"" + ToUtf8(database.File()) +
+                                          "\" is read-only."});
+        QVERIFY(data.GetTableList("").empty());
+    }
+
     void everyControlIsNamed() {
         TCreateTableDlg dialog;
         for (QWidget* child : dialog.findChildren<QWidget*>()) {

@@ -9,6 +9,7 @@
 
 #include "database/DataOperator.h"
 #include "database/provider/Recordset.h"
+#include "support/ReadOnlyAccess.h"
 #include "ui/common/QtText.h"
 
 // A database file in a temporary folder that the test's data operator is logged on to while the
@@ -32,6 +33,17 @@ public:
         }
     }
     ~TUiDatabase() { FData.Logoff(); }
+
+    // Logs on again as a user who cannot write the file.
+    void LogonReadOnly() const {
+        FData.Logoff();
+        const testing::TDeniedWrites denied({ToUtf8(FFile)});
+        TNameValueList params;
+        params.SetValue("database", ToUtf8(FFile));
+        if (!FData.LogonWithParams(params) || !FData.IsReadOnly()) {
+            qFatal("cannot log on read-only to the test database");
+        }
+    }
 
     TDataOperator& Data() const { return FData; }
     QString File() const { return FFile; }

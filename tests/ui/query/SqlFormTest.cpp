@@ -16,6 +16,7 @@
 #include "database/DataOperator.h"
 #include "database/provider/Catalog.h"
 #include "database/provider/Recordset.h"
+#include "support/ReadOnlyAccess.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/QtText.h"
 #include "ui/query/ResultSetModel.h"
@@ -447,9 +448,11 @@ private slots:
         connection.SetBusyTimeout(std::chrono::milliseconds(10000));
     }
 
-    void aReadOnlyDatabaseRefusesWritesInTheMemo() {
-        // A file whose header asks for read-only access binds every user, the super-user too;
-        // a file without write permission only the others.
+    // A database opens read-only when its header asks for read-only access (which binds every
+    // user, the super-user too), or when the user cannot write its file: a 0444 file binds only
+    // users other than the super-user, so the provider is also told so directly. Selects work;
+    // scripts that write are refused in the memo, grid edits before they start.
+    void aReadOnlyDatabaseRefusesWritesInTheMemoAndTheGrid() {
         TConnection& connection = FData.Connection();
         connection.Execute("insert into [T] values ('a')");
         connection.Close();
@@ -461,28 +464,44 @@ private slots:
             QVERIFY(file.seek(18));
             QCOMPARE(file.write("\x03\x01", 2), qint64(2));  // write version 3, no write-ahead log
         }
+        const QString denied = FFolder.filePath(QStringLiteral("denied.accdb"));
+        QVERIFY(QFile::copy(FDatabase, denied));
         const QString locked = FFolder.filePath(QStringLiteral("locked.accdb"));
         QVERIFY(QFile::copy(FDatabase, locked));
         ::chmod(locked.toLocal8Bit().constData(), 0444);
-        QStringList files = {marked};
-        if (::geteuid() != 0) {
-            files.append(locked);  // file permissions do not bind the super-user
+        QStringList files = {marked, denied};
+        if (tavrio::testing::FileModesApply()) {
+            files.append(locked);
         }
         for (const QString& file : files) {
-            connection.SetConnectionString(OpenString(file));
-            connection.Open();
+            {
+                const tavrio::testing::TDeniedWrites deny({ToUtf8(denied)});
+                connection.SetConnectionString(OpenString(file));
+                connection.Open();
+            }
+            QVERIFY(FData.IsReadOnly());
+            const QString refused = QStringLiteral("The database \"%1\" is read-only.").arg(file);
             TSqlForm form(FData);
+            form.show();
             Run(form, QStringLiteral("insert into [T] values ('z'); insert into [T] values ('y')"));
-            QVERIFY2(MemoLines(form).first().contains(QStringLiteral("cannot be written")),
-                     qPrintable(MemoLines(form).first()));
+            QCOMPARE(MemoLines(form).first(), refused);
             QCOMPARE(MemoLines(form).size(), 3);
             QCOMPARE(MemoColor(form), QColor(Qt::red));
+
             Run(form, QStringLiteral("select * from [T]"));
             auto* model =
                 static_cast<TResultSetModel*>(Find<QTableView>(&form, "SqlGrid")->model());
+            auto* refusal = Find<QLabel>(&form, "lblGridMessage");
             QCOMPARE(model->rowCount(), 1);
-            QVERIFY(model->DeleteRow(0) == false);
-            QVERIFY(MemoLines(form).first().contains(QStringLiteral("cannot be written")));
+            QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("b")));
+            QCOMPARE(model->PendingRow(), -1);
+            QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("a"));
+            QVERIFY(refusal->isVisible());
+            QCOMPARE(refusal->text(), refused);
+            QCOMPARE(model->BeginInsert(), -1);
+            QCOMPARE(model->rowCount(), 1);
+            QVERIFY(!model->DeleteRow(0));
+            QCOMPARE(MemoLines(form).last(), refused);
             QCOMPARE(Scalar("select count(*) from [T]"), std::string("1"));
             connection.Close();
         }

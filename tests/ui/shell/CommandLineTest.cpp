@@ -7,6 +7,7 @@
 #include "database/DataOperator.h"
 #include "database/provider/Connection.h"
 #include "platform/UiServices.h"
+#include "support/ReadOnlyAccess.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/ChildWindow.h"
 #include "ui/common/Dialogs.h"
@@ -122,6 +123,30 @@ private slots:
         const QStringList lines = LogLines(FLog);
         QCOMPARE(lines.value(0), QStringLiteral("Start Load"));
         QCOMPARE(lines.value(lines.size() - 1), QStringLiteral("End Load"));
+    }
+
+    // A database the user cannot write: logged on, the run is refused before its log begins.
+    void aReadOnlyDatabaseIsRefusedBeforeAnyRow() {
+        const QString database = Path("readonly.mdb");
+        FData.CreateMdbFile(ToUtf8(database), "", "");
+        QVERIFY(FData.LogonWithParams([&] {
+            TNameValueList logon;
+            logon.SetValue("database", ToUtf8(database));
+            return logon;
+        }()));
+        FData.Connection().Execute(
+            "create table [People] ([ID] Long, [Full Name] Text(50), [Born] DateTime, "
+            "[Salary] Currency, [Active] YesNo, [Code] Text(10))");
+        FData.Logoff();
+        const tavrio::testing::TDeniedWrites denied({ToUtf8(database)});
+        const auto result =
+            Run({QStringLiteral("database=") + database,
+                 QStringLiteral("session=") + uitest::SourceFile("examples/demo.xlf"),
+                 QStringLiteral("logfile=") + FLog});
+        QCOMPARE(result, std::optional<int>(2));
+        QVERIFY(gScript.Calls.isEmpty());
+        QCOMPARE(LogLines(FLog),
+                 QStringList{QStringLiteral("The database \"%1\" is read-only.").arg(database)});
     }
 
     // What the runner refuses is refused before any row, in the log, with exit code 2.

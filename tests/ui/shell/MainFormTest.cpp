@@ -1,15 +1,18 @@
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 
 #include "database/DataOperator.h"
 #include "engine/Config.h"
 #include "platform/Exception.h"
+#include "support/ReadOnlyAccess.h"
 #include "support/TestChildWindow.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/ExceptionLog.h"
@@ -281,6 +284,38 @@ private slots:
         form.MdiArea()->activeSubWindow()->close();
         QCoreApplication::processEvents();
         QVERIFY(file->menuAction()->isVisible());
+    }
+
+    // Logged on to a database the user cannot write, the status bar says so beside what it shows;
+    // logged off, or on to a writable one, it does not.
+    void theStatusBarNotesAReadOnlyDatabase() {
+        TModalAnswers answers;
+        answers.Handlers[QStringLiteral("LogonDlg")] = LogonToDatabase();
+        TLogonDlg logon(FData);
+        TMainForm form(FData, false);
+        form.show();
+        auto* note = form.statusBar()->findChild<QLabel*>(QStringLiteral("lblReadOnly"));
+        QVERIFY(note);
+        QCOMPARE(note, form.ReadOnlyNote());
+        QVERIFY(!note->isVisible());
+        {
+            const tavrio::testing::TDeniedWrites denied({ToUtf8(FDatabase)});
+            form.actLogonExecute();
+        }
+        QVERIFY(FData.IsConnected());
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Read-only"));
+        QCOMPARE(note->accessibleName(), QStringLiteral("Read-only database"));
+        QVERIFY(note->toolTip().contains(FDatabase));
+        // A command's hint shows beside it.
+        form.statusBar()->showMessage(QStringLiteral("Logoff"));
+        QVERIFY(note->isVisible());
+
+        form.actLogoffExecute();
+        QVERIFY(!note->isVisible());
+        form.actLogonExecute();
+        QVERIFY(!FData.IsReadOnly());
+        QVERIFY(!note->isVisible());
     }
 
     void anErrorInAHandlerIsLoggedAndNothingShown() {
