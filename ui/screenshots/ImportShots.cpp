@@ -21,7 +21,7 @@ void ShowDemoForm(TXlsLoadForm& form) {
     form.resize(1000, 640);
     form.show();
     form.LoadTableList();
-    form.LoadSession(tavrio::shots::TShotContext::Source(QStringLiteral("examples/demo.xlf")));
+    form.LoadSession(context.Document(QStringLiteral("demo.xlf")));
     form.findChild<QComboBox*>(QStringLiteral("cbbLoadType"))
         ->setCurrentText(QStringLiteral("Replace"));
 }

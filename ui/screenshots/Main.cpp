@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -74,6 +75,10 @@ void WhileShown(const std::function<void(QDialog&)>& then) {
     });
 }
 
+QString TShotContext::Document(const QString& name) const {
+    return QDir(WorkFolder).filePath(name);
+}
+
 QString TShotContext::Source(const QString& relative) {
     return QDir(QStringLiteral(TAVRIO_SOURCE_DIR)).filePath(relative);
 }
@@ -95,9 +100,18 @@ int main(int argc, char** argv) {
     shots::TShotContext context(data);
     context.OutDir = arguments.takeFirst();
     QDir().mkpath(context.OutDir);
-    QTemporaryDir work;
-    context.WorkFolder = work.path();
-    context.Database = QDir(work.path()).filePath(QStringLiteral("demo.mdb"));
+    // A home of the run's own: file dialogs and boxes show its Documents folder.
+    QTemporaryDir home(QDir(QDir::tempPath()).filePath(QStringLiteral("home-XXXXXX")));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    context.WorkFolder = QDir(home.path()).filePath(QStringLiteral("Documents"));
+    for (const char* demo : {"demo.xls", "demo.xlsx", "demo.xlf", "demo-xlsx.xlf"}) {
+        const QString name = QString::fromLatin1(demo);
+        QFile::copy(shots::TShotContext::Source(QStringLiteral("examples/") + name),
+                    context.Document(name));
+    }
+    QDir::setCurrent(context.WorkFolder);
+    context.Database = context.Document(QStringLiteral("demo.mdb"));
 
     TProviderNoticeDlg notice;
     TLogonDlg logon(data);

@@ -14,7 +14,9 @@ class TDataOperator;
 namespace tavrio::shots {
 
 // What every shot gets: where to save, and a demo database that the data operator is logged on
-// to (the demo table People exists, filled from examples/demo.xls).
+// to (the demo table People exists, filled from examples/demo.xls). The demo files and the
+// database lie in the Documents folder of a home of the run's own, so the file boxes show
+// ~/Documents/demo.xls rather than folders of the machine.
 struct TShotContext {
     explicit TShotContext(TDataOperator& data) : Data(data) {}
 
@@ -23,6 +25,8 @@ struct TShotContext {
     QString OutDir;
     QString Database;
     QString WorkFolder;
+    // A file of the run's Documents folder (the demo files are copied there).
+    QString Document(const QString& name) const;
     // Lets the window settle (layouts, paints) for about `ms` milliseconds.
     void Settle(int ms = 150) const;
     // The widget's window as it is on screen (frame excluded).

@@ -22,7 +22,7 @@ TAVRIO_SCREENSHOT(ImportWizard) {
     wizard.Start();
     TOpenExcelDlg& page1 = wizard.Page1();
     page1.edtFilename->SetFileName(
-        shots::TShotContext::Source(QStringLiteral("examples/demo.xls")));
+        context.Document(QStringLiteral("demo.xls")));
     page1.edtFilenameChange();
     context.Save(&page1, QStringLiteral("wizard-1-open-excel.png"));
 
