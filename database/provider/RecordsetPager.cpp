@@ -135,6 +135,8 @@ TRecordset::TPager::TPager(TConnection& connection, const TTranslatedSql& select
             FByKey.reset();
             FCursor = std::make_unique<TBoundStatement>(connection,
                                                         WithSql(select, "SELECT * FROM " + inner));
+        }
+        if (WithRowId) {
             FByOffset = std::make_unique<TBoundStatement>(
                 connection, WithSql(select, "SELECT * FROM " + inner + " LIMIT ?" + key +
                                                 " OFFSET ?" + std::to_string(FKeyIndex + 1)));
@@ -230,6 +232,22 @@ void TRecordset::TPager::ReadKeys(std::int64_t wanted) {
             FKeys.push_back(sqlite3_column_int64(FCursor->Statement(), 0));
         }
     }
+    if (FFirstPageUnchecked && (!more || known() >= FPaging.PageRows)) {
+        // Records that sort alike may come in another order than the first page's: that page
+        // is then read again by its row numbers.
+        FFirstPageUnchecked = false;
+        const auto first = Pages.find(0);
+        if (first != Pages.end()) {
+            const std::vector<TRow>& rows = first->second.Rows;
+            bool same = rows.size() <= FKeys.size();
+            for (std::size_t r = 0; same && r < rows.size(); ++r) {
+                same = rows[r].RowId == FKeys[r];
+            }
+            if (!same) {
+                Pages.erase(first);
+            }
+        }
+    }
     if (!more) {
         FKeysComplete = true;
         FKeys.shrink_to_fit();
@@ -304,7 +322,23 @@ std::vector<TRecordset::TRow>& TRecordset::TPager::Page(std::int64_t index,
         const std::int64_t first = index * FPaging.PageRows;
         TPage page;
         page.Rows.reserve(static_cast<std::size_t>(FPaging.PageRows));
-        if (ByKey) {
+        if (ByKey && index == 0 && FKeys.empty() && !FKeysComplete) {
+            // The first page alone: a sorted select need not be sorted whole for it. Its row
+            // numbers are checked against the cursor's once that runs (ReadKeys).
+            ReadPageByOffset(0, page.Rows, fields);
+            FFirstPageUnchecked = true;
+            if (static_cast<std::int64_t>(page.Rows.size()) < FPaging.PageRows) {
+                FKeys.reserve(page.Rows.size());
+                for (const TRow& row : page.Rows) {
+                    FKeys.push_back(row.RowId);
+                }
+                FKeysComplete = true;
+                FFirstPageUnchecked = false;
+                Ended(static_cast<std::int64_t>(FKeys.size()));
+            } else {
+                Fetched = std::max<std::int64_t>(Fetched, FPaging.PageRows);
+            }
+        } else if (ByKey) {
             ReadPageByKey(first, page.Rows, fields);
         } else {
             // A page behind the held cursor is read on its own; one ahead steps the cursor.

@@ -18,9 +18,11 @@ namespace tavrio {
 // its row number directly. A cursor over the select's row numbers alone, stepped forward, records
 // the row number of every record in order (Keys: 8 bytes a record); a page, new or dropped, is
 // read by looking its rows up by those numbers. Reaching a far record steps the cursor only.
+// The first page is read with LIMIT alone, before the cursor (which may have to sort) starts.
 // Counting reads the rest of the row numbers, after which no cursor is needed any more.
 //
-// By cursor: any other select. A cursor over the whole select, stepped forward, gives the pages
+// By cursor: any other select, or one whose row the engine cannot find by its row number (a
+// LIMIT, a subquery). A cursor over the whole select, stepped forward, gives the pages
 // ahead of it; a page behind it is read with LIMIT and OFFSET. Counting runs count(*).
 //
 // The cursor is held on the connection between reads (TImpl::HoldCursor), which resets it before
@@ -92,6 +94,8 @@ private:
     TTranslatedSql FCountSql;
     std::vector<std::int64_t> FKeys;
     bool FKeysComplete = false;
+    // The first page was read with LIMIT before the cursor ran; not yet compared with its keys.
+    bool FFirstPageUnchecked = false;
     std::uint64_t FClock = 0;
 };
 
