@@ -197,19 +197,44 @@ bool TRecordset::TPager::StepCursor() {
     return true;
 }
 
-bool TRecordset::TPager::StartCursor(std::int64_t at) {
+bool TRecordset::TPager::StartCursor(std::int64_t at, std::vector<TFieldInfo>* fields) {
     if (!CursorLive()) {
         FCursor->Reset();
         FCursor->Bind({});
         FConnection.Impl().HoldCursor(FCursor->Statement(), this);
         FCursorAt = 0;
+        FCursorStarted = true;
     }
     while (FCursorAt < at) {
         if (!StepCursor()) {
+            FFirstPageUnchecked = false;
             return false;
+        }
+        if (fields) {
+            CheckFirstPage(*fields);
         }
     }
     return true;
+}
+
+void TRecordset::TPager::CheckFirstPage(std::vector<TFieldInfo>& fields) {
+    if (!FFirstPageUnchecked) {
+        return;
+    }
+    // Records that sort alike may come in another order than the first page's: that page is
+    // then read again.
+    const auto first = Pages.find(0);
+    const auto at = static_cast<std::size_t>(FCursorAt - 1);
+    if (first == Pages.end() || at >= first->second.Rows.size()) {
+        FFirstPageUnchecked = false;
+        return;
+    }
+    TRow row;
+    ReadRow(FCursor->Statement(), WithRowId, fields, row);
+    if (row.Values != first->second.Rows[at].Values || row.RowId != first->second.Rows[at].RowId) {
+        Pages.erase(first);
+        FFirstPageUnchecked = false;
+    }
 }
 
 void TRecordset::TPager::Ended(std::int64_t count) {
@@ -225,7 +250,7 @@ void TRecordset::TPager::ReadKeys(std::int64_t wanted) {
     if (FKeysComplete || known() >= wanted) {
         return;
     }
-    bool more = StartCursor(known());
+    bool more = StartCursor(known(), nullptr);
     while (more && known() < wanted) {
         more = StepCursor();
         if (more) {
@@ -285,10 +310,11 @@ void TRecordset::TPager::ReadPageByKey(std::int64_t first, std::vector<TRow>& ro
 
 void TRecordset::TPager::ReadPageByCursor(std::int64_t first, std::vector<TRow>& rows,
                                           std::vector<TFieldInfo>& fields) {
-    if (!StartCursor(first)) {
+    if (!StartCursor(first, &fields)) {
         return;
     }
     while (static_cast<std::int64_t>(rows.size()) < FPaging.PageRows && StepCursor()) {
+        CheckFirstPage(fields);
         TRow row;
         ReadRow(FCursor->Statement(), WithRowId, fields, row);
         rows.push_back(std::move(row));
@@ -341,8 +367,11 @@ std::vector<TRecordset::TRow>& TRecordset::TPager::Page(std::int64_t index,
         } else if (ByKey) {
             ReadPageByKey(first, page.Rows, fields);
         } else {
-            // A page behind the held cursor is read on its own; one ahead steps the cursor.
-            if (CursorLive() && FCursorAt > first) {
+            // A page behind the held cursor is read on its own; one ahead steps the cursor. The
+            // first page is read alone until the cursor is needed: a sorted select need not be
+            // sorted whole for it.
+            if ((CursorLive() && FCursorAt > first) || (index == 0 && !FCursorStarted)) {
+                FFirstPageUnchecked = FFirstPageUnchecked || !FCursorStarted;
                 ReadPageByOffset(first, page.Rows, fields);
             } else {
                 ReadPageByCursor(first, page.Rows, fields);

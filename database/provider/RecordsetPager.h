@@ -18,12 +18,14 @@ namespace tavrio {
 // its row number directly. A cursor over the select's row numbers alone, stepped forward, records
 // the row number of every record in order (Keys: 8 bytes a record); a page, new or dropped, is
 // read by looking its rows up by those numbers. Reaching a far record steps the cursor only.
-// The first page is read with LIMIT alone, before the cursor (which may have to sort) starts.
 // Counting reads the rest of the row numbers, after which no cursor is needed any more.
 //
 // By cursor: any other select, or one whose row the engine cannot find by its row number (a
-// LIMIT, a subquery). A cursor over the whole select, stepped forward, gives the pages
-// ahead of it; a page behind it is read with LIMIT and OFFSET. Counting runs count(*).
+// LIMIT, a subquery). A cursor over the whole select, stepped forward, gives the pages ahead of
+// it; a page behind it is read with LIMIT and OFFSET. Counting runs count(*).
+//
+// Either way the first page is read with LIMIT alone, before the cursor (which may have to sort
+// the whole select) starts; once it runs, its first records are compared with that page.
 //
 // The cursor is held on the connection between reads (TImpl::HoldCursor), which resets it before
 // anything else runs there; it is then started again and stepped past the records already
@@ -68,8 +70,10 @@ struct TRecordset::TPager {
 private:
     bool CursorLive() const;
     // Starts the cursor (again) when it is not held, stepped past `at` records; false when the
-    // select ended first.
-    bool StartCursor(std::int64_t at);
+    // select ended first. With fields, the records passed are compared with the first page.
+    bool StartCursor(std::int64_t at, std::vector<TFieldInfo>* fields);
+    // The cursor's record differs from the first page's read with LIMIT: that page is dropped.
+    void CheckFirstPage(std::vector<TFieldInfo>& fields);
     // Steps the cursor once; false (and the cursor let go) at the end.
     bool StepCursor();
     void LetGoCursor();
@@ -94,8 +98,9 @@ private:
     TTranslatedSql FCountSql;
     std::vector<std::int64_t> FKeys;
     bool FKeysComplete = false;
-    // The first page was read with LIMIT before the cursor ran; not yet compared with its keys.
+    // The first page was read with LIMIT before the cursor ran; not yet compared with it.
     bool FFirstPageUnchecked = false;
+    bool FCursorStarted = false;
     std::uint64_t FClock = 0;
 };
 

@@ -177,6 +177,27 @@ TEST_F(RecordsetPagingTest, OtherStatementsRunWhileASelectIsOpenPartWay) {
     }
 }
 
+// The first page is read before the select is sorted whole; when its rows changed before the
+// rest is read, it is read again rather than left to show them twice or not at all.
+TEST_F(RecordsetPagingTest, AFirstPageChangedMeanwhileIsReadAgain) {
+    for (const char* sql : {Selects[0], Selects[4]}) {
+        MakeTables();
+        TRecordset set;
+        set.SetPaging({7, 4});
+        set.Open(connection, sql);
+        connection.Execute("update [T] set [Name] = 'zz' where [Name] = '" + set.FieldText(0) +
+                           "'");
+        set.MoveTo(8);
+        const std::vector<std::string> whole = Unpaged(sql);
+        ASSERT_EQ(set.RecordCount(), static_cast<std::int64_t>(whole.size())) << sql;
+        std::vector<std::string> paged;
+        for (set.First(); !set.Eof(); set.Next()) {
+            paged.push_back(RowText(set));
+        }
+        EXPECT_EQ(paged, whole) << sql;
+    }
+}
+
 // Rows deleted, or the table dropped, while a set is open: the set never reads out of range.
 // Its records keep their numbers (those gone read as empty), or the reading fails with a message.
 TEST_F(RecordsetPagingTest, RowsGoneMeanwhileReadAsEmptyOrFail) {
