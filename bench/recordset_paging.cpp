@@ -123,18 +123,23 @@ int main(int argc, char** argv) {
         "YesNo)");
     const double fill = Millis([&] {
         // Names in an order unrelated to the rows' (a multiplicative permutation of x).
+        const std::string upTo = std::to_string(rows);
         connection.Execute(
             "insert into [Big] with recursive c(x) as (select 1 union all select x + 1 from c "
-            "where x < " + std::to_string(rows) + ") select x, 'Name ' || ((x * 7919) % 1000003), "
-            "'City ' || (x % 977), x * 1.25, x % 100, '2024-01-01 00:00:00', 'A note for row ' || "
-            "x, 'C' || (x % 9999), x / 7.0, -(x % 2) from c");
+            "where x < " +
+            upTo +
+            ") select x, 'Name ' || ((x * 7919) % 1000003), 'City ' || "
+            "(x % 977), x * 1.25, x % 100, '2024-01-01 00:00:00', 'A note for row ' || x, 'C' || "
+            "(x % 9999), x / 7.0, -(x % 2) from c");
     });
     std::printf("table of %ld rows x 10 columns filled in %.1f s; resident %.1f MB\n", rows,
                 fill / 1000.0, StatusKb("VmRSS") / 1024.0);
 
     Measure(connection, "select * from [Big] order by [Name]", scrolledPages);
-    Measure(connection, "select [City], count(*) as [N], max([Name]) as [Top] from [Big] "
-            "group by [City], [Code] order by [Top]", scrolledPages);
+    Measure(connection,
+            "select [City], count(*) as [N], max([Name]) as [Top] from [Big] "
+            "group by [City], [Code] order by [Top]",
+            scrolledPages);
     std::printf("\npeak resident: %.1f MB\n", StatusKb("VmHWM") / 1024.0);
     connection.Close();
     std::filesystem::remove_all(folder);

@@ -78,8 +78,8 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
     bool withRowId = false;
     sqlite3_stmt* raw = nullptr;
     if (paged) {
-        pager = std::make_unique<TPager>(connection, translated, translated.SingleTableSelect,
-                                         FPaging);
+        pager =
+            std::make_unique<TPager>(connection, translated, translated.SingleTableSelect, FPaging);
         withRowId = pager->WithRowId;
         raw = pager->Columns();
     } else {

@@ -90,8 +90,8 @@ TTranslatedSql WithSql(const TTranslatedSql& select, std::string sql) {
 
 }  // namespace
 
-void TRecordset::TPager::ReadRow(sqlite3_stmt* raw, bool withRowId,
-                                 std::vector<TFieldInfo>& fields, TRow& row) {
+void TRecordset::TPager::ReadRow(sqlite3_stmt* raw, bool withRowId, std::vector<TFieldInfo>& fields,
+                                 TRow& row) {
     const int first = withRowId ? 1 : 0;
     if (sqlite3_column_count(raw) < static_cast<int>(fields.size()) + first) {
         throw TException("The rows of this result no longer have the columns it was opened with.");
@@ -144,8 +144,8 @@ TRecordset::TPager::TPager(TConnection& connection, const TTranslatedSql& select
     }
     if (!FCursor) {
         const std::string inner = "(\n" + select.Sql + "\n)";
-        FCursor =
-            std::make_unique<TBoundStatement>(connection, WithSql(select, "SELECT * FROM " + inner));
+        FCursor = std::make_unique<TBoundStatement>(connection,
+                                                    WithSql(select, "SELECT * FROM " + inner));
         FByOffset = std::make_unique<TBoundStatement>(
             connection, WithSql(select, "SELECT * FROM " + inner + " LIMIT ?" + key + " OFFSET ?" +
                                             std::to_string(FKeyIndex + 1)));
@@ -285,8 +285,8 @@ void TRecordset::TPager::ReadKeys(std::int64_t wanted) {
 void TRecordset::TPager::ReadPageByKey(std::int64_t first, std::vector<TRow>& rows,
                                        std::vector<TFieldInfo>& fields) {
     ReadKeys(first + FPaging.PageRows);
-    const auto last = std::min<std::int64_t>(first + FPaging.PageRows,
-                                              static_cast<std::int64_t>(FKeys.size()));
+    const auto last =
+        std::min<std::int64_t>(first + FPaging.PageRows, static_cast<std::int64_t>(FKeys.size()));
     TBoundStatement& lookup = *FByKey;
     sqlite3_stmt* raw = lookup.Statement();
     for (std::int64_t k = first; k < last; ++k) {

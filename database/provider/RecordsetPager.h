@@ -92,7 +92,7 @@ private:
     int FKeyIndex = 0;  // the bind index after the select's own slots
     // By key: the row numbers in order. By cursor: the select's rows.
     std::unique_ptr<TBoundStatement> FCursor;
-    std::int64_t FCursorAt = 0;  // records the held cursor has passed
+    std::int64_t FCursorAt = 0;                  // records the held cursor has passed
     std::unique_ptr<TBoundStatement> FByKey;     // one row by its row number
     std::unique_ptr<TBoundStatement> FByOffset;  // LIMIT ?n OFFSET ?n+1
     TTranslatedSql FCountSql;

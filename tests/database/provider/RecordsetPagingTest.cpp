@@ -142,7 +142,8 @@ TEST_F(RecordsetPagingTest, OtherStatementsRunWhileASelectIsOpenPartWay) {
         {"held batch, as a replacing import",
          [](TConnection& c) {
              c.HoldBatch();
-             for (const char* text : {"delete from [Other]", "insert into [Other] ([A]) values (2)"}) {
+             for (const char* text :
+                  {"delete from [Other]", "insert into [Other] ([A]) values (2)"}) {
                  TCommand command(&c);
                  command.SetBatched(true);
                  command.SetCommandText(text);
