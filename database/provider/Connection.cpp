@@ -374,6 +374,7 @@ void TConnection::BeginBatch() {
 }
 
 void TConnection::CommitBatch() {
+    FImpl->ReleaseCursor();
     if (!FImpl->Batch || FImpl->Held) {
         return;
     }

@@ -35,7 +35,9 @@ class TRecordset;
 // SetBatched(true) begins a batch when none is open and, after it has run, commits the batch once
 // it is older than the batch interval (100 ms unless set). Every other use of the connection (a
 // command or result set not marked batched, a schema rowset, Close) commits an open batch first,
-// so what anything else reads or does sees every row written. A statement that fails inside a
+// so what anything else reads or does sees every row written. Any statement, and beginning or
+// committing a batch, first resets the cursor a result set may have left part-way between its
+// page reads (see TRecordset), so it never holds a lock or an old snapshot against them. A statement that fails inside a
 // batch undoes only its own changes; the batch goes on. A failure of the database itself
 // (TDatabaseFault: a full disk, an I/O error) may undo the whole batch.
 //

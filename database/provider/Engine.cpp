@@ -174,6 +174,7 @@ TConnection::TImpl::~TImpl() {
 void TConnection::TImpl::CloseDb() {
     // The copier ends first, so the connection's close copies what remains and removes the log.
     Checkpointer.reset();
+    ReleaseCursor();
     if (Batch) {
         LastLostBatch = BatchNumber;  // closing undoes an open batch
     }
@@ -239,7 +240,27 @@ sqlite3* TConnection::TImpl::Handle() const {
     return Db;
 }
 
+void TConnection::TImpl::HoldCursor(sqlite3_stmt* statement, const void* owner) {
+    if (Cursor != statement) {
+        ReleaseCursor();
+    }
+    Cursor = statement;
+    CursorOwner = owner;
+}
+
+void TConnection::TImpl::ReleaseCursor() {
+    if (InPump) {
+        return;  // a statement runs (perhaps the cursor): what comes now is refused as busy
+    }
+    if (Cursor) {
+        sqlite3_reset(Cursor);
+    }
+    Cursor = nullptr;
+    CursorOwner = nullptr;
+}
+
 void TConnection::TImpl::Exec(const char* sql) {
+    ReleaseCursor();
     char* error = nullptr;
     if (sqlite3_exec(Handle(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : EngineMessage(Db);
@@ -536,8 +557,12 @@ bool TBoundStatement::Step() {
         throw TException(
             "The database is busy running a statement; wait until it ends or break it.");
     }
+    TConnection::TImpl& impl = FConnection.Impl();
+    if (!FCursorOwner || !impl.CursorHeldBy(FCursorOwner)) {
+        impl.ReleaseCursor();
+    }
     if (FWrites) {
-        FConnection.Impl().SetTypeChecks(FChecksNeeded);
+        impl.SetTypeChecks(FChecksNeeded);
     }
     const int rc = sqlite3_step(FStatement.get());
     if (rc == SQLITE_ROW) {

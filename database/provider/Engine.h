@@ -72,6 +72,16 @@ struct TConnection::TImpl {
     std::unique_ptr<TWalCheckpointer> Checkpointer;
     void SetTypeChecks(bool needed);
 
+    // A result set's statement left stepping between its reads (see Recordset.h), and the result
+    // set it runs for. It keeps the connection's read snapshot and would make a DROP TABLE fail
+    // as locked, so it is reset (released) before anything else runs on the connection: every
+    // statement not run for its owner, Exec (BEGIN, COMMIT, ROLLBACK), CommitBatch and closing.
+    // At most one is held: holding one releases another's. The owner learns of a release from
+    // CursorHeldBy.
+    void HoldCursor(sqlite3_stmt* statement, const void* owner);
+    void ReleaseCursor();
+    bool CursorHeldBy(const void* owner) const { return Cursor && CursorOwner == owner; }
+
     ~TImpl();
     void CloseDb();
     // Raises when closed.
@@ -82,6 +92,10 @@ struct TConnection::TImpl {
     const TEngineTable* Table(std::string_view name);
     // Drops what is known of the tables when the schema changed (or always, with force).
     void CheckSchema(bool force);
+
+private:
+    sqlite3_stmt* Cursor = nullptr;
+    const void* CursorOwner = nullptr;
 };
 
 // Sets up a newly opened engine connection: the message pump while statements run and the
@@ -106,6 +120,9 @@ public:
 
     sqlite3_stmt* Statement() const { return FStatement.get(); }
     std::uint64_t Generation() const { return FGeneration; }
+    // Marks the statement as run by a result set for itself, beside its own held cursor (see
+    // TImpl::HoldCursor); any other statement releases the cursor when it steps.
+    void RunFor(const void* owner) { FCursorOwner = owner; }
 
     // Binds the parameter values (by parameter index) and the literals, converted to the types of
     // their columns. Raises TException naming the field and value on a conversion failure.
@@ -137,6 +154,7 @@ private:
     bool FWrites = false;       // an insert, update or other statement that may write values
     bool FChecksNeeded = true;  // some value it writes was not converted here
     std::string FTable;
+    const void* FCursorOwner = nullptr;
 };
 
 // Binds a stored value to a slot (1-based); texts are copied.

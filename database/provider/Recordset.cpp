@@ -9,6 +9,7 @@
 #include "database/provider/AccessSql.h"
 #include "database/provider/Connection.h"
 #include "database/provider/Engine.h"
+#include "database/provider/RecordsetPager.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
 
@@ -24,46 +25,6 @@ std::string QuoteName(std::string_view name) {
         }
     }
     return out + "\"";
-}
-
-// The offset just after the leading SELECT of a statement (blanks and comments skipped), or npos.
-std::size_t AfterSelect(const std::string& sql) {
-    std::size_t i = 0;
-    while (i < sql.size()) {
-        if (static_cast<unsigned char>(sql[i]) <= 0x20) {
-            ++i;
-        } else if (sql.compare(i, 2, "--") == 0) {
-            i = sql.find('\n', i);
-            if (i == std::string::npos) {
-                return i;
-            }
-        } else if (sql.compare(i, 2, "/*") == 0) {
-            i = sql.find("*/", i + 2);
-            if (i == std::string::npos) {
-                return i;
-            }
-            i += 2;
-        } else {
-            break;
-        }
-    }
-    if (i + 6 <= sql.size() && SameTextAscii(std::string_view(sql).substr(i, 6), "SELECT")) {
-        return i + 6;
-    }
-    return std::string::npos;
-}
-
-TOleDbType StorageType(int storage) {
-    switch (storage) {
-        case SQLITE_INTEGER:
-            return TOleDbType::BigInt;
-        case SQLITE_FLOAT:
-            return TOleDbType::Double;
-        case SQLITE_BLOB:
-            return TOleDbType::Bytes;
-        default:
-            return TOleDbType::WideText;
-    }
 }
 
 std::string NumberText(double value) {
@@ -97,48 +58,8 @@ struct TRecordset::TEditInfo {
     }
 };
 
-// The pages of a select: the statement "SELECT * FROM (select) LIMIT ?a OFFSET ?b", prepared
-// once and run for each page that is read.
-struct TRecordset::TPager {
-    std::unique_ptr<TBoundStatement> Statement;
-    int LimitIndex = 0;  // bind indexes of the LIMIT and OFFSET values
-    int OffsetIndex = 0;
-    bool WithRowId = false;
-    TTranslatedSql CountSql;      // "SELECT count(*) FROM (select)"
-    bool Counted = false;
-    std::int64_t Count = 0;       // the selected records, once Counted
-    std::int64_t Fetched = 0;     // before that, the records up to the last full page read
-    struct TPage {
-        std::vector<TRow> Rows;
-        std::uint64_t Used = 0;
-    };
-    std::map<std::int64_t, TPage> Pages;
-    std::uint64_t Clock = 0;
-};
-
 TRecordset::TRecordset() = default;
 TRecordset::~TRecordset() = default;
-
-namespace {
-
-// Reads the current row of a statement into a record (the row number first when withRowId).
-void ReadRow(sqlite3_stmt* raw, bool withRowId, std::vector<TRecordset::TFieldInfo>& fields,
-             std::vector<TVariant>& values, std::int64_t& rowId) {
-    const int first = withRowId ? 1 : 0;
-    values.clear();
-    values.reserve(fields.size());
-    for (std::size_t c = 0; c < fields.size(); ++c) {
-        const int column = static_cast<int>(c) + first;
-        TRecordset::TFieldInfo& field = fields[c];
-        if (field.Type == TOleDbType::Empty && sqlite3_column_type(raw, column) != SQLITE_NULL) {
-            field.Type = StorageType(sqlite3_column_type(raw, column));
-        }
-        values.push_back(ReadColumn(raw, column, field.Column));
-    }
-    rowId = withRowId ? sqlite3_column_int64(raw, 0) : 0;
-}
-
-}  // namespace
 
 void TRecordset::Open(TConnection& connection, std::string_view sql) {
     Close();
@@ -150,39 +71,21 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
     } else {
         connection.CommitBatchForWrite();
     }
-    auto wrap = [&](const std::string& inner) {
-        TTranslatedSql page = translated;
-        const std::string next = std::to_string(translated.Slots.size() + 1);
-        const std::string after = std::to_string(translated.Slots.size() + 2);
-        page.Sql = "SELECT * FROM (\n" + inner + "\n) LIMIT ?" + next + " OFFSET ?" + after;
-        return page;
-    };
-
-    // A select of one table is read with its row numbers, so it can be edited.
+    // A select is read in pages; any other statement whole. A select of one table is read
+    // with its row numbers, so it can be edited.
+    std::unique_ptr<TPager> pager;
     std::unique_ptr<TBoundStatement> statement;
     bool withRowId = false;
-    if (translated.SingleTableSelect) {
-        const std::size_t after = AfterSelect(translated.Sql);
-        if (after != std::string::npos) {
-            TTranslatedSql withRow = translated;
-            withRow.Sql =
-                translated.Sql.substr(0, after) + " _rowid_," + translated.Sql.substr(after);
-            if (paged) {
-                withRow = wrap(withRow.Sql);
-            }
-            try {
-                statement = std::make_unique<TBoundStatement>(connection, withRow);
-                withRowId = true;
-            } catch (const TException&) {
-                statement.reset();  // a view or a table without row numbers: read only
-            }
-        }
+    sqlite3_stmt* raw = nullptr;
+    if (paged) {
+        pager =
+            std::make_unique<TPager>(connection, translated, translated.SingleTableSelect, FPaging);
+        withRowId = pager->WithRowId;
+        raw = pager->Columns();
+    } else {
+        statement = std::make_unique<TBoundStatement>(connection, translated);
+        raw = statement->Statement();
     }
-    if (!statement) {
-        statement = std::make_unique<TBoundStatement>(connection,
-                                                      paged ? wrap(translated.Sql) : translated);
-    }
-    sqlite3_stmt* raw = statement->Statement();
     const int first = withRowId ? 1 : 0;
     const int columnCount = sqlite3_column_count(raw);
     if (columnCount - first <= 0) {
@@ -220,21 +123,12 @@ void TRecordset::Open(TConnection& connection, std::string_view sql) {
         editable = false;
     }
 
-    std::unique_ptr<TPager> pager;
     std::vector<TRow> rows;
-    if (paged) {
-        pager = std::make_unique<TPager>();
-        pager->WithRowId = withRowId;
-        pager->LimitIndex = static_cast<int>(translated.Slots.size()) + 1;
-        pager->OffsetIndex = pager->LimitIndex + 1;
-        pager->CountSql = translated;
-        pager->CountSql.Sql = "SELECT count(*) FROM (\n" + translated.Sql + "\n)";
-        pager->Statement = std::move(statement);
-    } else {
+    if (!paged) {
         statement->Bind({});
         while (statement->Step()) {
             TRow row;
-            ReadRow(raw, withRowId, fields, row.Values, row.RowId);
+            TPager::ReadRow(raw, withRowId, fields, row);
             rows.push_back(std::move(row));
         }
         statement->Reset();
@@ -293,29 +187,21 @@ void TRecordset::Close() {
 
 void TRecordset::RequireRows() const {
     if (!FConnection || !FConnection->IsOpen() ||
-        FPager->Statement->Generation() != FConnection->Impl().Generation) {
+        FPager->Generation() != FConnection->Impl().Generation) {
         throw TException(
             "The rows of this result can no longer be read: the connection was closed.");
     }
-    FConnection->CommitBatch();
+    // What the database writer wrote is read too; committing lets go of the held cursor, so
+    // only an open batch is committed.
+    if (FConnection->InBatch() && !FConnection->BatchHeld()) {
+        FConnection->CommitBatch();
+    }
 }
 
 std::int64_t TRecordset::RecordCount() const {
     if (FPager && !FPager->Counted) {
         RequireRows();
-        TBoundStatement counter(*FConnection, FPager->CountSql);
-        counter.Bind({});
-        std::int64_t count = 0;
-        try {
-            count = counter.Step() ? sqlite3_column_int64(counter.Statement(), 0) : 0;
-        } catch (...) {
-            counter.Reset();
-            throw;
-        }
-        counter.Reset();
-        // Rows shown as read stay records even when others deleted them meanwhile.
-        FPager->Count = std::max(count, FPager->Fetched);
-        FPager->Counted = true;
+        FPager->CountAll();
     }
     return KnownRecordCount();
 }
@@ -425,55 +311,10 @@ TRecordset::TRow& TRecordset::CurrentRecord() const {
 }
 
 std::vector<TRecordset::TRow>& TRecordset::PageRows(std::int64_t index) const {
-    const std::int64_t pageRows = std::max(1, FPaging.PageRows);
-    TPager& pager = *FPager;
-    auto found = pager.Pages.find(index);
-    if (found == pager.Pages.end()) {
+    if (FPager->Pages.find(index) == FPager->Pages.end()) {
         RequireRows();
-        TPager::TPage page;
-        page.Rows.reserve(static_cast<std::size_t>(pageRows));
-        TBoundStatement& statement = *pager.Statement;
-        sqlite3_stmt* raw = statement.Statement();
-        statement.Bind({});
-        sqlite3_bind_int64(raw, pager.LimitIndex, pageRows);
-        sqlite3_bind_int64(raw, pager.OffsetIndex, index * pageRows);
-        try {
-            auto& fields = FFields;
-            while (statement.Step()) {
-                TRow row;
-                ReadRow(raw, pager.WithRowId, fields, row.Values, row.RowId);
-                page.Rows.push_back(std::move(row));
-            }
-        } catch (...) {
-            statement.Reset();
-            throw;
-        }
-        statement.Reset();
-        if (!pager.Counted) {
-            const std::int64_t offset = index * pageRows;
-            const auto read = static_cast<std::int64_t>(page.Rows.size());
-            if (read == pageRows) {
-                pager.Fetched = std::max(pager.Fetched, offset + read);
-            } else if (read > 0 || offset <= pager.Fetched) {
-                // A short page ends the select (an empty one only right after the known rows).
-                pager.Count = std::max(pager.Fetched, offset + read);
-                pager.Counted = true;
-            }
-        }
-        while (!pager.Pages.empty() &&
-               pager.Pages.size() >= static_cast<std::size_t>(std::max(1, FPaging.CachedPages))) {
-            auto oldest = pager.Pages.begin();
-            for (auto p = pager.Pages.begin(); p != pager.Pages.end(); ++p) {
-                if (p->second.Used < oldest->second.Used) {
-                    oldest = p;
-                }
-            }
-            pager.Pages.erase(oldest);
-        }
-        found = pager.Pages.emplace(index, std::move(page)).first;
     }
-    found->second.Used = ++pager.Clock;
-    return found->second.Rows;
+    return FPager->Page(index, FFields);
 }
 
 const std::vector<TVariant>& TRecordset::CurrentRow() const {
@@ -707,8 +548,7 @@ void TRecordset::DeleteRecord() {
         FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(FRecNo - selected - 1));
     } else {
         // The following records move up one place: the pages are read again.
-        --FPager->Count;
-        FPager->Pages.clear();
+        FPager->Deleted(FRecNo);
     }
     if (RecordCount() == 0) {
         FRecNo = 0;

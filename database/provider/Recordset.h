@@ -28,8 +28,19 @@ struct TRecordsetPaging {
 // any size opens at once and holds only the cached pages in memory; any other statement that
 // returns rows, and schema rowsets, are read whole. Opening reads only the first page: a select
 // is counted when a short page shows where it ends or, failing that, when RecordCount (or an
-// edit) first needs the number. Between page reads no statement is left running. A page is read
-// again from the database when it was dropped, so rows changed by others meanwhile may shift.
+// edit) first needs the number.
+//
+// A select of one table is paged by row number: as its records are passed, the row number of
+// each is kept (8 bytes a record), and a page is read by looking its rows up, so reaching any
+// record costs only its page once the select has been passed (counting passes all of it). Other
+// selects (joins, grouping, views) are read forward by a cursor; a page behind it is read again
+// from the start of the select. Memory holds the cached pages and the row numbers.
+//
+// Between page reads a cursor may be left part-way through the select. It holds no lock that
+// could stop anything else: the connection resets it before it runs any other statement, begins
+// or commits a batch, or closes; reading on starts it again and steps past the records already
+// passed. A page is read again from the database when it was dropped, so rows changed by others
+// meanwhile may shift; a record whose row is gone reads as empty (all fields null).
 //
 // Records are numbered from 1. On an empty set RecNo is 0 and Eof is true. When the select reads
 // one table (no join, grouping, DISTINCT or compound), the set is editable: EditField,
