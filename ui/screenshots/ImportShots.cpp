@@ -17,7 +17,7 @@ using tavrio::shots::WhileShown;
 namespace {
 
 // The form as a user leaves it before Import: demo.xls, table People, every column mapped.
-void ShowDemoForm(TXlsLoadForm& form) {
+void ShowDemoForm(TXlsLoadForm& form, const tavrio::shots::TShotContext& context) {
     form.resize(1000, 640);
     form.show();
     form.LoadTableList();
@@ -53,13 +53,13 @@ private:
 
 TAVRIO_SCREENSHOT(ImportForm) {
     TXlsLoadForm form(context.Data);
-    ShowDemoForm(form);
+    ShowDemoForm(form, context);
     context.Save(&form, QStringLiteral("import-form.png"));
 }
 
 TAVRIO_SCREENSHOT(ImportFormRunning) {
     TXlsLoadForm form(context.Data);
-    ShowDemoForm(form);
+    ShowDemoForm(form, context);
     context.Settle(200);
     TShotPump pump(
         3, [&] { context.Settle(80); },
@@ -78,7 +78,7 @@ TAVRIO_SCREENSHOT(ImportFormRunning) {
 
 TAVRIO_SCREENSHOT(CreateTableDialog) {
     TXlsLoadForm form(context.Data);
-    ShowDemoForm(form);
+    ShowDemoForm(form, context);
     context.Settle(200);
     WhileShown([&](QDialog& dialog) {
         if (dialog.objectName() == QStringLiteral("CreateTableDlg")) {
@@ -90,7 +90,7 @@ TAVRIO_SCREENSHOT(CreateTableDialog) {
 
 TAVRIO_SCREENSHOT(ColumnChooser) {
     TXlsLoadForm form(context.Data);
-    ShowDemoForm(form);
+    ShowDemoForm(form, context);
     context.Settle(200);
     WhileShown([&](QDialog& dialog) {
         if (dialog.objectName() == QStringLiteral("SelectColumnsDlg")) {
