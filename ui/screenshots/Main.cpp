@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     }
     TDataOperator data;
     shots::TShotContext context(data);
-    context.OutDir = arguments.takeFirst();
+    context.OutDir = QDir(arguments.takeFirst()).absolutePath();
     QDir().mkpath(context.OutDir);
     // A home of the run's own: file dialogs and boxes show its Documents folder.
     QTemporaryDir home(QDir(QDir::tempPath()).filePath(QStringLiteral("home-XXXXXX")));
