@@ -1,0 +1,36 @@
+#include "database/PgSqlNames.h"
+
+#include "platform/Exception.h"
+#include "platform/StringFormat.h"
+
+namespace tavrio {
+
+std::string PgQuoteName(std::string_view name) {
+    if (name.empty()) {
+        throw TException("A table, schema or column name is empty; PostgreSQL needs a name");
+    }
+    if (name.find('\0') != std::string_view::npos) {
+        throw TException("The name " + QuotedValue(name) +
+                         " holds a NUL character, which PostgreSQL names cannot hold");
+    }
+    std::string out;
+    out.reserve(name.size() + 2);
+    out.push_back('"');
+    for (const char c : name) {
+        if (c == '"') {
+            out.push_back('"');
+        }
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::string PgQualifiedName(std::string_view schema, std::string_view table) {
+    if (schema.empty()) {
+        return PgQuoteName(table);
+    }
+    return PgQuoteName(schema) + "." + PgQuoteName(table);
+}
+
+}  // namespace tavrio
