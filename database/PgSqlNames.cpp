@@ -10,7 +10,7 @@ std::string PgQuoteName(std::string_view name) {
         throw TException("A table, schema or column name is empty; PostgreSQL needs a name");
     }
     if (name.find('\0') != std::string_view::npos) {
-        throw TException("The name " + QuotedValue(name) +
+        throw TException("The name " + PgShownValue(name) +
                          " holds a NUL character, which PostgreSQL names cannot hold");
     }
     std::string out;
@@ -24,6 +24,14 @@ std::string PgQuoteName(std::string_view name) {
     }
     out.push_back('"');
     return out;
+}
+
+std::string PgShownValue(std::string_view value) {
+    std::string shown = QuotedValue(value);
+    for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at)) {
+        shown.replace(at, 1, "\\0");
+    }
+    return shown;
 }
 
 std::string PgQualifiedName(std::string_view schema, std::string_view table) {

@@ -16,4 +16,8 @@ std::string PgQuoteName(std::string_view name);
 // empty.
 std::string PgQualifiedName(std::string_view schema, std::string_view table);
 
+// A name or value as a message shows it: QuotedValue, with a NUL character written \0 so that the
+// message is not cut short there.
+std::string PgShownValue(std::string_view value);
+
 }  // namespace tavrio

@@ -86,8 +86,10 @@ std::string Read(std::string_view text, const std::vector<TPart>& parts, TPgDate
             at += 3;
             continue;
         }
-        const bool fieldFollows = p + 1 < parts.size() && parts[p + 1].Token != TToken::Literal;
-        const std::size_t minDigits = part.Token == TToken::Year ? 4 : fieldFollows ? 2 : 1;
+        // A field that touches another one ("YYYYMMDD") has a fixed width.
+        const bool touching = (p + 1 < parts.size() && parts[p + 1].Token != TToken::Literal) ||
+                              (p > 0 && parts[p - 1].Token != TToken::Literal);
+        const std::size_t minDigits = part.Token == TToken::Year ? 4 : touching ? 2 : 1;
         const std::size_t maxDigits = part.Token == TToken::Year ? 4 : 2;
         std::size_t digits = 0;
         int value = 0;

@@ -26,7 +26,8 @@ struct TPgDateTime {
 // The date formats of the PostgreSQL dialect, written with the server's template patterns:
 // YYYY (four digits), MM (month), DD (day), MON (JAN to DEC, any letter case), HH24 (0 to 23),
 // MI and SS. Every other character of a format must stand in the text as it is. A field
-// directly followed by another field ("YYYYMMDD") takes exactly two digits, otherwise one or two.
+// directly before or after another field ("YYYYMMDD") takes exactly two digits, otherwise one or
+// two.
 // A date that does not exist (31.02.2024) is refused, never moved to another day.
 //
 // Ambiguous numeric dates: with dots or dashes the day comes first (DD.MM.YYYY, DD-MM-YYYY);

@@ -189,7 +189,7 @@ bool TPgSqlCreator::HasValue(int index, std::u16string_view value) {
 
 void TPgSqlCreator::AppendQuoted(std::u16string& out, std::u16string_view text) {
     if (text.find(u'\0') != std::u16string_view::npos) {
-        throw TException("The value " + QuotedValue(Utf16ToUtf8(text)) +
+        throw TException("The value " + PgShownValue(Utf16ToUtf8(text)) +
                          " holds a NUL character, which PostgreSQL cannot store");
     }
     out.push_back(u'\'');

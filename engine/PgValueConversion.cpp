@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "database/PgSqlNames.h"
 #include "platform/Exception.h"
 #include "platform/NameValueList.h"
 #include "platform/StringFormat.h"
@@ -185,7 +186,7 @@ std::string TPgValueConversion::FromText(std::string_view field, std::string_vie
                                          std::string_view dateFormat) const {
     const std::string utf8 = Utf16ToUtf8(text);
     if (utf8.find('\0') != std::string::npos) {
-        throw TException(FieldPrefix(field) + "the value " + QuotedValue(utf8) +
+        throw TException(FieldPrefix(field) + "the value " + PgShownValue(utf8) +
                          " holds a NUL character, which PostgreSQL cannot store");
     }
     const TPgTypeKind kind = PgTypeKind(fieldType);
