@@ -113,9 +113,9 @@ void TPgTableCreator::BuildSql() {
                                      ": a column of type " + type + " takes no index");
                 }
             }
-            FIndexSqls.push_back(std::string(kind == "Yes" ? "CREATE INDEX ON "
-                                                           : "CREATE UNIQUE INDEX ON ") +
-                                 table + " (" + name + ")");
+            FIndexSqls.push_back(
+                std::string(kind == "Yes" ? "CREATE INDEX ON " : "CREATE UNIQUE INDEX ON ") +
+                table + " (" + name + ")");
         }
     }
     if (!keys.empty()) {

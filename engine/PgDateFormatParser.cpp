@@ -103,13 +103,26 @@ std::string Read(std::string_view text, const std::vector<TPart>& parts, TPgDate
         }
         at += digits;
         switch (part.Token) {
-            case TToken::Year: out.Year = value; break;
-            case TToken::Month: out.Month = value; break;
-            case TToken::Day: out.Day = value; break;
-            case TToken::Hour: out.Hour = value; break;
-            case TToken::Minute: out.Minute = value; break;
-            case TToken::Second: out.Second = value; break;
-            default: break;
+            case TToken::Year:
+                out.Year = value;
+                break;
+            case TToken::Month:
+                out.Month = value;
+                break;
+            case TToken::Day:
+                out.Day = value;
+                break;
+            case TToken::Hour:
+                out.Hour = value;
+                break;
+            case TToken::Minute:
+                out.Minute = value;
+                break;
+            case TToken::Second:
+                out.Second = value;
+                break;
+            default:
+                break;
         }
     }
     if (at != text.size()) {
@@ -163,12 +176,24 @@ TPgDateFormatParser::TPgDateFormatParser() {
 
 const std::vector<std::string>& TPgDateFormatParser::CommonFormats() {
     static const std::vector<std::string> kFormats = {
-        "YYYY-MM-DD HH24:MI:SS", "YYYY-MM-DD HH24:MI", "YYYY-MM-DD",
-        "DD.MM.YYYY HH24:MI:SS", "DD.MM.YYYY HH24:MI", "DD.MM.YYYY",
-        "MM/DD/YYYY HH24:MI:SS", "MM/DD/YYYY HH24:MI", "MM/DD/YYYY",
-        "DD/MM/YYYY HH24:MI:SS", "DD/MM/YYYY HH24:MI", "DD/MM/YYYY",
-        "DD-MM-YYYY",            "DD-MON-YYYY",        "DD MON YYYY",
-        "YYYY/MM/DD",            "YYYYMMDD",           "YYYYMMDDHH24MISS",
+        "YYYY-MM-DD HH24:MI:SS",
+        "YYYY-MM-DD HH24:MI",
+        "YYYY-MM-DD",
+        "DD.MM.YYYY HH24:MI:SS",
+        "DD.MM.YYYY HH24:MI",
+        "DD.MM.YYYY",
+        "MM/DD/YYYY HH24:MI:SS",
+        "MM/DD/YYYY HH24:MI",
+        "MM/DD/YYYY",
+        "DD/MM/YYYY HH24:MI:SS",
+        "DD/MM/YYYY HH24:MI",
+        "DD/MM/YYYY",
+        "DD-MM-YYYY",
+        "DD-MON-YYYY",
+        "DD MON YYYY",
+        "YYYY/MM/DD",
+        "YYYYMMDD",
+        "YYYYMMDDHH24MISS",
     };
     return kFormats;
 }
@@ -201,8 +226,8 @@ std::string TPgDateFormatParser::KeySuffix(std::string_view fieldType) {
 
 TPgDateTime TPgDateFormatParser::Parse(std::string_view text, std::string_view format) {
     const std::vector<TPart> parts = Tokens(format);
-    if (!Has(parts, TToken::Year) || !(Has(parts, TToken::Month) || Has(parts, TToken::MonthName)) ||
-        !Has(parts, TToken::Day)) {
+    if (!Has(parts, TToken::Year) ||
+        !(Has(parts, TToken::Month) || Has(parts, TToken::MonthName)) || !Has(parts, TToken::Day)) {
         throw TException("The date format " + QuotedValue(format) +
                          " needs a year (YYYY), a month (MM or MON) and a day (DD)");
     }

@@ -81,9 +81,8 @@ TPgTypeKind PgTypeKind(std::string_view typeName) {
         name == "timetz") {
         return TPgTypeKind::Time;
     }
-    if (name == "text" || name == "character varying" || name == "varchar" ||
-        name == "character" || name == "char" || name == "bpchar" || name == "name" ||
-        name == "citext") {
+    if (name == "text" || name == "character varying" || name == "varchar" || name == "character" ||
+        name == "char" || name == "bpchar" || name == "name" || name == "citext") {
         return TPgTypeKind::Text;
     }
     return TPgTypeKind::Other;

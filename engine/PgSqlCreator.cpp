@@ -101,7 +101,8 @@ const TPgSqlCreator::TFieldInfo& TPgSqlCreator::Info(int index) {
             const int at = NullIfs().IndexOfName(field);
             if (at >= 0) {
                 info.HasNullIf = true;
-                info.NullIf = Utf8ToUtf16(UpperCaseAscii(NullIfs().ValueAt(static_cast<std::size_t>(at))));
+                info.NullIf =
+                    Utf8ToUtf16(UpperCaseAscii(NullIfs().ValueAt(static_cast<std::size_t>(at))));
             }
             FFieldInfo.push_back(std::move(info));
         }
@@ -133,8 +134,8 @@ std::string TPgSqlCreator::BuildPgInsertSql() {
         columns += PgQuoteName(Fields()[i]);
         values += GetParamName(static_cast<int>(i));
     }
-    return "INSERT INTO " + PgQualifiedName(Schema(), TableName()) + " (" + columns +
-           ") VALUES (" + values + ")";
+    return "INSERT INTO " + PgQualifiedName(Schema(), TableName()) + " (" + columns + ") VALUES (" +
+           values + ")";
 }
 
 std::size_t TPgSqlCreator::KeyIndex() const {
@@ -202,8 +203,7 @@ void TPgSqlCreator::AppendQuoted(std::u16string& out, std::u16string_view text) 
     out.push_back(u'\'');
 }
 
-void TPgSqlCreator::AppendValueLiteral(std::u16string& out, int index,
-                                       std::u16string_view value) {
+void TPgSqlCreator::AppendValueLiteral(std::u16string& out, int index, std::u16string_view value) {
     const TFieldInfo& info = Info(index);
     if (!HasValue(index, value)) {
         out.append(u"NULL");

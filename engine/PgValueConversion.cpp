@@ -47,11 +47,22 @@ std::string FieldPrefix(std::string_view field) {
     return "Field " + QuotedValue(field) + ": ";
 }
 
+// A message of a lower layer behind the field's name, its first letter made small.
+std::string WithField(std::string_view field, std::string message) {
+    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z') {
+        message[0] = static_cast<char>(message[0] - 'A' + 'a');
+    }
+    return FieldPrefix(field) + message;
+}
+
 const char* RangeOf(TPgTypeKind kind) {
     switch (kind) {
-        case TPgTypeKind::SmallInt: return "smallint (-32768 to 32767)";
-        case TPgTypeKind::Integer: return "integer (-2147483648 to 2147483647)";
-        default: return "bigint (-9223372036854775808 to 9223372036854775807)";
+        case TPgTypeKind::SmallInt:
+            return "smallint (-32768 to 32767)";
+        case TPgTypeKind::Integer:
+            return "integer (-2147483648 to 2147483647)";
+        default:
+            return "bigint (-9223372036854775808 to 9223372036854775807)";
     }
 }
 
@@ -78,7 +89,7 @@ std::string DateFromText(std::string_view field, TPgTypeKind kind, std::string_v
             }
         }
     } catch (const TException& e) {
-        throw TException(FieldPrefix(field) + e.what());
+        throw TException(WithField(field, e.what()));
     }
     return value.IsoText(kind != TPgTypeKind::Date);
 }
@@ -154,14 +165,12 @@ std::optional<std::string> TPgValueConversion::IntegerText(std::string_view text
     if (error != std::errc() || end != number.data() + number.size()) {
         return std::nullopt;
     }
-    if (kind == TPgTypeKind::SmallInt &&
-        (value < std::numeric_limits<std::int16_t>::min() ||
-         value > std::numeric_limits<std::int16_t>::max())) {
+    if (kind == TPgTypeKind::SmallInt && (value < std::numeric_limits<std::int16_t>::min() ||
+                                          value > std::numeric_limits<std::int16_t>::max())) {
         return std::nullopt;
     }
-    if (kind == TPgTypeKind::Integer &&
-        (value < std::numeric_limits<std::int32_t>::min() ||
-         value > std::numeric_limits<std::int32_t>::max())) {
+    if (kind == TPgTypeKind::Integer && (value < std::numeric_limits<std::int32_t>::min() ||
+                                         value > std::numeric_limits<std::int32_t>::max())) {
         return std::nullopt;
     }
     return number;
@@ -195,9 +204,9 @@ std::string TPgValueConversion::FromText(std::string_view field, std::string_vie
         if (std::optional<std::string> number = IntegerText(trimmed, kind)) {
             return *number;
         }
-        const bool whole = IntegerText(trimmed, TPgTypeKind::Numeric).has_value() ||
-                           (IsNumberText(trimmed) && trimmed.find_first_of(".eE") ==
-                                                         std::string_view::npos);
+        const bool whole =
+            IntegerText(trimmed, TPgTypeKind::Numeric).has_value() ||
+            (IsNumberText(trimmed) && trimmed.find_first_of(".eE") == std::string_view::npos);
         throw TException(FieldPrefix(field) + "the value " + QuotedValue(utf8) +
                          (whole ? std::string(" is outside the range of ") + RangeOf(kind)
                                 : std::string(" is not a whole number")));
@@ -236,10 +245,10 @@ TPgDateTime TPgValueConversion::SerialToDateTime(double serial) const {
     // 9999-12-31 23:59:59 and no later.
     const double last = system1900 ? 2958466.0 : 2957004.0;
     if (!std::isfinite(serial) || serial < first || serial >= last) {
-        throw TException(Format("The serial date %.17g is outside the dates of the %s date system "
-                                "(%s to 9999-12-31)",
-                                serial, system1900 ? "1900" : "1904",
-                                system1900 ? "1900-01-01" : "1904-01-01"));
+        throw TException(
+            Format("The serial date %.17g is outside the dates of the %s date system "
+                   "(%s to 9999-12-31)",
+                   serial, system1900 ? "1900" : "1904", system1900 ? "1900-01-01" : "1904-01-01"));
     }
     std::int64_t epoch = 0;
     if (!system1900) {
@@ -247,8 +256,8 @@ TPgDateTime TPgValueConversion::SerialToDateTime(double serial) const {
     } else if (serial < 60.0) {
         epoch = DaysFromCivil(1899, 12, 31);
     } else if (serial < 61.0) {
-        throw TException(Format("The serial date %.17g is 1900-02-29, a day that does not exist",
-                                serial));
+        throw TException(
+            Format("The serial date %.17g is 1900-02-29, a day that does not exist", serial));
     } else {
         // From here on the serials count the missing day: serial 61 is 1900-03-01.
         epoch = DaysFromCivil(1899, 12, 30);
@@ -273,7 +282,8 @@ std::string TPgValueConversion::FromSerial(std::string_view field, std::string_v
     if (kind == TPgTypeKind::Time) {
         if (!std::isfinite(serial) || serial < 0.0) {
             throw TException(FieldPrefix(field) + Format("the serial time %.17g is not a time "
-                                                         "of day", serial));
+                                                         "of day",
+                                                         serial));
         }
         const std::int64_t seconds = std::llround((serial - std::floor(serial)) * 86400.0);
         return Format("%02d:%02d:%02d", static_cast<int>(seconds / 3600),
@@ -285,11 +295,11 @@ std::string TPgValueConversion::FromSerial(std::string_view field, std::string_v
     }
     try {
         const TPgDateTime value = SerialToDateTime(serial);
-        return value.IsoText(kind == TPgTypeKind::Date ? false
+        return value.IsoText(kind == TPgTypeKind::Date   ? false
                              : kind == TPgTypeKind::Text ? value.HasTime
                                                          : true);
     } catch (const TException& e) {
-        throw TException(FieldPrefix(field) + e.what());
+        throw TException(WithField(field, e.what()));
     }
 }
 

@@ -39,8 +39,7 @@ public:
 
     std::string FromText(std::string_view field, std::string_view fieldType,
                          std::u16string_view text, std::string_view dateFormat = {}) const;
-    std::string FromSerial(std::string_view field, std::string_view fieldType,
-                           double serial) const;
+    std::string FromSerial(std::string_view field, std::string_view fieldType, double serial) const;
 
     // The date and time of a serial value, rounded to the second. Raises TException for a value
     // that is no date of the system (before its first day, 1900-02-29, after 9999-12-31, not a

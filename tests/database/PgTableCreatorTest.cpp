@@ -20,8 +20,9 @@ TEST(PgSqlNamesTest, NamesAreQuotedWithQuotesDoubled) {
         PgQuoteName(std::string("a\0b", 3));
         FAIL() << "a name with a NUL character was quoted";
     } catch (const TException& e) {
-        EXPECT_STREQ(e.what(),
-                     "The name \"a\\0b\" holds a NUL character, which PostgreSQL names cannot hold");
+        EXPECT_STREQ(
+            e.what(),
+            "The name \"a\\0b\" holds a NUL character, which PostgreSQL names cannot hold");
     }
 }
 
@@ -49,7 +50,8 @@ TEST(PgTableCreatorTest, CreateAndIndexStatementsAreByteExact) {
     ASSERT_EQ(creator.IndexSqls().size(), 2u);
     EXPECT_EQ(creator.IndexSqls()[0],
               "CREATE UNIQUE INDEX ON \"sales\".\"My \"\"Table\"\"\" (\"Code\")");
-    EXPECT_EQ(creator.IndexSqls()[1], "CREATE INDEX ON \"sales\".\"My \"\"Table\"\"\" (\"Full Name\")");
+    EXPECT_EQ(creator.IndexSqls()[1],
+              "CREATE INDEX ON \"sales\".\"My \"\"Table\"\"\" (\"Full Name\")");
 
     // Built again without a schema: the index list starts afresh.
     creator.SetSchema("");

@@ -101,18 +101,23 @@ TEST(PgDateFormatParserTest, OffersItsFormatsAndKeysByType) {
     parser.FillFormats(formats);
     ASSERT_EQ(formats.size(), TPgDateFormatParser::CommonFormats().size() + 1);
     EXPECT_EQ(formats[0], "kept");
-    for (const char* common : {"YYYY-MM-DD", "DD.MM.YYYY", "DD/MM/YYYY", "MM/DD/YYYY",
-                               "YYYY-MM-DD HH24:MI:SS", "DD.MM.YYYY HH24:MI:SS", "DD-MON-YYYY",
-                               "YYYYMMDD"}) {
+    for (const char* common :
+         {"YYYY-MM-DD", "DD.MM.YYYY", "DD/MM/YYYY", "MM/DD/YYYY", "YYYY-MM-DD HH24:MI:SS",
+          "DD.MM.YYYY HH24:MI:SS", "DD-MON-YYYY", "YYYYMMDD"}) {
         EXPECT_NE(std::find(formats.begin(), formats.end(), common), formats.end()) << common;
     }
     // Every offered format reads a sample written with it, and is the guess for that sample
     // (day 17 cannot be a month, so no slash format stands for another).
     for (const std::string& format : TPgDateFormatParser::CommonFormats()) {
         std::string sample = format;
-        for (const auto& [token, text] : std::vector<std::pair<std::string, std::string>>{
-                 {"YYYY", "2021"}, {"HH24", "13"}, {"MON", "Sep"}, {"MM", "09"},
-                 {"MI", "05"}, {"DD", "17"}, {"SS", "59"}}) {
+        for (const auto& [token, text] :
+             std::vector<std::pair<std::string, std::string>>{{"YYYY", "2021"},
+                                                              {"HH24", "13"},
+                                                              {"MON", "Sep"},
+                                                              {"MM", "09"},
+                                                              {"MI", "05"},
+                                                              {"DD", "17"},
+                                                              {"SS", "59"}}) {
             for (std::size_t at = sample.find(token); at != std::string::npos;
                  at = sample.find(token)) {
                 sample.replace(at, token.size(), text);

@@ -37,12 +37,19 @@ TEST(PgSqlCreatorTest, StatementsAreByteExactWithAwkwardNames) {
         const char* del;
     };
     const TCase cases[] = {
-        {"sales", "People", {"ID", "Full Name"},
+        {"sales",
+         "People",
+         {"ID", "Full Name"},
          R"(INSERT INTO "sales"."People" ("ID", "Full Name") VALUES ($1, $2))",
          R"(DELETE FROM "sales"."People")"},
-        {"", "People", {"ID"}, R"(INSERT INTO "People" ("ID") VALUES ($1))",
+        {"",
+         "People",
+         {"ID"},
+         R"(INSERT INTO "People" ("ID") VALUES ($1))",
          R"(DELETE FROM "People")"},
-        {R"(my"schema)", R"(O"Brien's "table")", {R"(a"b)", "x); DROP TABLE t; --", "Größe €"},
+        {R"(my"schema)",
+         R"(O"Brien's "table")",
+         {R"(a"b)", "x); DROP TABLE t; --", "Größe €"},
          R"(INSERT INTO "my""schema"."O""Brien's ""table""" ("a""b", "x); DROP TABLE t; --", )"
          R"("Größe €") VALUES ($1, $2, $3))",
          R"(DELETE FROM "my""schema"."O""Brien's ""table""")"},
@@ -103,7 +110,8 @@ TEST(PgSqlCreatorTest, LiteralsByType) {
         {"integer", u"", u"NULL"},
         {"integer", u"  ", u"NULL"},
         {"numeric(12,2)", u"123456789012345.678901", u"123456789012345.678901"},
-        {"numeric", u"0.1000000000000000055511151231257827", u"0.1000000000000000055511151231257827"},
+        {"numeric", u"0.1000000000000000055511151231257827",
+         u"0.1000000000000000055511151231257827"},
         {"double precision", u"-1.5E-7", u"-1.5E-7"},
         {"real", u"1,5", u"'1,5'"},
         {"numeric", u"1); DROP TABLE x; --", u"'1); DROP TABLE x; --'"},
@@ -209,9 +217,9 @@ TEST(PgSqlCreatorTest, ScriptOfARowFromTheTemplate) {
     p.types.SetValue("Full Name", "text");
     p.types.SetValue("Paid", "boolean");
     const std::u16string sql = Utf8ToUtf16(p.creator.GetRowSql());
-    const std::vector<std::u16string> literals = {
-        p.creator.ValueLiteral(0, u"7"), p.creator.ValueLiteral(1, u"O'Brien"),
-        p.creator.ValueLiteral(2, u"Yes")};
+    const std::vector<std::u16string> literals = {p.creator.ValueLiteral(0, u"7"),
+                                                  p.creator.ValueLiteral(1, u"O'Brien"),
+                                                  p.creator.ValueLiteral(2, u"Yes")};
     EXPECT_EQ(TPgSqlCreator::FillParameters(sql, literals),
               u"UPDATE \"sales\".\"People\" SET \"Full Name\" = 'O''Brien', \"Paid\" = true "
               u"WHERE \"ID\" = 7");

@@ -92,19 +92,19 @@ TEST(PgValueConversionTest, BadTextsNameFieldAndValue) {
          "Field \"Qty\": the value \"03/04/2024\" is not a date of the form YYYY-MM-DD "
          "[HH24:MI[:SS]]; choose the field's date format"},
         {"date", u"31.04.2024", "DD.MM.YYYY",
-         "Field \"Qty\": The value \"31.04.2024\" is not a date of the format \"DD.MM.YYYY\": "
+         "Field \"Qty\": the value \"31.04.2024\" is not a date of the format \"DD.MM.YYYY\": "
          "2024-04 has no day 31"},
     };
     const TPgValueConversion conversion;
     for (const TCase& c : cases) {
-        EXPECT_EQ(ErrorOf([&] { conversion.FromText("Qty", c.type, c.text, c.format); }),
-                  c.message)
+        EXPECT_EQ(ErrorOf([&] { conversion.FromText("Qty", c.type, c.text, c.format); }), c.message)
             << c.type;
     }
     const std::string nul =
         ErrorOf([&] { conversion.FromText("Qty", "text", std::u16string(u"a\0b", 3)); });
-    EXPECT_EQ(nul, "Field \"Qty\": the value \"a\\0b\" holds a NUL character, which PostgreSQL "
-                   "cannot store");
+    EXPECT_EQ(nul,
+              "Field \"Qty\": the value \"a\\0b\" holds a NUL character, which PostgreSQL "
+              "cannot store");
 }
 
 TEST(PgValueConversionTest, SerialDatesOfThe1900System) {
@@ -154,11 +154,11 @@ TEST(PgValueConversionTest, SerialDatesOfThe1904System) {
 TEST(PgValueConversionTest, SerialsThatAreNoDates) {
     const TPgValueConversion conversion;
     EXPECT_EQ(ErrorOf([&] { conversion.FromSerial("Born", "date", 60); }),
-              "Field \"Born\": The serial date 60 is 1900-02-29, a day that does not exist");
+              "Field \"Born\": the serial date 60 is 1900-02-29, a day that does not exist");
     EXPECT_EQ(ErrorOf([&] { conversion.FromSerial("Born", "timestamp", 60.5); }),
-              "Field \"Born\": The serial date 60.5 is 1900-02-29, a day that does not exist");
+              "Field \"Born\": the serial date 60.5 is 1900-02-29, a day that does not exist");
     EXPECT_EQ(ErrorOf([&] { conversion.FromSerial("Born", "date", 0.5); }),
-              "Field \"Born\": The serial date 0.5 is outside the dates of the 1900 date system "
+              "Field \"Born\": the serial date 0.5 is outside the dates of the 1900 date system "
               "(1900-01-01 to 9999-12-31)");
     for (const double bad : {2958466.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         EXPECT_THROW(conversion.FromSerial("Born", "date", bad), TException) << bad;
