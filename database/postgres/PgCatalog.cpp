@@ -76,7 +76,11 @@ std::vector<TPgField> TPgConnection::FieldTypes(const std::string& schema,
         fields.push_back({PQgetvalue(result.get(), row, 0), PQgetvalue(result.get(), row, 1),
                           PQgetvalue(result.get(), row, 2)[0] == 't'});
     }
-    if (fields.empty()) {
+    static constexpr const char* kExists =
+        "SELECT 1 FROM pg_catalog.pg_class c"
+        " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+        " WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p', 'f', 'v', 'm')";
+    if (fields.empty() && PQntuples(QueryRows(FConn.get(), kExists, params, Where()).get()) == 0) {
         throw TException("The table " + PgQuoteIdentifier(schema) + "." +
                          PgQuoteIdentifier(table) + " does not exist in " + Where() + ".");
     }

@@ -102,7 +102,8 @@ public:
     // own (pg_catalog, information_schema, pg_toast, temporary ones); CurrentSchema the first
     // one of the search path that exists (empty when none does). ListTables gives the tables of
     // a schema (plain, partitioned and foreign, not partitions), FieldTypes a table's columns
-    // in order, raising TException when the table does not exist. Names are matched exactly.
+    // in order (views too), raising TException when the table does not exist. Names are
+    // matched exactly.
     std::vector<std::string> ListSchemas();
     std::string CurrentSchema();
     std::vector<std::string> ListTables(const std::string& schema);
