@@ -82,8 +82,12 @@ std::string HostAndPort(const char* host, const char* port) {
 
 }  // namespace
 
-void TPgConnection::TConnDeleter::operator()(pg_conn* conn) const { PQfinish(conn); }
-void TPgConnection::TCancelDeleter::operator()(pg_cancel* cancel) const { PQfreeCancel(cancel); }
+void TPgConnection::TConnDeleter::operator()(pg_conn* conn) const {
+    PQfinish(conn);
+}
+void TPgConnection::TCancelDeleter::operator()(pg_cancel* cancel) const {
+    PQfreeCancel(cancel);
+}
 
 TPgConnection::TPgConnection() = default;
 TPgConnection::~TPgConnection() = default;
@@ -110,8 +114,7 @@ void TPgConnection::Open(const std::string& conninfo, std::string_view password)
     }
     // Keywords are read in order, a later one overriding an earlier: the defaults come before
     // the expanded connection text, the password after it.
-    std::vector<const char*> keywords = {"connect_timeout", "fallback_application_name",
-                                         "dbname"};
+    std::vector<const char*> keywords = {"connect_timeout", "fallback_application_name", "dbname"};
     std::vector<const char*> values = {"10", "tavrio", conninfo.c_str()};
     if (!secret.empty()) {
         keywords.push_back("password");
@@ -155,7 +158,9 @@ void TPgConnection::Close() {
     FCopyBuffer.clear();
 }
 
-bool TPgConnection::IsOpen() const { return FConn != nullptr; }
+bool TPgConnection::IsOpen() const {
+    return FConn != nullptr;
+}
 
 std::string TPgConnection::Database() const {
     return IsOpen() && PQdb(FConn.get()) ? PQdb(FConn.get()) : "";
@@ -185,8 +190,7 @@ std::string TPgConnection::Where() const {
 void TPgConnection::RequireIdle() const {
     Handle();
     if (FStreamOpen) {
-        throw TException("The connection to " + Where() +
-                         " is still reading the rows of a query.");
+        throw TException("The connection to " + Where() + " is still reading the rows of a query.");
     }
     if (FInCopy) {
         throw TException("The connection to " + Where() + " is in the middle of a COPY.");
@@ -194,16 +198,15 @@ void TPgConnection::RequireIdle() const {
 }
 
 void TPgConnection::RaiseLast(const std::string& doing) const {
-    const std::string message = doing + " in " + Where() + " failed: " +
-                                pg::FailureText(FConn.get(), nullptr);
+    const std::string message =
+        doing + " in " + Where() + " failed: " + pg::FailureText(FConn.get(), nullptr);
     if (PQstatus(FConn.get()) == CONNECTION_BAD) {
         throw TDatabaseFault(message);
     }
     throw TException(message);
 }
 
-std::int64_t TPgConnection::RunCommand(const std::string& sql, TPgParams params,
-                                       bool prepared) {
+std::int64_t TPgConnection::RunCommand(const std::string& sql, TPgParams params, bool prepared) {
     RequireIdle();
     pg_conn* conn = FConn.get();
     const int count = static_cast<int>(params.size());
@@ -241,17 +244,18 @@ std::int64_t TPgConnection::RunCommand(const std::string& sql, TPgParams params,
         default:
             break;
     }
-    const std::string message = std::string(prepared ? "The prepared statement \"" + sql + "\""
-                                                      : "The statement") +
-                                " in " + Where() + " failed: " +
-                                pg::FailureText(conn, result.get());
+    const std::string message =
+        std::string(prepared ? "The prepared statement \"" + sql + "\"" : "The statement") +
+        " in " + Where() + " failed: " + pg::FailureText(conn, result.get());
     if (PQstatus(conn) == CONNECTION_BAD) {
         throw TDatabaseFault(message);
     }
     throw TException(message);
 }
 
-std::int64_t TPgConnection::Execute(const std::string& sql) { return RunCommand(sql, {}, false); }
+std::int64_t TPgConnection::Execute(const std::string& sql) {
+    return RunCommand(sql, {}, false);
+}
 
 std::int64_t TPgConnection::Execute(const std::string& sql, TPgParams params) {
     return RunCommand(sql, params, false);
@@ -279,8 +283,8 @@ std::optional<std::string> TPgConnection::QueryValue(const std::string& sql, TPg
     pg::TResult result(PQexecParams(FConn.get(), sql.c_str(), static_cast<int>(params.size()),
                                     nullptr, params.data(), nullptr, nullptr, 0));
     if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        const std::string message = "The query in " + Where() + " failed: " +
-                                    pg::FailureText(FConn.get(), result.get());
+        const std::string message =
+            "The query in " + Where() + " failed: " + pg::FailureText(FConn.get(), result.get());
         if (PQstatus(FConn.get()) == CONNECTION_BAD) {
             throw TDatabaseFault(message);
         }
@@ -294,9 +298,15 @@ std::optional<std::string> TPgConnection::QueryValue(const std::string& sql, TPg
                        static_cast<std::size_t>(PQgetlength(result.get(), 0, 0)));
 }
 
-void TPgConnection::Begin() { Execute("BEGIN"); }
-void TPgConnection::Commit() { Execute("COMMIT"); }
-void TPgConnection::Rollback() { Execute("ROLLBACK"); }
+void TPgConnection::Begin() {
+    Execute("BEGIN");
+}
+void TPgConnection::Commit() {
+    Execute("COMMIT");
+}
+void TPgConnection::Rollback() {
+    Execute("ROLLBACK");
+}
 void TPgConnection::Savepoint(std::string_view name) {
     Execute("SAVEPOINT " + PgQuoteIdentifier(name));
 }

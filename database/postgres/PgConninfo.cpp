@@ -1,8 +1,8 @@
 #include "database/postgres/PgConninfo.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cctype>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -11,23 +11,29 @@ namespace {
 
 // The connection keywords of libpq 15 (and the few newer ones, so a string written for a newer
 // client is still recognised as one).
+// clang-format off
 constexpr std::string_view kKeywords[] = {
     "application_name", "channel_binding", "client_encoding", "connect_timeout", "dbname",
     "fallback_application_name", "gssdelegation", "gssencmode", "gsslib", "host", "hostaddr",
-    "keepalives", "keepalives_count", "keepalives_idle", "keepalives_interval",
-    "krbsrvname", "load_balance_hosts", "options", "passfile", "password", "port",
-    "replication", "require_auth", "requirepeer", "requiressl", "service", "ssl_max_protocol_version",
-    "ssl_min_protocol_version", "sslcert", "sslcertmode", "sslcompression", "sslcrl",
-    "sslcrldir", "sslkey", "sslmode", "sslnegotiation", "sslpassword", "sslrootcert", "sslsni",
-    "target_session_attrs", "tcp_user_timeout", "user", "min_protocol_version"};
+    "keepalives", "keepalives_count", "keepalives_idle", "keepalives_interval", "krbsrvname",
+    "load_balance_hosts", "max_protocol_version", "min_protocol_version", "options", "passfile",
+    "password", "port", "replication", "require_auth", "requirepeer", "requiressl", "service",
+    "ssl_max_protocol_version", "ssl_min_protocol_version", "sslcert", "sslcertmode",
+    "sslcompression", "sslcrl", "sslcrldir", "sslkey", "sslmode", "sslnegotiation",
+    "sslpassword", "sslrootcert", "sslsni", "target_session_attrs", "tcp_user_timeout", "user"};
+// clang-format on
 
 bool IsKeyword(std::string_view key) {
     return std::find(std::begin(kKeywords), std::end(kKeywords), key) != std::end(kKeywords);
 }
 
-bool IsSecretKeyword(std::string_view key) { return key == "password" || key == "sslpassword"; }
+bool IsSecretKeyword(std::string_view key) {
+    return key == "password" || key == "sslpassword";
+}
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 // One key=value pair of a keyword string and where it lies in the text, [begin, end).
 struct TPair {

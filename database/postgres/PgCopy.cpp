@@ -49,8 +49,7 @@ void TPgConnection::FlushCopy() {
     if (FCopyBuffer.empty()) {
         return;
     }
-    if (PQputCopyData(FConn.get(), FCopyBuffer.data(), static_cast<int>(FCopyBuffer.size())) !=
-        1) {
+    if (PQputCopyData(FConn.get(), FCopyBuffer.data(), static_cast<int>(FCopyBuffer.size())) != 1) {
         FInCopy = false;
         FCopyBuffer.clear();
         RaiseLast("Sending the rows of the COPY");
@@ -107,8 +106,8 @@ std::int64_t TPgConnection::EndCopy() {
         rows = pg::AffectedRows(result.get());
     } else {
         failure = pg::FailureText(conn, result.get());
-        if (const char* context = result ? PQresultErrorField(result.get(), PG_DIAG_CONTEXT)
-                                         : nullptr) {
+        if (const char* context =
+                result ? PQresultErrorField(result.get(), PG_DIAG_CONTEXT) : nullptr) {
             // "COPY t, line 3, column b: "…"": where the refused row is.
             failure += std::string(" (") + context + ")";
         }

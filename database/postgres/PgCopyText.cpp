@@ -23,6 +23,8 @@ void AppendCopyField(std::string& out, std::string_view field) {
     }
 }
 
-void AppendCopyNull(std::string& out) { out += "\\N"; }
+void AppendCopyNull(std::string& out) {
+    out += "\\N";
+}
 
 }  // namespace tavrio

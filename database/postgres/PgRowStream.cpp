@@ -6,7 +6,9 @@
 
 namespace tavrio {
 
-void TPgRowStream::TResultDeleter::operator()(pg_result* result) const { PQclear(result); }
+void TPgRowStream::TResultDeleter::operator()(pg_result* result) const {
+    PQclear(result);
+}
 
 TPgRowStream::TPgRowStream(TPgConnection& connection, const std::string& sql, TPgParams params)
     : TPgRowStream(connection, sql, params, false) {}
@@ -48,8 +50,7 @@ TPgRowStream::TPgRowStream(TPgConnection& connection, const std::string& text, T
     }
     for (int column = 0; column < PQnfields(first); ++column) {
         const std::uint32_t oid = PQftype(first, column);
-        FColumns.push_back(
-            {PQfname(first, column), oid, std::string(PgBuiltinTypeName(oid))});
+        FColumns.push_back({PQfname(first, column), oid, std::string(PgBuiltinTypeName(oid))});
     }
 }
 
@@ -84,8 +85,8 @@ TPgRowStream::TResultPtr TPgRowStream::Fetch() {
         FEnded = true;
         return PQnfields(result.get()) > 0 ? std::move(result) : nullptr;
     }
-    const std::string message = "The query in " + FConnection->Where() +
-                                " failed: " + pg::FailureText(conn, result.get());
+    const std::string message =
+        "The query in " + FConnection->Where() + " failed: " + pg::FailureText(conn, result.get());
     while (TResultPtr rest{PQgetResult(conn)}) {
     }
     Finish();
@@ -163,8 +164,17 @@ void TPgRowStream::Close() {
     if (FEnded) {
         return;
     }
-    FConnection->Cancel();
     pg_conn* conn = FConnection->FConn.get();
+    // What has arrived already is read without asking anything of the server; only a query
+    // still sending is cancelled.
+    PQconsumeInput(conn);
+    while (PQisBusy(conn) == 0) {
+        if (TResultPtr rest{PQgetResult(conn)}; rest == nullptr) {
+            Finish();
+            return;
+        }
+    }
+    FConnection->Cancel();
     while (TResultPtr rest{PQgetResult(conn)}) {
     }
     Finish();

@@ -55,8 +55,9 @@ TEST_F(PgCatalogTest, ListsTablesAndTheirFieldTypes) {
     Conn.Execute("CREATE TABLE ct_shop.\"Order Lines\" (\"Line No\" integer)");
     Conn.Execute("CREATE VIEW ct_shop.order_view AS SELECT id FROM ct_shop.orders");
     Conn.Execute("CREATE TABLE ct_shop.parted (d date) PARTITION BY RANGE (d)");
-    Conn.Execute("CREATE TABLE ct_shop.parted_2024 PARTITION OF ct_shop.parted"
-                 " FOR VALUES FROM ('2024-01-01') TO ('2025-01-01')");
+    Conn.Execute(
+        "CREATE TABLE ct_shop.parted_2024 PARTITION OF ct_shop.parted"
+        " FOR VALUES FROM ('2024-01-01') TO ('2025-01-01')");
 
     EXPECT_EQ(Conn.ListTables("ct_shop"),
               (std::vector<std::string>{"Order Lines", "orders", "parted"}));
@@ -66,22 +67,13 @@ TEST_F(PgCatalogTest, ListsTablesAndTheirFieldTypes) {
     for (const TPgField& field : Conn.FieldTypes("ct_shop", "orders")) {
         described.push_back(field.Name + " " + field.Type + (field.NotNull ? " not null" : ""));
     }
-    EXPECT_EQ(described, (std::vector<std::string>{
-                             "id integer not null",
-                             "amount numeric(12,2)",
-                             "code character varying(20)",
-                             "note text",
-                             "placed timestamp without time zone",
-                             "placed_tz timestamp with time zone",
-                             "day date",
-                             "flag boolean",
-                             "big bigint",
-                             "small smallint",
-                             "ratio double precision",
-                             "letter character(3)",
-                             "raw bytea",
-                             "tag uuid",
-                             "doc jsonb"}));
+    EXPECT_EQ(
+        described,
+        (std::vector<std::string>{
+            "id integer not null", "amount numeric(12,2)", "code character varying(20)",
+            "note text", "placed timestamp without time zone", "placed_tz timestamp with time zone",
+            "day date", "flag boolean", "big bigint", "small smallint", "ratio double precision",
+            "letter character(3)", "raw bytea", "tag uuid", "doc jsonb"}));
     const auto lines = Conn.FieldTypes("ct_shop", "Order Lines");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Name, "Line No");

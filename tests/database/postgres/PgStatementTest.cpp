@@ -50,20 +50,19 @@ TEST_F(PgStatementTest, StreamsRowsWithTheirColumnsAndTypes) {
     for (const TPgColumn& column : stream.Columns()) {
         columns.emplace_back(column.Name, column.TypeName);
     }
-    EXPECT_EQ(columns, (std::vector<std::pair<std::string, std::string>>{
-                           {"n", "int4"},
-                           {"small", "int2"},
-                           {"big", "int8"},
-                           {"num", "numeric"},
-                           {"dbl", "float8"},
-                           {"txt", "text"},
-                           {"vc", "varchar"},
-                           {"even", "bool"},
-                           {"d", "date"},
-                           {"ts", "timestamp"},
-                           {"id", "uuid"},
-                           {"j", "jsonb"},
-                           {"b", "bytea"}}));
+    EXPECT_EQ(columns, (std::vector<std::pair<std::string, std::string>>{{"n", "int4"},
+                                                                         {"small", "int2"},
+                                                                         {"big", "int8"},
+                                                                         {"num", "numeric"},
+                                                                         {"dbl", "float8"},
+                                                                         {"txt", "text"},
+                                                                         {"vc", "varchar"},
+                                                                         {"even", "bool"},
+                                                                         {"d", "date"},
+                                                                         {"ts", "timestamp"},
+                                                                         {"id", "uuid"},
+                                                                         {"j", "jsonb"},
+                                                                         {"b", "bytea"}}));
     int count = 0;
     while (stream.Next()) {
         ++count;
@@ -121,6 +120,16 @@ TEST_F(PgStatementTest, AStreamLeftEarlyStopsAHugeQueryAndFreesTheConnection) {
         EXPECT_THROW(Conn.Execute("SELECT 1"), TException);  // busy with the stream
     }
     EXPECT_EQ(Conn.QueryValue("SELECT 'free again'"), "free again");
+    for (int kept = 0; kept < 3; ++kept) {
+        SCOPED_TRACE(kept);
+        TPgRowStream stream(Conn, "SELECT generate_series(1, 3)");
+        for (int row = 0; row < kept; ++row) {
+            ASSERT_TRUE(stream.Next());
+        }
+        stream.Close();
+        EXPECT_FALSE(stream.Next());
+        EXPECT_EQ(Conn.QueryValue("SELECT 'next'"), "next");
+    }
 }
 
 TEST_F(PgStatementTest, AFailurePartWayEndsTheStreamWithTheReason) {

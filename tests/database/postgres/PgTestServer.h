@@ -87,8 +87,8 @@ public:
         if (!ServerAsked() || SharedServer().Dir.empty()) {
             return;
         }
-        const std::string command = std::string("sh '") + TAVRIO_PG_SERVER_SCRIPT + "' stop '" +
-                                    SharedServer().Dir + "'";
+        const std::string command =
+            std::string("sh '") + TAVRIO_PG_SERVER_SCRIPT + "' stop '" + SharedServer().Dir + "'";
         if (std::system(command.c_str()) != 0) {
             ADD_FAILURE() << "pg-server.sh stop failed for " << SharedServer().Dir;
         }
