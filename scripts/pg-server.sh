@@ -2,9 +2,12 @@
 # A throw-away PostgreSQL 15 server for tests and benchmarks. Never for real data: fsync,
 # full-page writes and synchronous commit are off.
 #
-#   pg-server.sh start DIR   initialises a cluster in DIR (made if missing, must be empty), starts
+#   pg-server.sh start DIR [PID]
+#                            initialises a cluster in DIR (made if missing, must be empty), starts
 #                            it with its Unix socket in DIR and on a free TCP port of 127.0.0.1,
 #                            and prints its URI: postgresql://tavrio@127.0.0.1:PORT/tavrio
+#                            With PID, the server also stops by itself, and DIR goes, once
+#                            the process PID has ended (a test program that crashed).
 #   pg-server.sh stop DIR    stops that server and removes DIR
 #
 # Accounts: the superuser "tavrio" logs on without a password (trust, socket and 127.0.0.1 only).
@@ -24,7 +27,7 @@ fail() {
 }
 
 usage() {
-    fail "usage: pg-server.sh start DIR | stop DIR"
+    fail "usage: pg-server.sh start DIR [PID] | stop DIR"
 }
 
 # Runs a command as the server's account.
@@ -121,6 +124,12 @@ EOF
         >/dev/null <<EOF
 GRANT ALL ON SCHEMA public TO tavrio_login;
 EOF
+    if [ -n "$watch" ]; then
+        # Detached from our output, so whoever reads it sees its end at once.
+        script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+        nohup sh -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; sh "$2" stop "$3"' \
+            pg-server-watch "$watch" "$script" "$dir" </dev/null >/dev/null 2>&1 &
+    fi
     echo "postgresql://tavrio@127.0.0.1:$port/tavrio"
 }
 
@@ -137,7 +146,12 @@ stop() {
     rm -rf "$dir"
 }
 
-[ $# -eq 2 ] || usage
+watch=""
+case $# in
+2) ;;
+3) [ "$1" = start ] && [ "$3" -gt 0 ] 2>/dev/null || usage; watch=$3 ;;
+*) usage ;;
+esac
 case $1 in
 start) start "$2" ;;
 stop) stop "$2" ;;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,7 +19,7 @@ namespace tavrio::testing {
 // The throw-away server of this test program (scripts/pg-server.sh), started by the first test
 // that asks for it, in a folder of its own under /tmp, and stopped when the program ends. As
 // root the script runs the server as an unprivileged account, so the folder is made where that
-// account can reach it.
+// account can reach it. Should the program die first, the script stops the server itself.
 struct TPgTestServer {
     std::string Dir;
     std::string Uri;  // postgresql://tavrio@127.0.0.1:PORT/tavrio, no password needed
@@ -44,8 +45,8 @@ inline TPgTestServer StartPgServer() {
         return server;
     }
     server.Dir = pattern;
-    const std::string command =
-        std::string("sh '") + TAVRIO_PG_SERVER_SCRIPT + "' start '" + server.Dir + "'";
+    const std::string command = std::string("sh '") + TAVRIO_PG_SERVER_SCRIPT + "' start '" +
+                                server.Dir + "' " + std::to_string(::getpid());
     FILE* out = ::popen(command.c_str(), "r");
     if (out == nullptr) {
         server.Error = "popen failed";
