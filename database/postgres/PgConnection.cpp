@@ -29,10 +29,20 @@ std::string FailureText(const PGconn* conn, const PGresult* result) {
     if (text.empty() && conn != nullptr) {
         text = PQerrorMessage(conn);
     }
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
+    // One line, as libpq's own messages may run over several.
+    std::string line;
+    for (const char c : text) {
+        const bool space = c == '\n' || c == '\t' || c == '\r' || c == ' ';
+        if (!space) {
+            line += c;
+        } else if (!line.empty() && line.back() != ' ') {
+            line += ' ';
+        }
     }
-    return text.empty() ? "no reason given" : text;
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line.empty() ? "no reason given" : line;
 }
 
 std::int64_t AffectedRows(PGresult* result) {

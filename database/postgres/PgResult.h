@@ -15,7 +15,7 @@ struct TResultDeleter {
 using TResult = std::unique_ptr<PGresult, TResultDeleter>;
 
 // The server's reason for a failed result: its message, then its DETAIL and HINT when given;
-// libpq's message for the connection when the result carries none.
+// libpq's message for the connection when the result carries none. Always one line.
 std::string FailureText(const PGconn* conn, const PGresult* result);
 
 // The number in PQcmdTuples (0 when the command reports none).

@@ -79,6 +79,18 @@ TEST_F(PgStatementTest, StreamsRowsWithTheirColumnsAndTypes) {
     EXPECT_THROW(stream.Value(0), TException);
 }
 
+TEST_F(PgStatementTest, TypesOutsideTheFixedTableAreLookedUp) {
+    std::uint32_t oid = 0;
+    {
+        TPgRowStream stream(Conn, "SELECT inet '10.0.0.1' AS address");
+        ASSERT_EQ(stream.Columns().size(), 1u);
+        EXPECT_EQ(stream.Columns()[0].TypeName, "");
+        oid = stream.Columns()[0].TypeOid;
+    }
+    EXPECT_EQ(Conn.TypeName(oid), "inet");
+    EXPECT_EQ(Conn.TypeName(1700), "numeric");
+}
+
 TEST_F(PgStatementTest, StreamsWithParametersAndPreparedStatementsAndEmptyResults) {
     const char* params[] = {"10", nullptr};
     EXPECT_EQ(Rows("SELECT 1"), (TRows{{"1"}}));
