@@ -7,6 +7,7 @@
 
 #include "database/AccessConnectionString.h"
 #include "database/DataOperator.h"
+#include "database/postgres/PgConninfo.h"
 #include "database/provider/Recordset.h"
 #include "engine/TextSplit.h"
 #include "platform/Exception.h"
@@ -14,9 +15,11 @@
 #include "platform/TextTrim.h"
 #include "platform/UiServices.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/CsvField.h"
 #include "tools/cli/Logon.h"
 #include "tools/cli/Options.h"
 #include "tools/cli/Password.h"
+#include "tools/cli/ServerQuery.h"
 
 namespace tavrio::cli {
 
@@ -33,7 +36,7 @@ const char kCreateHelp[] =
     "Exit status: 0 created, 2 not created (the message says why).\n";
 
 const char kQueryHelp[] =
-    "Usage: tavrio-cli query --database FILE [--user NAME] SQL\n"
+    "Usage: tavrio-cli query --database FILE|SERVER [--user NAME] SQL\n"
     "\n"
     "Runs SQL against a database, as the query window does. A text that begins with \"select\"\n"
     "is run as one statement and its rows are printed as CSV with a header line. Any other text\n"
@@ -43,6 +46,13 @@ const char kQueryHelp[] =
     "for one and a terminal is attached, from a prompt. A database this user cannot write (the\n"
     "file or its folder) opens read-only: selects work, and a statement that writes fails with\n"
     "\"The database FILE is read-only.\"\n"
+    "\n"
+    "SERVER is a PostgreSQL server's address, postgresql://USER@HOST:PORT/DATABASE (or\n"
+    "postgres://..., or libpq's \"host=... dbname=...\" form). Its SQL goes to the server as\n"
+    "written, cut into statements at the semicolons that end them; a statement that returns\n"
+    "rows (SELECT, WITH, VALUES, TABLE, SHOW) prints them as CSV, streamed, any other \"N\n"
+    "Affected\". The password comes from TAVRIO_PASSWORD, libpq's own sources (PGPASSWORD,\n"
+    "~/.pgpass, peer authentication) or, on a terminal, a prompt; messages never show it.\n"
     "\n"
     "Exit status: 0 done, 1 a statement failed (also a write to a read-only database), 2 the\n"
     "database could not be opened.\n";
@@ -56,24 +66,6 @@ bool WantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
-// A CSV field: quoted when it holds a separator, a quote, a line break or blanks at its ends.
-void WriteCsvField(std::string& out, const std::string& text) {
-    const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!quote) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    out += '"';
-}
-
 void PrintResult(TConnection& connection, const std::string& statement) {
     TRecordset rows;
     rows.Open(connection, statement);
@@ -83,7 +75,7 @@ void PrintResult(TConnection& connection, const std::string& statement) {
         if (i > 0) {
             out += ',';
         }
-        WriteCsvField(out, rows.FieldName(i));
+        AppendCsvField(out, rows.FieldName(i));
     }
     out += '\n';
     for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -91,7 +83,7 @@ void PrintResult(TConnection& connection, const std::string& statement) {
             if (i > 0) {
                 out += ',';
             }
-            WriteCsvField(out, rows.FieldText(i));
+            AppendCsvField(out, rows.FieldText(i));
         }
         out += '\n';
         if (out.size() > (1 << 16)) {
@@ -174,6 +166,15 @@ int QueryCommand(const std::vector<std::string>& args) {
         sql.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     }
     InstallCommandLineServices();
+    if (IsServerDatabase(file)) {
+        if (!options.Value("user").empty()) {
+            std::fputs("tavrio-cli: give the user in the server's address "
+                       "(postgresql://USER@HOST:PORT/DATABASE), not with --user\n",
+                       stderr);
+            return 2;
+        }
+        return QueryServer(file, sql);
+    }
     TDataOperator data;
     try {
         LogonDatabase(data, file, options.Value("user"));
