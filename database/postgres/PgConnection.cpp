@@ -150,7 +150,10 @@ void TPgConnection::Open(const std::string& conninfo, std::string_view password)
             target = "the database \"" + std::string(db) + "\" on " +
                      HostAndPort(host, PQport(conn.get()));
         } else {
-            target = "\"" + RedactedConninfo(conninfo) + "\"";
+            // Built piece by piece: GCC 12 warns falsely about "..." + std::string at -O3.
+            target = '"';
+            target += RedactedConninfo(conninfo);
+            target += '"';
         }
         Scrub(target, ConninfoValue(conninfo, "password"));
         throw TException("Could not connect to " + target + ": " + reason);
