@@ -1,0 +1,325 @@
+#include "engine/PgWriter.h"
+
+#include <atomic>
+
+#include "database/postgres/PgConnection.h"
+#include "engine/AccessWriter.h"
+#include "engine/PgDateFormatParser.h"
+#include "engine/SqlCreator.h"
+#include "platform/Exception.h"
+#include "platform/StringFormat.h"
+
+namespace tavrio {
+
+namespace {
+
+constexpr std::string_view kRowSavepoint = "tavrio_row";
+constexpr std::string_view kBatchSavepoint = "tavrio_batch";
+
+// Prepared statements live as long as the connection: every run takes a name of its own.
+std::string NextStatementName() {
+    static std::atomic<std::uint64_t> counter{0};
+    return "tavrio_row_" + std::to_string(++counter);
+}
+
+std::string StatementFailure(std::string_view sql, const std::exception& error) {
+    return TAccessWriter::TextAsLines(sql) + "\r\n" + error.what();
+}
+
+}  // namespace
+
+TPgWriter::TPgWriter() = default;
+
+TPgWriter::~TPgWriter() {
+    if (!FOpen) {
+        return;
+    }
+    try {
+        if (IsReplace()) {
+            // A Replace that never reached Close: the table keeps its old rows.
+            FConnection->AbortCopy();
+            FConnection->Rollback();
+        } else {
+            Close();
+        }
+    } catch (...) {
+        // Nobody is left to tell; the server undoes what was not committed.
+    }
+}
+
+std::string TPgWriter::CopySql() const {
+    std::string columns;
+    for (const std::string& field : Creator->Fields()) {
+        if (!columns.empty()) {
+            columns += ", ";
+        }
+        columns += PgQuoteIdentifier(field);
+    }
+    std::string table = PgQuoteIdentifier(Creator->TableName());
+    if (!Creator->Schema().empty()) {
+        table = PgQuoteIdentifier(Creator->Schema()) + "." + table;
+    }
+    return "COPY " + table + " (" + columns + ") FROM STDIN";
+}
+
+void TPgWriter::Open() {
+    LastError.clear();
+    EndsRun = false;
+    FOpen = false;
+    FPending = 0;
+    FLost = 0;
+    FRowNumber = 0;
+    FReplaceUndone = false;
+    FBatch.clear();
+    FInBatch = false;
+    FLate.clear();
+    if (Creator == nullptr) {
+        LastError = "The import has no statement builder.";
+        return;
+    }
+    if (FConnection == nullptr || !FConnection->IsOpen()) {
+        LastError = "The import has no open connection to the PostgreSQL server.";
+        return;
+    }
+    std::string doing;
+    try {
+        doing = "BEGIN";
+        FConnection->Begin();
+        // Prepared before the table is emptied: a statement that cannot run (a field the table
+        // lacks, no key to update by) must not cost the table its rows.
+        doing.clear();
+        FRowSql = Creator->GetRowSql();
+        doing = FRowSql;
+        FStatementName = NextStatementName();
+        FConnection->Prepare(FStatementName, FRowSql);
+        if (IsReplace()) {
+            doing = Creator->GetDeleteSql();
+            FConnection->Execute(doing);
+        }
+    } catch (const std::exception& e) {
+        LastError = doing.empty() ? std::string(e.what()) : StatementFailure(doing, e);
+        try {
+            if (FConnection->InTransaction()) {
+                FConnection->Rollback();
+            }
+        } catch (const std::exception&) {
+            // the server undoes the transaction with the connection
+        }
+        return;
+    }
+    const std::vector<std::string>& fields = Creator->Fields();
+    FTypes.clear();
+    FDateFormats.clear();
+    for (const std::string& field : fields) {
+        const std::string type = Creator->FieldTypes().Value(field);
+        FDateFormats.push_back(
+            Creator->DateFormats().Value(field + TPgDateFormatParser::KeySuffix(type)));
+        FTypes.push_back(type);
+    }
+    FValues.assign(fields.size(), std::nullopt);
+    FValueError.clear();
+    FOpen = true;
+}
+
+void TPgWriter::SetValue(int index, std::u16string_view value) {
+    // The failure of the previous row is not this value's.
+    LastError.clear();
+    if (index < 0 || static_cast<std::size_t>(index) >= FValues.size()) {
+        throw TException(Format("The import has no field %d to take a value", index + 1));
+    }
+    const auto at = static_cast<std::size_t>(index);
+    FValues[at].reset();
+    if (!Creator->HasValue(index, value)) {
+        return;
+    }
+    try {
+        FValues[at] =
+            FConversion.FromText(Creator->Fields()[at], FTypes[at], value, FDateFormats[at]);
+    } catch (const std::exception& e) {
+        if (FValueError.empty()) {
+            FValueError = e.what();
+        }
+    }
+}
+
+void TPgWriter::ResetRow() {
+    for (auto& value : FValues) {
+        value.reset();
+    }
+    FValueError.clear();
+}
+
+std::vector<const char*> TPgWriter::Params(const TRowValues& values) {
+    std::vector<const char*> params;
+    params.reserve(values.size());
+    for (const auto& value : values) {
+        params.push_back(value ? value->c_str() : nullptr);
+    }
+    return params;
+}
+
+std::optional<std::string> TPgWriter::RunRow(const TRowValues& values) {
+    const std::vector<const char*> params = Params(values);
+    FConnection->Savepoint(kRowSavepoint);
+    try {
+        FConnection->ExecutePrepared(FStatementName, params);
+    } catch (const TDatabaseFault&) {
+        throw;
+    } catch (const std::exception& e) {
+        FConnection->RollbackTo(kRowSavepoint);
+        FConnection->Release(kRowSavepoint);
+        return std::string(e.what());
+    }
+    FConnection->Release(kRowSavepoint);
+    return std::nullopt;
+}
+
+void TPgWriter::EndBatch() {
+    if (!FInBatch) {
+        return;
+    }
+    FInBatch = false;
+    std::vector<TBatchRow> batch;
+    batch.swap(FBatch);
+    try {
+        FConnection->EndCopy();
+        FConnection->Release(kBatchSavepoint);
+        return;
+    } catch (const TDatabaseFault&) {
+        throw;
+    } catch (const std::exception&) {
+        // Some row of the batch was refused; which one is found row by row below.
+    }
+    FConnection->RollbackTo(kBatchSavepoint);
+    for (const TBatchRow& row : batch) {
+        if (std::optional<std::string> failure = RunRow(row.Values)) {
+            FLate.push_back({row.Number, std::move(*failure)});
+            --FPending;
+        }
+    }
+    FConnection->Release(kBatchSavepoint);
+}
+
+void TPgWriter::CommitGroup() {
+    if (IsReplace() || FPending < FCommitRows) {
+        return;
+    }
+    FConnection->Commit();
+    FPending = 0;
+    FConnection->Begin();
+}
+
+void TPgWriter::GiveUp() {
+    FOpen = false;
+    FInBatch = false;
+    FBatch.clear();
+    FLost += FPending;
+    FPending = 0;
+    if (IsReplace()) {
+        FReplaceUndone = true;
+    }
+    try {
+        if (FConnection->IsOpen()) {
+            FConnection->AbortCopy();
+            if (FConnection->InTransaction()) {
+                FConnection->Rollback();
+            }
+        }
+    } catch (const std::exception&) {
+        // the server undoes the transaction with the connection
+    }
+}
+
+void TPgWriter::WriteRow() {
+    LastError.clear();
+    EndsRun = false;
+    if (!FOpen) {
+        LastError = "The import target is not open.";
+        return;
+    }
+    ++FRowNumber;
+    if (!FValueError.empty()) {
+        LastError = FValueError;
+        ResetRow();
+        return;
+    }
+    const bool copying = Copying();
+    bool reported = false;
+    try {
+        if (copying) {
+            if (!FInBatch) {
+                FConnection->Savepoint(kBatchSavepoint);
+                FConnection->BeginCopy(CopySql());
+                FInBatch = true;
+            }
+            FConnection->PutCopyRow(Params(FValues));
+            FBatch.push_back({FRowNumber, FValues});
+            ++FPending;
+            reported = true;
+            if (static_cast<std::int64_t>(FBatch.size()) >= FBatchRows) {
+                EndBatch();
+                CommitGroup();
+            }
+        } else if (std::optional<std::string> failure = RunRow(FValues)) {
+            LastError = TAccessWriter::TextAsLines(FRowSql) + "\r\n" + *failure;
+        } else {
+            ++FPending;
+            reported = true;
+            CommitGroup();
+        }
+    } catch (const std::exception& e) {
+        // The transaction cannot go on: the connection is lost, or the server refused a
+        // statement of the writer's own (a savepoint, a commit).
+        LastError = StatementFailure(copying ? CopySql() : FRowSql, e);
+        EndsRun = true;
+        if (reported) {
+            --FPending;  // this row is reported failed, not lost
+        }
+        GiveUp();
+    }
+    ResetRow();
+}
+
+void TPgWriter::Close() {
+    LastError.clear();
+    if (!FOpen) {
+        return;
+    }
+    try {
+        EndBatch();
+        FConnection->Commit();
+        FPending = 0;
+        FOpen = false;
+    } catch (const std::exception& e) {
+        LastError = Format("The last rows could not be committed: %s", e.what());
+        GiveUp();
+    }
+}
+
+void TPgWriter::Abort() {
+    if (!IsReplace()) {
+        Close();
+        return;
+    }
+    LastError.clear();
+    if (FOpen) {
+        GiveUp();
+    }
+}
+
+std::vector<TLateFailure> TPgWriter::TakeLateFailures() {
+    std::vector<TLateFailure> late;
+    late.swap(FLate);
+    return late;
+}
+
+std::string TPgWriter::AbortNote() const {
+    if (!FReplaceUndone) {
+        return {};
+    }
+    const std::string table = Creator != nullptr ? Creator->TableName() : std::string();
+    return "Nothing of this Replace was kept: the table \"" + table +
+           "\" keeps the rows it had before the run.";
+}
+
+}  // namespace tavrio

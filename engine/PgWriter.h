@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/DBWriter.h"
+#include "engine/PgValueConversion.h"
+
+namespace tavrio {
+
+class TPgConnection;
+
+// How the PostgreSQL target moves rows to the server: the prepared row statement once per row,
+// or COPY … FROM STDIN in batches (appending and replacing only: an update always runs row by
+// row).
+enum class TPgLoadMode { InsertRowByRow, CopyInBatches };
+
+// A row that WriteRow reported written but the server refused later, when the COPY batch that
+// held it ended. RowNumber counts the run's WriteRow calls, 1 for the first.
+struct TLateFailure {
+    std::int64_t RowNumber = 0;
+    std::string Message;
+};
+
+// The PostgreSQL target: the builder's row statement ($1..$n, see TPgSqlCreator) is prepared
+// once, and every value is sent as text converted for its field's type (TPgValueConversion) or
+// as NULL (the builder's HasValue).
+//
+// Row by row, every row runs inside a savepoint, so a row the server refuses (a text in an
+// integer field, a NULL in a NOT NULL field, a duplicate key) undoes only itself and WriteRow
+// reports it in LastError. In COPY batches, WriteRow only puts the row into the open COPY and
+// reports success; the batch ends every BatchRows rows and at Close. A batch the server refuses
+// is undone to the savepoint taken before it and its rows are run again one by one, each in a
+// savepoint, so every good row lands; the refused ones wait in TakeLateFailures.
+//
+// Commits: to append and to update, the open transaction is committed once CommitRows rows
+// (10,000 by default) have been written since the last commit, checked after every row, and in
+// COPY batches after every batch; Close commits the rest, and so does Abort. A Replace is one
+// transaction from its DELETE to the last row, committed at Close: Abort, a failure of the
+// server or a writer destroyed before Close leave the table with the rows it had.
+//
+// The row statement is prepared before the DELETE of a Replace, so a statement that cannot run
+// leaves the table as it was.
+//
+// A lost connection (TDatabaseFault) ends the run: WriteRow sets GetEndsRun and the rows of the
+// uncommitted transaction, which the server undid, are counted in LostRows.
+//
+// Open, WriteRow and Close never raise for a failure of the server: LastError then holds the
+// statement (each line followed by CR LF), an empty line and the server's message. SetValue
+// clears it and raises TException for a field outside the builder's fields.
+class TPgWriter : public TDBWriter {
+public:
+    TPgWriter();
+    ~TPgWriter() override;
+    TPgWriter(const TPgWriter&) = delete;
+    TPgWriter& operator=(const TPgWriter&) = delete;
+
+    // The connection must outlive the writer and have no transaction open at Open.
+    void SetConnection(TPgConnection* connection) { FConnection = connection; }
+    void SetLoadMode(TPgLoadMode mode) { FMode = mode; }
+    // Rows per COPY batch (at least 1).
+    void SetBatchRows(std::int64_t rows) { FBatchRows = rows < 1 ? 1 : rows; }
+    // Rows after which Append and Update commit (at least 1).
+    void SetCommitRows(std::int64_t rows) { FCommitRows = rows < 1 ? 1 : rows; }
+    void SetDateSystem(TPgDateSystem system) { FConversion = TPgValueConversion(system); }
+
+    void Open() override;
+    void Close() override;
+    void SetValue(int index, std::u16string_view value) override;
+    void WriteRow() override;
+    void Abort() override;
+    std::int64_t PendingRows() const override { return FPending; }
+    std::int64_t LostRows() const override { return FLost; }
+    std::string AbortNote() const override;
+
+    // The rows refused when their batch ended, since the last call, oldest first.
+    std::vector<TLateFailure> TakeLateFailures();
+
+    // COPY "s"."t" ("A", "B") FROM STDIN for the builder's table and fields.
+    std::string CopySql() const;
+
+private:
+    using TRowValues = std::vector<std::optional<std::string>>;
+    struct TBatchRow {
+        std::int64_t Number = 0;
+        TRowValues Values;
+    };
+
+    bool IsReplace() const { return LoadType == TLoadType::Replace; }
+    bool Copying() const {
+        return FMode == TPgLoadMode::CopyInBatches && LoadType != TLoadType::Update;
+    }
+    // The values as libpq takes them, pointing into `values`.
+    static std::vector<const char*> Params(const TRowValues& values);
+    // Runs the prepared statement in a savepoint; the server's message when it refused the row.
+    std::optional<std::string> RunRow(const TRowValues& values);
+    // Ends the open COPY batch; refused rows go to the late failures.
+    void EndBatch();
+    // Commits and opens the next transaction once enough rows were written (not for Replace).
+    void CommitGroup();
+    // After a failure of the server or its connection: gives up the open transaction, counting
+    // its rows as lost.
+    void GiveUp();
+    void ResetRow();
+
+    TPgConnection* FConnection = nullptr;
+    TPgLoadMode FMode = TPgLoadMode::InsertRowByRow;
+    TPgValueConversion FConversion;
+    std::int64_t FBatchRows = 5000;
+    std::int64_t FCommitRows = 10000;
+
+    std::string FRowSql;
+    std::string FStatementName;
+    // Per field: its type name and date format, read at Open.
+    std::vector<std::string> FTypes;
+    std::vector<std::string> FDateFormats;
+    TRowValues FValues;
+    // The first conversion failure of the current row.
+    std::string FValueError;
+
+    bool FOpen = false;
+    std::int64_t FRowNumber = 0;
+    std::vector<TBatchRow> FBatch;
+    bool FInBatch = false;
+    std::vector<TLateFailure> FLate;
+    std::int64_t FPending = 0;
+    std::int64_t FLost = 0;
+    bool FReplaceUndone = false;
+};
+
+}  // namespace tavrio
