@@ -253,22 +253,25 @@ TEST_P(PgWriterTest, UpdatesRowsByKey) {
 TEST_P(PgWriterTest, LostConnectionEndsTheRunAndCountsTheUndoneRows) {
     const std::string table = MakeTable("pw_lost", "\"ID\" integer");
     Configure(table, {{"ID", "integer"}}, TLoadType::Append);
+    // A group commits after 3 rows (in COPY, when the batch of 3 ends): rows 1 to 3 are kept.
+    Writer.SetCommitRows(3);
     const std::optional<std::string> pid = WriterConn.QueryValue("SELECT pg_backend_pid()");
     ASSERT_TRUE(pid.has_value());
     Writer.Open();
     ASSERT_EQ(Writer.GetLastError(), "");
-    EXPECT_TRUE(Write({{u"1"}, {u"2"}}).empty());
+    EXPECT_TRUE(Write({{u"1"}, {u"2"}, {u"3"}, {u"4"}, {u"5"}}).empty());
     EXPECT_EQ(Writer.PendingRows(), 2);
     Conn.Execute("SELECT pg_terminate_backend(" + *pid + ", 10000)");
     // Row by row the next row meets the lost connection; in COPY, the row that ends the batch.
-    Writer.SetValue(0, u"3");
+    Writer.SetValue(0, u"6");
     Writer.WriteRow();
     EXPECT_TRUE(Writer.GetEndsRun());
     EXPECT_NE(Writer.GetLastError(), "");
     EXPECT_EQ(Writer.PendingRows(), 0);
     EXPECT_EQ(Writer.LostRows(), 2);
     Writer.Close();
-    EXPECT_EQ(Rows("SELECT \"ID\" FROM public.\"" + table + "\""), TRows{});
+    EXPECT_EQ(Rows("SELECT \"ID\" FROM public.\"" + table + "\" ORDER BY \"ID\""),
+              (TRows{{"1"}, {"2"}, {"3"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PgWriter, PgWriterTest,
