@@ -272,8 +272,8 @@ void TPgWriter::WriteRow() {
         // statement of the writer's own (a savepoint, a commit).
         LastError = StatementFailure(copying ? CopySql() : FRowSql, e);
         EndsRun = true;
-        if (reported) {
-            --FPending;  // this row is reported failed, not lost
+        if (reported && FPending > 0 && (FLate.empty() || FLate.back().RowNumber != FRowNumber)) {
+            --FPending;  // this row is reported failed, not lost (unless already a late failure)
         }
         GiveUp();
     }
