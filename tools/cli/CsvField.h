@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,31 @@ inline void AppendCsvField(std::string& out, std::string_view text) {
     }
     out += '"';
 }
+
+// Query output as CSV on standard output, one row after another, written in blocks of 64 KB.
+class TCsvOutput {
+public:
+    void Field(std::string_view text) {
+        if (FFields++ > 0) {
+            FOut += ',';
+        }
+        AppendCsvField(FOut, text);
+    }
+    void EndRow() {
+        FOut += '\n';
+        FFields = 0;
+        if (FOut.size() > (1 << 16)) {
+            Flush();
+        }
+    }
+    void Flush() {
+        std::fwrite(FOut.data(), 1, FOut.size(), stdout);
+        FOut.clear();
+    }
+
+private:
+    std::string FOut;
+    int FFields = 0;
+};
 
 }  // namespace tavrio::cli

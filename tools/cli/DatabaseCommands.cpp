@@ -69,29 +69,19 @@ bool WantsHelp(const std::vector<std::string>& args) {
 void PrintResult(TConnection& connection, const std::string& statement) {
     TRecordset rows;
     rows.Open(connection, statement);
-    std::string out;
+    TCsvOutput out;
     const int fields = rows.FieldCount();
     for (int i = 0; i < fields; ++i) {
-        if (i > 0) {
-            out += ',';
-        }
-        AppendCsvField(out, rows.FieldName(i));
+        out.Field(rows.FieldName(i));
     }
-    out += '\n';
+    out.EndRow();
     for (rows.First(); !rows.Eof(); rows.Next()) {
         for (int i = 0; i < fields; ++i) {
-            if (i > 0) {
-                out += ',';
-            }
-            AppendCsvField(out, rows.FieldText(i));
+            out.Field(rows.FieldText(i));
         }
-        out += '\n';
-        if (out.size() > (1 << 16)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
+        out.EndRow();
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.Flush();
 }
 
 }  // namespace

@@ -40,32 +40,19 @@ void Connect(TPgConnection& connection, const std::string& database) {
 
 void PrintRows(TPgConnection& connection, const std::string& statement) {
     TPgRowStream rows(connection, statement);
-    std::string out;
-    const auto& columns = rows.Columns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i > 0) {
-            out += ',';
-        }
-        AppendCsvField(out, columns[i].Name);
+    TCsvOutput out;
+    for (const TPgColumn& column : rows.Columns()) {
+        out.Field(column.Name);
     }
-    out += '\n';
+    out.EndRow();
+    const int columns = static_cast<int>(rows.Columns().size());
     while (rows.Next()) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0) {
-                out += ',';
-            }
-            const int column = static_cast<int>(i);
-            if (!rows.IsNull(column)) {
-                AppendCsvField(out, rows.Value(column));
-            }
+        for (int column = 0; column < columns; ++column) {
+            out.Field(rows.IsNull(column) ? std::string_view() : rows.Value(column));
         }
-        out += '\n';
-        if (out.size() > (1 << 16)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
+        out.EndRow();
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.Flush();
 }
 
 }  // namespace
