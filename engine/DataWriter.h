@@ -29,6 +29,18 @@ public:
         (void)index;
         (void)value;
     }
+    // Whether field `index` takes a date cell's serial value rather than its display text (a
+    // date or time field of a target that converts dates itself). Asked after Open.
+    virtual bool WantsDateSerial(int index) const {
+        (void)index;
+        return false;
+    }
+    // In place of SetValue for a date cell of a field that WantsDateSerial: its serial value in
+    // the 1900 date system. Sets LastError like SetValue.
+    virtual void SetDateSerial(int index, double serial) {
+        (void)index;
+        (void)serial;
+    }
     // Writes or executes the current row; clears LastError on success.
     virtual void WriteRow() {}
     // Ends a run that did not complete (stopped, or ended by a failure) in place of Close:
