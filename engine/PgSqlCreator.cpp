@@ -27,61 +27,6 @@ bool SameUpper(std::u16string_view text, std::u16string_view upper) {
     return true;
 }
 
-bool IsDigit16(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
-bool IsNameChar16(char16_t c) {
-    return IsDigit16(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' ||
-           c == u'$' || c >= 0x80;
-}
-
-// Walks the statement and hands each parameter $k found outside "names" and 'literals' to
-// `fill` (number k, output), copying all other text to `out`.
-template <class TFill>
-void WalkParameters(std::u16string_view statement, std::u16string& out, TFill&& fill) {
-    std::size_t i = 0;
-    while (i < statement.size()) {
-        const char16_t c = statement[i];
-        if (c == u'"' || c == u'\'') {
-            // To the closing quote; a doubled quote stays inside.
-            std::size_t end = i + 1;
-            while (end < statement.size()) {
-                if (statement[end] == c) {
-                    if (end + 1 < statement.size() && statement[end + 1] == c) {
-                        end += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++end;
-            }
-            end = end < statement.size() ? end + 1 : end;
-            out.append(statement.substr(i, end - i));
-            i = end;
-            continue;
-        }
-        if (c == u'$' && i + 1 < statement.size() && IsDigit16(statement[i + 1]) &&
-            (i == 0 || !IsNameChar16(statement[i - 1]))) {
-            std::size_t end = i + 1;
-            long number = 0;
-            while (end < statement.size() && IsDigit16(statement[end])) {
-                if (number < 1000000) {
-                    number = number * 10 + (statement[end] - u'0');
-                }
-                ++end;
-            }
-            if (!fill(number, out)) {
-                out.append(statement.substr(i, end - i));
-            }
-            i = end;
-            continue;
-        }
-        out.push_back(c);
-        ++i;
-    }
-}
-
 }  // namespace
 
 std::string TPgSqlCreator::ScriptPreamble() {
@@ -242,33 +187,40 @@ void TPgSqlCreator::AppendValueLiteral(std::u16string& out, int index, std::u16s
 std::u16string TPgSqlCreator::FillParameters(std::u16string_view statement,
                                              const std::vector<std::u16string>& literals) {
     std::u16string out;
-    WalkParameters(statement, out, [&](long number, std::u16string& to) {
-        if (number < 1 || static_cast<std::size_t>(number) > literals.size()) {
-            return false;
-        }
-        to.append(literals[static_cast<std::size_t>(number - 1)]);
-        return true;
-    });
+    TStatementTemplate::Numbered(statement, literals.size()).Fill(literals, out);
     return out;
 }
 
 std::u16string TPgSqlCreator::FillParameter(std::u16string_view statement, int number,
                                             std::u16string_view literal) {
-    std::u16string out;
-    WalkParameters(statement, out, [&](long found, std::u16string& to) {
-        if (found != number) {
-            return false;
-        }
-        to.append(literal);
-        return true;
-    });
-    return out;
+    if (number < 1) {
+        return std::u16string(statement);
+    }
+    return TStatementTemplate::Numbered(statement, static_cast<std::size_t>(number))
+        .FillField(number - 1, literal);
 }
 
 std::u16string TPgSqlCreator::FillValue(std::u16string_view statement, int index,
                                         std::u16string_view value) {
     const std::u16string literal = ValueLiteral(index, value);
     return FillParameter(statement, index + 1, literal);
+}
+
+TStatementTemplate TPgSqlCreator::MakeTemplate(std::u16string_view statement) {
+    return TStatementTemplate::Numbered(statement, Fields().size());
+}
+
+bool TPgSqlCreator::WantsDateSerial(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= Fields().size()) {
+        return false;
+    }
+    const TPgTypeKind kind = Info(index).Kind;
+    return IsPgDateKind(kind) || kind == TPgTypeKind::Time;
+}
+
+void TPgSqlCreator::AppendDateSerialLiteral(std::u16string& out, int index, double serial) {
+    const TFieldInfo& info = Info(index);
+    AppendQuoted(out, Utf8ToUtf16(FConversion.FromSerial(FieldAt(index), info.Type, serial)));
 }
 
 }  // namespace tavrio

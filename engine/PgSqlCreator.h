@@ -45,6 +45,15 @@ public:
     std::string GetParamName(int index) override;
     bool HasValue(int index, std::u16string_view value) override;
     void AppendValueLiteral(std::u16string& out, int index, std::u16string_view value) override;
+    // Cut at the parameters $1 to $n of the fields (TStatementTemplate::Numbered).
+    TStatementTemplate MakeTemplate(std::u16string_view statement) override;
+    // ScriptPreamble.
+    std::string GetScriptPreamble() const override { return ScriptPreamble(); }
+    // True for date, timestamp (with or without time zone) and time fields.
+    bool WantsDateSerial(int index) override;
+    // 'YYYY-MM-DD' for a date, 'YYYY-MM-DD HH:MM:SS' for a timestamp, 'HH:MM:SS' for a time (see
+    // TPgValueConversion::FromSerial, 1900 date system).
+    void AppendDateSerialLiteral(std::u16string& out, int index, double serial) override;
 
     // INSERT and UPDATE templates as above.
     std::string BuildPgInsertSql();
@@ -53,9 +62,9 @@ public:
     // "SET standard_conforming_strings = on;" CR LF.
     static std::string ScriptPreamble();
 
-    // The statement with every parameter $k (outside "names" and 'literals') replaced by
-    // literals[k - 1]; parameters without a literal stay as they are. One pass, so a literal is
-    // never searched again.
+    // The statement with every parameter $k (outside "names" and 'literals', as
+    // TStatementTemplate::Numbered finds them) replaced by literals[k - 1]; parameters without a
+    // literal stay as they are. One pass, so a literal is never searched again.
     static std::u16string FillParameters(std::u16string_view statement,
                                          const std::vector<std::u16string>& literals);
     // The parameter $k replaced by the literal, every other one kept.

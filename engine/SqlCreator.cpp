@@ -70,6 +70,10 @@ bool TSqlCreator::HasValue(int, std::u16string_view) {
     return true;
 }
 void TSqlCreator::AppendValueLiteral(std::u16string&, int, std::u16string_view) {}
+bool TSqlCreator::WantsDateSerial(int) {
+    return false;
+}
+void TSqlCreator::AppendDateSerialLiteral(std::u16string&, int, double) {}
 
 std::u16string TSqlCreator::ValueLiteral(int index, std::u16string_view value) {
     std::u16string literal;

@@ -66,8 +66,22 @@ public:
     // "update [T] set [A]=:A ,[B]=:B " CR LF "where [K]=:K ".
     std::string BuildUpdateSql();
 
-    // The template of a statement with its placeholders located, for filling it row by row.
-    TStatementTemplate MakeTemplate(std::u16string_view statement);
+    // The template of a statement with its placeholders located, for filling it row by row. The
+    // base class finds the ":" + GetParamName + " " placeholders of the fields; a dialect whose
+    // placeholders differ overrides it.
+    virtual TStatementTemplate MakeTemplate(std::u16string_view statement);
+
+    // The text a script of this dialect starts with (UTF-8, each statement ended by CR LF), before
+    // any statement of the run; the base class has none.
+    virtual std::string GetScriptPreamble() const { return {}; }
+
+    // Whether a date cell goes to field `index` as its serial value (AppendDateSerialLiteral)
+    // rather than its display text (AppendValueLiteral). The base class answers false.
+    virtual bool WantsDateSerial(int index);
+    // Appends the SQL literal of a date cell's serial value (1900 date system) for a field that
+    // WantsDateSerial; raises TException naming field and value when it is no date the field can
+    // hold. Only called for such fields: the base class appends nothing.
+    virtual void AppendDateSerialLiteral(std::u16string& out, int index, double serial);
 
     // "[" + name with every "]" doubled + "]".
     static std::string BracketName(std::string_view name);

@@ -150,6 +150,7 @@ void TSqlWriter::Open() {
     if (Unicode) {
         FBytes.append("\xFF\xFE");
     }
+    Encode(Utf8ToUtf16(Creator->GetScriptPreamble()), FBytes);
     if (LoadType == TLoadType::Replace) {
         Encode(Utf8ToUtf16(Creator->GetDeleteSql()) + u";\r\n", FBytes);
     }
@@ -166,6 +167,24 @@ void TSqlWriter::Open() {
     }
     FLiterals.assign(fieldCount, std::string());
     FFilled.assign(fieldCount, 0);
+    FDateSerial.assign(fieldCount, 0);
+    for (std::size_t i = 0; i < fieldCount; ++i) {
+        FDateSerial[i] = Creator->WantsDateSerial(static_cast<int>(i)) ? 1 : 0;
+    }
+    FRowError.clear();
+}
+
+std::size_t TSqlWriter::LiteralAt(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= FLiterals.size()) {
+        throw TException(Format("The script has no field %d to take a value", index + 1));
+    }
+    return static_cast<std::size_t>(index);
+}
+
+void TSqlWriter::KeepLiteral(std::size_t at) {
+    FLiterals[at].clear();
+    Encode(FLiteral, FLiterals[at]);
+    FFilled[at] = 1;
 }
 
 void TSqlWriter::SetValue(int index, std::u16string_view value) {
@@ -173,17 +192,55 @@ void TSqlWriter::SetValue(int index, std::u16string_view value) {
     if (Creator == nullptr) {
         return;
     }
+    const std::size_t at = LiteralAt(index);
     FLiteral.clear();
-    Creator->AppendValueLiteral(FLiteral, index, value);
-    const auto at = static_cast<std::size_t>(index);
-    if (at < FLiterals.size()) {
-        FLiterals[at].clear();
-        Encode(FLiteral, FLiterals[at]);
-        FFilled[at] = 1;
+    try {
+        Creator->AppendValueLiteral(FLiteral, index, value);
+    } catch (const TException& e) {
+        if (FRowError.empty()) {
+            FRowError = e.what();
+        }
+        return;
     }
+    KeepLiteral(at);
+}
+
+bool TSqlWriter::WantsDateSerial(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < FDateSerial.size() &&
+           FDateSerial[static_cast<std::size_t>(index)] != 0;
+}
+
+void TSqlWriter::SetDateSerial(int index, double serial) {
+    LastError.clear();
+    if (Creator == nullptr) {
+        return;
+    }
+    const std::size_t at = LiteralAt(index);
+    if (FDateSerial[at] == 0) {
+        // The builder would write no literal for it.
+        throw TException(Format("Field %d of the script takes no date serial value", index + 1));
+    }
+    FLiteral.clear();
+    try {
+        Creator->AppendDateSerialLiteral(FLiteral, index, serial);
+    } catch (const TException& e) {
+        if (FRowError.empty()) {
+            FRowError = e.what();
+        }
+        return;
+    }
+    KeepLiteral(at);
 }
 
 void TSqlWriter::WriteRow() {
+    LastError.clear();
+    if (!FRowError.empty()) {
+        // A row with a refused value is not written at all, rather than with a value missing.
+        LastError = std::move(FRowError);
+        FRowError.clear();
+        std::fill(FFilled.begin(), FFilled.end(), 0);
+        return;
+    }
     // A field given no value this row keeps its placeholder.
     const std::size_t slots = Template.SlotCount();
     for (std::size_t slot = 0; slot < slots; ++slot) {

@@ -11,11 +11,13 @@ namespace tavrio {
 
 class TSqlCreator;
 
-// The script target: one literal statement per row, each ended by ";" CR LF, the delete statement
-// first for a Replace. Open creates the file anew (raising TException "Cannot open file "<file>".
-// <reason>" when it cannot, which ends the run) and holds an advisory lock on it against other
-// writers until Close. WriteRow never fails through LastError. The creator is not owned and must
-// live until Close.
+// The script target: one literal statement per row, each ended by ";" CR LF, after the dialect's
+// script preamble and, for a Replace, the delete statement. Open creates the file anew (raising
+// TException "Cannot open file "<file>". <reason>" when it cannot, which ends the run) and holds
+// an advisory lock on it against other writers until Close. A value the statement builder refuses
+// (a text that is no date of a date field, a NUL character) fails its row: WriteRow writes nothing
+// for it and leaves the builder's message (naming field and value) in LastError, as the database
+// targets do. The creator is not owned and must live until Close.
 class TSqlWriter : public TFileWriter {
 public:
     TSqlWriter();
@@ -28,10 +30,19 @@ public:
 
     void Open() override;
     void Close() override;
+    // SetValue and SetDateSerial raise TException for a field the script does not have, and
+    // SetDateSerial also for one that does not WantsDateSerial.
     void SetValue(int index, std::u16string_view value) override;
+    // What the statement builder answered at Open.
+    bool WantsDateSerial(int index) const override;
+    void SetDateSerial(int index, double serial) override;
     void WriteRow() override;
 
 private:
+    // The position of field `index` among the literals; raises TException when there is none.
+    std::size_t LiteralAt(int index) const;
+    // Encodes FLiteral as the literal of field `at` for the current row.
+    void KeepLiteral(std::size_t at);
     // Appends the text in the file's encoding.
     void Encode(std::u16string_view text, std::string& out) const;
     // Writes out the buffered bytes; answers the errno of a failed write, else 0.
@@ -47,6 +58,9 @@ private:
     std::vector<std::string> FPlaceholders;
     std::vector<std::string> FLiterals;
     std::vector<char> FFilled;
+    std::vector<char> FDateSerial;
+    // The first value the builder refused this row; empty when none was.
+    std::string FRowError;
     TSqlCreator* Creator = nullptr;
     // Reused per value; the bytes not yet written, flushed in blocks of about 256 KB.
     std::u16string FLiteral;

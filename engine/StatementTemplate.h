@@ -7,16 +7,23 @@
 
 namespace tavrio {
 
-// A statement cut at its parameter placeholders (":" + parameter name + " "), so a row's values
-// are filled in one pass: a value is never searched again, so a text that holds ":Name " stays
-// as it was typed. Placeholders are found only outside [bracketed names] (with "]]" inside) and
-// outside 'quoted literals' (with "''" inside).
+// A statement cut at its parameter placeholders, so a row's values are filled in one pass: a
+// value is never searched again, so a text that holds a placeholder stays as it was typed. Two
+// forms of placeholder:
+// - named (the file database's dialect): ":" + parameter name + " ", found only outside
+//   [bracketed names] (with "]]" inside) and outside 'quoted literals' (with "''" inside);
+// - numbered (PostgreSQL's): "$" + k for field k - 1, found only outside "quoted names" (with
+//   '""' inside) and 'quoted literals' (with "''" inside), and not after a letter, digit, "_" or
+//   "$" (where "$" belongs to a name). k is all the digits after "$": "$12" is parameter 12,
+//   never $1 followed by "2".
 class TStatementTemplate {
 public:
     TStatementTemplate() = default;
-    // paramNames[i] is the parameter name of field i (UTF-8). A placeholder that more than one
-    // field names belongs to the first of them.
+    // The named form. paramNames[i] is the parameter name of field i (UTF-8). A placeholder that
+    // more than one field names belongs to the first of them.
     TStatementTemplate(std::u16string_view statement, const std::vector<std::string>& paramNames);
+    // The numbered form with the parameters $1 to $fieldCount; any other $k stays text.
+    static TStatementTemplate Numbered(std::u16string_view statement, std::size_t fieldCount);
 
     // How many placeholders were found, and the field of each.
     std::size_t SlotCount() const { return FSlotFields.size(); }
@@ -43,7 +50,7 @@ public:
     // The text before slot k (k = SlotCount() gives the text after the last slot).
     const std::u16string& Segment(std::size_t k) const { return FSegments.at(k); }
 
-    // ":" + parameter name + " " of a field.
+    // The placeholder of a field as a statement names it: ":" + parameter name + " ", or "$" + k.
     const std::u16string& Placeholder(int field) const {
         return FPlaceholders.at(static_cast<std::size_t>(field));
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/PgDateFormatParser.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
@@ -224,6 +226,97 @@ TEST(PgSqlCreatorTest, ScriptOfARowFromTheTemplate) {
               u"UPDATE \"sales\".\"People\" SET \"Full Name\" = 'O''Brien', \"Paid\" = true "
               u"WHERE \"ID\" = 7");
     EXPECT_EQ(TPgSqlCreator::ScriptPreamble(), "SET standard_conforming_strings = on;\r\n");
+    EXPECT_EQ(p.creator.GetScriptPreamble(), TPgSqlCreator::ScriptPreamble());
+}
+
+TEST(PgSqlCreatorTest, TemplateCutsAtWholeParameterNumbers) {
+    // Twelve fields: $12 is the twelfth parameter, not $1 followed by "2".
+    std::vector<std::string> names;
+    std::vector<std::u16string> literals;
+    for (int i = 1; i <= 12; ++i) {
+        names.push_back("F" + std::to_string(i));
+        literals.push_back(u"'v" + Utf8ToUtf16(std::to_string(i)) + u"'");
+    }
+    TPgPeople p(names);
+    const std::u16string row = Utf8ToUtf16(p.creator.GetRowSql());
+    const TStatementTemplate t = p.creator.MakeTemplate(row);
+    ASSERT_EQ(t.SlotCount(), 12u);
+    EXPECT_EQ(t.SlotField(11), 11);
+    EXPECT_EQ(t.Placeholder(11), u"$12");
+    std::u16string out;
+    t.Fill(literals, out);
+    EXPECT_EQ(out,
+              u"INSERT INTO \"sales\".\"People\" (\"F1\", \"F2\", \"F3\", \"F4\", \"F5\", "
+              u"\"F6\", \"F7\", \"F8\", \"F9\", \"F10\", \"F11\", \"F12\") VALUES ('v1', "
+              u"'v2', 'v3', 'v4', 'v5', 'v6', 'v7', 'v8', 'v9', 'v10', 'v11', 'v12')");
+    EXPECT_EQ(TPgSqlCreator::FillParameters(row, literals), out);
+
+    // Two fields: what is a parameter and what is text.
+    struct TCase {
+        std::u16string statement;
+        std::u16string filled;
+    };
+    const TCase cases[] = {
+        {u"$1, $2, $12, $0, $3", u"A, B, $12, $0, $3"},
+        {u"\"$1\", '$2', \"a\"\"$1\", 'it''s $2', $2", u"\"$1\", '$2', \"a\"\"$1\", 'it''s $2', B"},
+        {u"x$1 _$1 $$1 \u00e9$1 ($1)", u"x$1 _$1 $$1 \u00e9$1 (A)"},
+        {u"$1 '$2 unclosed", u"A '$2 unclosed"},
+        {u"$99999999999999999999999 $2", u"$99999999999999999999999 B"},
+        {u"", u""},
+    };
+    for (const TCase& c : cases) {
+        const TStatementTemplate two = TStatementTemplate::Numbered(c.statement, 2);
+        std::u16string filled;
+        two.Fill({u"A", u"B"}, filled);
+        EXPECT_EQ(filled, c.filled) << Utf16ToUtf8(c.statement);
+        // A field without a value keeps its own placeholder.
+        EXPECT_EQ(two.FillField(0, u"A"), TPgSqlCreator::FillParameter(c.statement, 1, u"A"));
+    }
+}
+
+TEST(PgSqlCreatorTest, DateSerialsByType) {
+    struct TCase {
+        const char* type;
+        bool wanted;
+        double serial;
+        std::u16string literal;
+    };
+    const TCase cases[] = {
+        {"date", true, 45351.75, u"'2024-02-29'"},
+        {"timestamp", true, 45351.75, u"'2024-02-29 18:00:00'"},
+        {"timestamp(3) without time zone", true, 1, u"'1900-01-01 00:00:00'"},
+        {"timestamptz", true, 45351.5, u"'2024-02-29 12:00:00'"},
+        {"time", true, 45351.75, u"'18:00:00'"},
+        {"time with time zone", true, 0.25, u"'06:00:00'"},
+        {"text", false, 0, u""},
+        {"integer", false, 0, u""},
+        {"interval", false, 0, u""},
+    };
+    for (const TCase& c : cases) {
+        TPgPeople p({"F"});
+        p.types.SetValue("F", c.type);
+        p.creator.GetRowSql();
+        EXPECT_EQ(p.creator.WantsDateSerial(0), c.wanted) << c.type;
+        if (c.wanted) {
+            std::u16string literal;
+            p.creator.AppendDateSerialLiteral(literal, 0, c.serial);
+            EXPECT_EQ(literal, c.literal) << c.type;
+        }
+    }
+    TPgPeople p({"Born"});
+    p.types.SetValue("Born", "date");
+    p.creator.GetRowSql();
+    EXPECT_FALSE(p.creator.WantsDateSerial(1));
+    EXPECT_FALSE(p.creator.WantsDateSerial(-1));
+    for (const double serial : {60.0, 0.0, -1.0, 1e9, std::nan("")}) {
+        std::u16string literal;
+        try {
+            p.creator.AppendDateSerialLiteral(literal, 0, serial);
+            FAIL() << serial << " is no date";
+        } catch (const TException& e) {
+            EXPECT_NE(std::string(e.what()).find("\"Born\""), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

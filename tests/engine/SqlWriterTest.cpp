@@ -8,8 +8,10 @@
 
 #include "engine/AccessSqlCreator.h"
 #include "engine/DataLoader.h"
+#include "engine/PgSqlCreator.h"
 #include "input/ExcelReader.h"
 #include "platform/Exception.h"
+#include "platform/HeadlessServices.h"
 #include "platform/TextConvert.h"
 #include "support/FakeExcelObject.h"
 
@@ -53,12 +55,16 @@ protected:
     // Writes the rows with a fresh writer and returns the file's bytes.
     std::string Write(const std::vector<std::vector<std::u16string>>& rows, TLoadType loadType,
                       bool unicode, const char* key = "") {
-        creator.SetLoadType(loadType);
-        creator.SetUpdateKey(key);
+        return WriteWith(creator, rows, loadType, unicode, key);
+    }
+    std::string WriteWith(TSqlCreator& with, const std::vector<std::vector<std::u16string>>& rows,
+                          TLoadType loadType, bool unicode, const char* key = "") {
+        with.SetLoadType(loadType);
+        with.SetUpdateKey(key);
         TSqlWriter writer;
         writer.SetFileName((dir / "out.sql").string());
         writer.SetUnicode(unicode);
-        writer.SetCreator(&creator);
+        writer.SetCreator(&with);
         writer.SetLoadType(loadType);
         writer.Open();
         EXPECT_EQ(writer.GetLastError(), "");
@@ -144,6 +150,118 @@ TEST_F(SqlWriterTest, TextsAreKeptAsTyped) {
               "insert into [People] ([Full Name],[ID]) \r\n  Values ('a :ID b',6) ;\r\n");
 }
 
+// A PostgreSQL builder over the fixture's fields, with its own type names.
+struct TPgTarget {
+    TPgTarget(const std::vector<std::string>& fields,
+              std::initializer_list<std::pair<const char*, const char*>> fieldTypes) {
+        for (const auto& [field, type] : fieldTypes) {
+            types.SetValue(field, type);
+        }
+        creator.SetSchema("sales");
+        creator.SetTableName("People");
+        creator.SetFields(fields);
+        creator.SetFieldTypes(types);
+        creator.SetNullIfs(none);
+        creator.SetDateFormats(none);
+    }
+    TNameValueList types, none;
+    TPgSqlCreator creator;
+};
+
+TEST_F(SqlWriterTest, PostgreSqlScriptsFillEveryParameterOnce) {
+    fields = {"ID", "Full \"Name\""};
+    TPgTarget pg(fields, {{"ID", "integer"}, {"Full \"Name\"", "text"}});
+    // Values that hold parameters and quotes are written as typed, never filled again.
+    const std::vector<std::vector<std::u16string>> rows = {{u"7", u"it's $1 and $2"},
+                                                           {u"8", u"$12 Gr\u00f6\u00dfe"}};
+    const std::string preamble = "SET standard_conforming_strings = on;\r\n";
+    const std::string inserts =
+        R"(INSERT INTO "sales"."People" ("ID", "Full ""Name""") VALUES (7, 'it''s $1 and $2');)"
+        "\r\n"
+        R"(INSERT INTO "sales"."People" ("ID", "Full ""Name""") VALUES (8, '$12 Größe');)"
+        "\r\n";
+    struct TCase {
+        TLoadType loadType;
+        const char* key;
+        std::string script;
+    };
+    const TCase cases[] = {
+        {TLoadType::Append, "", preamble + inserts},
+        {TLoadType::Replace, "", preamble + "DELETE FROM \"sales\".\"People\";\r\n" + inserts},
+        {TLoadType::Update, "ID",
+         preamble +
+             R"(UPDATE "sales"."People" SET "Full ""Name""" = 'it''s $1 and $2' WHERE "ID" = 7;)"
+             "\r\n"
+             R"(UPDATE "sales"."People" SET "Full ""Name""" = '$12 Größe' WHERE "ID" = 8;)"
+             "\r\n"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(WriteWith(pg.creator, rows, c.loadType, false, c.key), c.script);
+        // The preamble comes after the byte order mark, encoded as the rest.
+        EXPECT_EQ(WriteWith(pg.creator, rows, c.loadType, true, c.key),
+                  "\xFF\xFE" + Utf16le(Utf8ToUtf16(c.script)));
+    }
+    EXPECT_EQ(WriteWith(pg.creator, {}, TLoadType::Append, false), preamble);
+}
+
+TEST_F(SqlWriterTest, PostgreSqlDateSerialsAndRefusedValues) {
+    fields = {"ID", "Born", "Seen", "At", "Name"};
+    TPgTarget pg(fields, {{"ID", "integer"},
+                          {"Born", "date"},
+                          {"Seen", "timestamp with time zone"},
+                          {"At", "time"},
+                          {"Name", "text"}});
+    pg.creator.SetLoadType(TLoadType::Append);
+    TSqlWriter writer;
+    writer.SetFileName((dir / "out.sql").string());
+    writer.SetCreator(&pg.creator);
+    writer.Open();
+    for (int i = -1; i <= 5; ++i) {
+        EXPECT_EQ(writer.WantsDateSerial(i), i >= 1 && i <= 3) << i;
+    }
+    EXPECT_THROW(writer.SetDateSerial(0, 45351), TException);
+
+    struct TRow {
+        std::u16string id;
+        double born;
+        std::u16string bornText;  // used when not empty
+        const char* error;        // what the refused row's message holds; null for a good row
+    };
+    const TRow rows[] = {
+        {u"1", 45351.75, u"", nullptr},
+        {u"2", 0, u"not a date", "not a date"},
+        {u"3", 60, u"", "Born"},  // 1900-02-29, a day that never was
+        {u"4", 45351, u"", nullptr},
+    };
+    for (const TRow& row : rows) {
+        writer.SetValue(0, row.id);
+        if (row.bornText.empty()) {
+            writer.SetDateSerial(1, row.born);
+        } else {
+            writer.SetValue(1, row.bornText);
+        }
+        EXPECT_EQ(writer.GetLastError(), "");
+        writer.SetDateSerial(2, 45351.75);
+        writer.SetDateSerial(3, 0.5);
+        writer.SetValue(4, u"Ann");
+        writer.WriteRow();
+        if (row.error == nullptr) {
+            EXPECT_EQ(writer.GetLastError(), "");
+        } else {
+            EXPECT_NE(writer.GetLastError().find(row.error), std::string::npos)
+                << writer.GetLastError();
+            EXPECT_FALSE(writer.GetEndsRun());
+        }
+    }
+    writer.Close();
+    const std::string insert =
+        R"(INSERT INTO "sales"."People" ("ID", "Born", "Seen", "At", "Name") VALUES )";
+    EXPECT_EQ(ReadBytes(dir / "out.sql"),
+              "SET standard_conforming_strings = on;\r\n" + insert +
+                  "(1, '2024-02-29', '2024-02-29 18:00:00', '12:00:00', 'Ann');\r\n" + insert +
+                  "(4, '2024-02-29', '2024-02-29 18:00:00', '12:00:00', 'Ann');\r\n");
+}
+
 TEST_F(SqlWriterTest, FileThatCannotBeCreatedRaises) {
     TSqlWriter writer;
     const std::string name = (dir / "missing" / "out.sql").string();
@@ -191,6 +309,45 @@ TEST_F(SqlWriterTest, RunFromASheetIntoAScript) {
               "  Values (7,'Ann') ;\r\n"
               "insert into [People] ([ID],[Full Name]) \r\n"
               "  Values (8,'O''Brien') ;\r\n");
+}
+
+// A value the builder refuses fails its row alone, logged with the row, field and value.
+TEST_F(SqlWriterTest, RunIntoAPostgreSqlScriptSkipsARowWithARefusedValue) {
+    using testing::TFakeExcelObject;
+    const std::vector<testing::TFakeSheet> sheets = {
+        {"People", {{u"ID", u"Born"}, {u"1", u"2024-02-29"}, {u"2", u"31.02.2024"}, {u"3", u""}}}};
+    TExcelReader reader;
+    reader.SetBackendFactory(
+        [sheets](const std::string&) { return std::make_unique<TFakeExcelObject>(sheets); });
+    reader.SetFileName("people.xls");
+    reader.Open();
+    reader.SelectSheet(0);
+    reader.SetHeader(true);
+    fields = {"ID", "Born"};
+    TPgTarget pg(fields, {{"ID", "integer"}, {"Born", "date"}});
+    pg.creator.SetLoadType(TLoadType::Append);
+    TSqlWriter writer;
+    writer.SetFileName((dir / "people.sql").string());
+    writer.SetCreator(&pg.creator);
+    TMemoryLogView memo;
+    TDataLoader loader;
+    loader.SetMemo(&memo);
+    loader.SetReader(&reader);
+    loader.SetWriter(&writer);
+    loader.SetColumns({"1", "2"});
+    loader.Run();
+    EXPECT_EQ(loader.GetFailedRows(), 1);
+    std::string log;
+    for (const std::string& line : memo.Lines()) {
+        log += line + "\n";
+    }
+    for (const char* needle : {"Row: 3", "\"Born\"", "31.02.2024"}) {
+        EXPECT_NE(log.find(needle), std::string::npos) << needle << " in\n" << log;
+    }
+    const std::string insert = R"(INSERT INTO "sales"."People" ("ID", "Born") VALUES )";
+    EXPECT_EQ(ReadBytes(dir / "people.sql"), "SET standard_conforming_strings = on;\r\n" + insert +
+                                                 "(1, '2024-02-29');\r\n" + insert +
+                                                 "(3, NULL);\r\n");
 }
 
 }  // namespace
