@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as an .xls workbook (compound file or bare BIFF stream) from memory and
-// reads every sheet: its names and every cell of its used range as value, text and display
-// text, as an import would.
+// reads every sheet: its names and every cell of its used range as value, text, display text
+// and date serial, as an import would.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t row = 1; row <= backend.RowCount && budget > 0; ++row) {
             for (std::int32_t column = 1; column <= columns && budget > 0; ++column, --budget) {
                 try {
+                    double serial = 0;
+                    backend.GetCellDateSerial(row, column, serial);
                     backend.GetCellDisplayText(row, column);
                     backend.GetCellDisplayTextInto(row, column, text);
                     utf8.clear();

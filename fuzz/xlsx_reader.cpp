@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a spreadsheet package through both package back ends: every sheet is
-// selected, counted, and a window of its cells read as value, text and display text. Input that
-// starts with "PK" is taken as the zip itself; anything else is split at NUL bytes into a
-// sheet part, a shared string part and a styles part that go into a valid zip, so the XML
-// readers see the mutations instead of a broken zip.
+// selected, counted, and a window of its cells read as value, text, display text and date
+// serial. Input that starts with "PK" is taken as the zip itself; anything else is split at NUL
+// bytes into a sheet part, a shared string part and a styles part that go into a valid zip, so
+// the XML readers see the mutations instead of a broken zip.
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -61,6 +61,8 @@ void ReadAll(tavrio::TPackageExcelBase& backend, std::span<const std::uint8_t> b
                     backend.GetCellValue(row, column);
                     backend.GetCellText(row, column);
                     backend.GetCellDisplayText(row, column);
+                    double serial = 0;
+                    backend.GetCellDateSerial(row, column, serial);
                 } catch (const std::exception&) {
                 }
             };

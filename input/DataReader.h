@@ -28,6 +28,15 @@ public:
     // The same text into `out`, replacing what it held; row sources that can keep its room do,
     // so a run reads its cells without making a new text for each.
     virtual void GetValueInto(std::int32_t column, std::u16string& out) { out = GetValue(column); }
+    // The serial value (1900 date system) of the column's cell in the current row when it is a
+    // date cell, that is a number shown as a date or time; false, leaving `serial` as it was,
+    // for every other cell and for row sources without cell types. Targets that convert dates
+    // themselves ask this before taking the display text.
+    virtual bool GetDateSerial(std::int32_t column, double& serial) {
+        (void)column;
+        (void)serial;
+        return false;
+    }
     // The text of row 1 of the current sheet in that column; raises TException outside
     // 1 to GetColumnCount().
     virtual std::u16string GetColumnName(std::int32_t column) {

@@ -56,6 +56,18 @@ public:
         (void)row, (void)column;
         return {};
     }
+    // The serial value of a date cell, for targets that convert dates themselves rather than
+    // read them from the display text: true, with `serial` set, when the cell is a number (or a
+    // formula's number) that its number format shows as a date or time, the serial given in
+    // the 1900 date system (a workbook of the 1904 system has its 1462 days added). False,
+    // leaving `serial` as it was, for an absent or empty cell, text, logical and error values,
+    // numbers under other formats, and numbers outside the calendar (negative, not finite, past
+    // 31 December 9999), which display as plain numbers. Cheap enough to ask per cell of every
+    // row. Raises only where GetCellDisplayText raises for the same position.
+    virtual bool GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) {
+        (void)row, (void)column, (void)serial;
+        return false;
+    }
     // GetCellDisplayText into `out`, replacing what it held.
     virtual void GetCellDisplayTextInto(std::int32_t row, std::int32_t column, std::u16string& out) {
         out = GetCellDisplayText(row, column);

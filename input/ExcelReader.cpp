@@ -211,6 +211,14 @@ void TExcelReader::GetValueInto(std::int32_t column, std::u16string& out) {
     }
 }
 
+bool TExcelReader::GetDateSerial(std::int32_t column, double& serial) {
+    try {
+        return Backend().GetCellDateSerial(RowInSheet(), column, serial);
+    } catch (...) {
+        RethrowNamingFile();
+    }
+}
+
 void TExcelReader::AppendValueUtf8(std::int32_t column, std::string& out) {
     try {
         Backend().AppendCellDisplayUtf8(RowInSheet(), column, out);

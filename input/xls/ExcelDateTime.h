@@ -25,6 +25,19 @@ inline constexpr double kExcelSerialLimit = 2958466.0;
 // Days between the two systems' day zero.
 inline constexpr int kDate1904Offset = 1462;
 
+// The serial of the 1900 system for `serial` of a workbook's date system, when that serial is
+// a day or time of the calendar (from the system's day zero to 31 December 9999), as a date
+// format shows it; false, leaving `out` as it was, for a negative, non-finite or later serial,
+// which a date format shows as a plain number.
+inline bool SerialIn1900System(double serial, bool date1904, double& out) {
+    const double serial1900 = date1904 ? serial + kDate1904Offset : serial;
+    if (!(serial >= 0) || !(serial1900 < kExcelSerialLimit)) {
+        return false;
+    }
+    out = serial1900;
+    return true;
+}
+
 // Decodes `serial`, rounded to a multiple of `unitMilliseconds` (1, 10, 100 or 1000). False
 // when the serial is negative, not finite, or past 31 December 9999.
 bool DecodeExcelDateTime(double serial, bool date1904, int unitMilliseconds, TExcelDateTime& out);

@@ -93,4 +93,8 @@ void TNativeExcelObject::AppendCellDisplayUtf8(std::int32_t row, std::int32_t co
     CurrentSheet().AppendDisplayUtf8(column - 1, row - 1, out);
 }
 
+bool TNativeExcelObject::GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) {
+    return CurrentSheet().CellAsDateSerial(column - 1, row - 1, serial);
+}
+
 }  // namespace tavrio

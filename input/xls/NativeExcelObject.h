@@ -34,6 +34,7 @@ public:
     void GetCellDisplayTextInto(std::int32_t row, std::int32_t column,
                                 std::u16string& out) override;
     void AppendCellDisplayUtf8(std::int32_t row, std::int32_t column, std::string& out) override;
+    bool GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) override;
 
     const TXlsWorkbook& Workbook() const { return *FWorkbook; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "input/xls/ExcelDateTime.h"
 #include "input/xls/XLSStream.h"
 #include "input/xls/XlsRecordReader.h"
 #include "platform/Exception.h"
@@ -206,6 +207,22 @@ void TSheet::AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::strin
     }
 }
 
+bool TSheet::CellAsDateSerial(std::int32_t column, std::int32_t row, double& serial) const {
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return false;
+    }
+    switch (cell->Kind) {
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            return FWorkbook->IsDateTimeXf(cell->XF) &&
+                   SerialIn1900System(cell->Number, FWorkbook->Date1904, serial);
+        default:
+            return false;
+    }
+}
+
 TXlsWorkbook::TXlsWorkbook(const TRegionalSettings& settings)
     : FFormatter(std::make_unique<TNumberFormatter>(settings)) {}
 
@@ -283,7 +300,8 @@ void TXlsWorkbook::Finish() {
         FXfFormats.push_back(TXfFormat{stringOnly ? kNoFormatIndex : xf.FormatIndex,
                                        NumberFormats.Find(xf.FormatIndex),
                                        false,
-                                       {}});
+                                       {},
+                                       -1});
     }
 }
 
@@ -304,6 +322,19 @@ void TXlsWorkbook::RenderNumberInto(std::uint16_t xf, double value, std::u16stri
         format.Ready = true;
     }
     FFormatter->RenderInto(format.Prepared, *format.FormatString, value, out);
+}
+
+bool TXlsWorkbook::IsDateTimeXf(std::uint16_t xf) const {
+    // The XFs that RenderNumberInto shows in the general form.
+    if (xf == 0 || xf >= FXfFormats.size() || FXfFormats[xf].FormatString == nullptr) {
+        return false;
+    }
+    TXfFormat& format = FXfFormats[xf];
+    if (format.DateTime < 0) {
+        format.DateTime =
+            FFormatter->IsDateTimeFormat(format.FormatIndex, *format.FormatString) ? 1 : 0;
+    }
+    return format.DateTime != 0;
 }
 
 }  // namespace tavrio

@@ -62,6 +62,10 @@ public:
     void CellAsDisplayTextInto(std::int32_t column, std::int32_t row, std::u16string& out) const;
     // Appends CellAsDisplayText as UTF-8; shared strings are converted once per workbook.
     void AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::string& out) const;
+    // The serial (1900 date system) of a number or number formula shown as a date or time;
+    // false, leaving `serial` as it was, for every other cell (see TExcelObject's
+    // GetCellDateSerial).
+    bool CellAsDateSerial(std::int32_t column, std::int32_t row, double& serial) const;
 
     // Called once the sheet's records are read: orders the cells and sets the used range.
     void Finish();
@@ -118,6 +122,8 @@ public:
     // The same text into `out`, which is emptied first.
     void RenderNumberInto(std::uint16_t xf, double value, std::u16string& out) const;
     std::u16string GeneralNumber(double value) const { return FFormatter->General(value); }
+    // Whether RenderNumber shows numbers of this XF as a date or time; decided once per XF.
+    bool IsDateTimeXf(std::uint16_t xf) const;
     TNumberFormatter& Formatter() const { return *FFormatter; }
 
 private:
@@ -128,6 +134,8 @@ private:
         // Resolved on first use.
         bool Ready = false;
         TNumberFormatter::TPrepared Prepared;
+        // Whether the format shows a date or time: -1 not known yet, 0 no, 1 yes.
+        std::int8_t DateTime = -1;
     };
 
     std::unique_ptr<TNumberFormatter> FFormatter;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "input/xls/ExcelDateTime.h"
 #include "platform/Exception.h"
 #include "platform/StringFormat.h"
 
@@ -161,6 +162,14 @@ bool TPackageExcelBase::IsDateCell(const TStoredCell& cell) {
             formatString.size() < 256 && FFormatter.IsDateTimeFormat(FormatIndex(id), formatString);
     }
     return FStyleIsDate[slot] != 0;
+}
+
+bool TPackageExcelBase::GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) {
+    const TStoredCell* cell = Cell(row, column);
+    if (cell == nullptr || (cell->Kind != TCellKind::Number && cell->Kind != TCellKind::Date)) {
+        return false;
+    }
+    return IsDateCell(*cell) && SerialIn1900System(cell->Number(), FWorkbook.Date1904(), serial);
 }
 
 }  // namespace tavrio

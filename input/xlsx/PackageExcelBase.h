@@ -28,6 +28,9 @@ public:
     void OpenMemory(std::span<const std::uint8_t> bytes, const std::string& displayName);
     const TRegionalSettings& Settings() const { return FSettings; }
     bool IsGlance() const override { return FGlance; }
+    // A number cell under a date or time format, or a date cell (whatever its format), with a
+    // serial of the calendar; never raises.
+    bool GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) override;
 
 protected:
     explicit TPackageExcelBase(const TRegionalSettings& settings);

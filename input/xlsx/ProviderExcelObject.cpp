@@ -181,4 +181,10 @@ std::u16string TProviderExcelObject::GetCellDisplayText(std::int32_t row, std::i
     return GetCellText(row, column);
 }
 
+bool TProviderExcelObject::GetCellDateSerial(std::int32_t row, std::int32_t column,
+                                             double& serial) {
+    CheckCell(row, column);
+    return TPackageExcelBase::GetCellDateSerial(row, column, serial);
+}
+
 }  // namespace tavrio
