@@ -3,6 +3,8 @@
 #include <map>
 
 #include "database/AccessConnectionString.h"
+#include "database/postgres/PgConninfo.h"
+#include "database/postgres/PgConnection.h"
 #include "database/provider/Catalog.h"
 #include "database/provider/Recordset.h"
 #include "platform/Exception.h"
@@ -23,11 +25,30 @@ TDataOperator::~TDataOperator() {
     }
 }
 
+TPgConnection& TDataOperator::Server() {
+    if (FServer == nullptr) {
+        throw TException("The database is not a PostgreSQL server.");
+    }
+    return *FServer;
+}
+
 bool TDataOperator::LogonWithParams(const TNameValueList& params) {
     const std::string user(Trimmed(params.Value("username")));
     // A password is used exactly as given, as it was when the database was made.
     const std::string password = params.Value("password");
     const std::string database(Trimmed(params.Value("database")));
+    if (IsServerDatabase(database)) {
+        Logoff();
+        if (FServer == nullptr) {
+            FServer = std::make_unique<TPgConnection>();
+        }
+        FServer->Open(database, password, user);
+        return FServer->IsOpen();
+    }
+    if (FServer != nullptr) {
+        FServer->Close();
+        FServer.reset();
+    }
     FQuery.Unprepare();
     FConnection.SetConnectionString(OpenConnectionString(database, user, password));
     FConnection.SetLoginPrompt(false);
@@ -36,6 +57,9 @@ bool TDataOperator::LogonWithParams(const TNameValueList& params) {
 }
 
 bool TDataOperator::Logoff() {
+    if (FServer != nullptr) {
+        FServer->Close();
+    }
     if (FConnection.IsOpen()) {
         FQuery.Unprepare();
         FConnection.Close();
@@ -44,10 +68,25 @@ bool TDataOperator::Logoff() {
 }
 
 bool TDataOperator::IsConnected() const {
-    return FConnection.IsOpen();
+    return FServer != nullptr ? FServer->IsOpen() : FConnection.IsOpen();
 }
 
-std::vector<std::string> TDataOperator::GetTableList(std::string_view) {
+std::string TDataOperator::GetDefaultSchema() {
+    return IsServer() ? FServer->CurrentSchema() : std::string();
+}
+
+std::vector<std::string> TDataOperator::GetSchemaList() {
+    return IsServer() ? FServer->ListSchemas() : std::vector<std::string>();
+}
+
+std::string TDataOperator::ServerSchema(std::string_view schema) {
+    return schema.empty() ? FServer->CurrentSchema() : std::string(schema);
+}
+
+std::vector<std::string> TDataOperator::GetTableList(std::string_view schema) {
+    if (IsServer()) {
+        return FServer->ListTables(ServerSchema(schema));
+    }
     std::vector<std::string> tables;
     const std::unique_ptr<TRecordset> rows = FConnection.OpenTablesSchema();
     const int typeField = rows->FieldIndex("TABLE_TYPE");
@@ -60,7 +99,14 @@ std::vector<std::string> TDataOperator::GetTableList(std::string_view) {
     return tables;
 }
 
-TNameValueList TDataOperator::GetFieldTypes(std::string_view, std::string_view table) {
+TNameValueList TDataOperator::GetFieldTypes(std::string_view schema, std::string_view table) {
+    if (IsServer()) {
+        TNameValueList fieldTypes;
+        for (const TPgField& field : FServer->FieldTypes(ServerSchema(schema), std::string(table))) {
+            fieldTypes.SetValue(field.Name, field.Type);
+        }
+        return fieldTypes;
+    }
     const std::unique_ptr<TRecordset> rows = FConnection.OpenColumnsSchema(table);
     const int positionField = rows->FieldIndex("ORDINAL_POSITION");
     const int nameField = rows->FieldIndex("COLUMN_NAME");
@@ -96,7 +142,8 @@ std::vector<std::string> TDataOperator::GetFieldNames(const TNameValueList& fiel
 std::vector<std::string> TDataOperator::GetDateFields(const TNameValueList& fieldTypes) const {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < fieldTypes.Count(); ++i) {
-        if (UpperCaseAscii(fieldTypes.ValueAt(i)) == "DATETIME") {
+        const std::string type = UpperCaseAscii(fieldTypes.ValueAt(i));
+        if (IsServer() ? type == "DATE" || type.starts_with("TIMESTAMP") : type == "DATETIME") {
             names.push_back(fieldTypes.Name(i));
         }
     }
@@ -104,6 +151,9 @@ std::vector<std::string> TDataOperator::GetDateFields(const TNameValueList& fiel
 }
 
 std::int64_t TDataOperator::ExecuteSql(const std::string& sql) {
+    if (IsServer()) {
+        return FServer->Execute(sql);
+    }
     FQuery.Unprepare();
     FQuery.SetCommandText(sql);
     return FQuery.Execute();
@@ -117,6 +167,17 @@ void TDataOperator::CreateMdbFile(const std::string& fileName, const std::string
 void TDataOperator::CreateAccdbFile(const std::string& fileName, const std::string& user,
                                     const std::string& password) {
     TCatalog().Create(CreateConnectionString(kAceProvider, fileName, user, password));
+}
+
+void TDataOperator::CreateServerDatabase(const std::string& address, const std::string& password) {
+    const std::string name = PgConninfoValue(address, "dbname");
+    if (name.empty()) {
+        throw TException("The server address \"" + RedactedConninfo(address) +
+                         "\" names no database to create.");
+    }
+    TPgConnection maintenance;
+    maintenance.Open(address, password, {}, "postgres");
+    maintenance.Execute("CREATE DATABASE " + PgQuoteIdentifier(name));
 }
 
 }  // namespace tavrio

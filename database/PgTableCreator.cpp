@@ -1,6 +1,8 @@
 #include "database/PgTableCreator.h"
 
+#include "database/DataOperator.h"
 #include "database/PgSqlNames.h"
+#include "database/postgres/PgConnection.h"
 #include "platform/Exception.h"
 #include "platform/NameValueList.h"
 #include "platform/StringFormat.h"
@@ -125,8 +127,30 @@ void TPgTableCreator::BuildSql() {
 }
 
 void TPgTableCreator::RunSql() {
-    throw TException("Creating table " + QuotedValue(FTableInfo ? FTableInfo->TableName : "") +
-                     " needs a PostgreSQL connection, and none is given to this table creator");
+    if (FOperator == nullptr || !FOperator->IsServer()) {
+        throw TException("Creating table " +
+                         QuotedValue(FTableInfo ? FTableInfo->TableName : "") +
+                         " needs a PostgreSQL connection, and none is given to this table creator");
+    }
+    // One transaction: a table whose index fails is not left behind half made.
+    TPgConnection& server = FOperator->Server();
+    server.Begin();
+    try {
+        server.Execute(FCreateSql);
+        for (const std::string& sql : FIndexSqls) {
+            server.Execute(sql);
+        }
+        server.Commit();
+    } catch (...) {
+        if (server.IsOpen() && server.InTransaction()) {
+            try {
+                server.Rollback();
+            } catch (const std::exception&) {
+                // The statement's own error says more.
+            }
+        }
+        throw;
+    }
 }
 
 }  // namespace tavrio

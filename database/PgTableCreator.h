@@ -26,8 +26,8 @@ namespace tavrio {
 // the dialog cannot change the statement; anything else raises TException naming the column.
 // json, jsonb and bytea columns take no index: asking for one raises TException.
 //
-// RunSql raises TException: the server connection that runs the text belongs to the dialect's
-// database layer, not to this builder.
+// RunSql runs the statements on the operator's server in one transaction, so a table whose
+// index fails is not left behind; without a server operator it raises TException.
 class TPgTableCreator : public TTableCreator {
 public:
     TPgTableCreator();

@@ -22,6 +22,8 @@ public:
     void SetDateFormats(const TNameValueList* dateFormats) { DateFormats = dateFormats; }
     void SetNullIfs(const TNameValueList* nullIfs) { NullIfs = nullIfs; }
     void SetCreator(TSqlCreator* creator) { Creator = creator; }
+    // How a target with load options moves its rows; others write row by row and ignore it.
+    virtual void SetLoadOption(TLoadOption option) { (void)option; }
 
 protected:
     TLoadType LoadType = TLoadType::Append;

@@ -125,6 +125,25 @@ void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt
     FMonitor->SetNotice(text);
 }
 
+std::int64_t TDataLoader::ReportLateFailures(TDataWriter& writer) {
+    const std::vector<TLateFailure> late = writer.TakeLateFailures();
+    for (const TLateFailure& failure : late) {
+        const std::int64_t at = failure.RowNumber - 1 - FWrittenBase;
+        const std::int32_t row =
+            at >= 0 && at < static_cast<std::int64_t>(FWrittenRows.size())
+                ? FWrittenRows[static_cast<std::size_t>(at)]
+                : 0;
+        ++FFailedRows;
+        LogRowError(row, failure.Message);
+    }
+    // Once nothing is pending, no earlier row can fail any more.
+    if (writer.PendingRows() == 0) {
+        FWrittenBase += static_cast<std::int64_t>(FWrittenRows.size());
+        FWrittenRows.clear();
+    }
+    return static_cast<std::int64_t>(late.size());
+}
+
 void TDataLoader::ReportProgress(std::int32_t done, std::int32_t total, std::int64_t elapsed) {
     std::string& text = FProgressText;
     text.clear();
@@ -161,6 +180,8 @@ void TDataLoader::Run() {
     FFaulted = false;
     FFaultText.clear();
     FPendingFrom.clear();
+    FWrittenRows.clear();
+    FWrittenBase = 0;
     const std::int64_t start = FClock->TickCount();
     writer.Open();
     if (!writer.GetLastError().empty()) {
@@ -187,6 +208,8 @@ void TDataLoader::Run() {
     }
     reader.MoveTo(FSkipRows + 1);
     bool columnsParsed = false;
+    // Per column: whether its field takes a date cell's serial value instead of its text.
+    std::vector<char> serialColumns;
     std::u16string value;  // each cell's text in turn, in one reused string
     bool stoppedEarly = false;
     std::int64_t written = 0;  // rows WriteRow reported written
@@ -201,20 +224,35 @@ void TDataLoader::Run() {
         if (!columnsParsed) {
             ParseColumns();
             columnsParsed = true;
+            serialColumns.assign(FColumnNumbers.size(), 0);
+            for (std::size_t i = 0; i < FColumnNumbers.size(); ++i) {
+                serialColumns[i] = writer.WantsDateSerial(static_cast<int>(i)) ? 1 : 0;
+            }
         }
         for (std::size_t i = 0; i < FColumnNumbers.size(); ++i) {
             // A cell that cannot be read is logged and handed on as an empty text.
+            double serial = 0;
+            bool isSerial = false;
             try {
-                reader.GetValueInto(FColumnNumbers[i], value);
+                isSerial = serialColumns[i] != 0 && reader.GetDateSerial(FColumnNumbers[i], serial);
+                if (!isSerial) {
+                    reader.GetValueInto(FColumnNumbers[i], value);
+                }
             } catch (const std::exception& e) {
+                isSerial = false;
                 value.clear();
                 LogRowError(reader.CurrentRow(), e.what());
             }
-            writer.SetValue(static_cast<int>(i), value);
+            if (isSerial) {
+                writer.SetDateSerial(static_cast<int>(i), serial);
+            } else {
+                writer.SetValue(static_cast<int>(i), value);
+            }
             if (!writer.GetLastError().empty()) {
                 LogRowError(reader.CurrentRow(), writer.GetLastError());
             }
         }
+        FWrittenRows.push_back(reader.CurrentRow());
         writer.WriteRow();
         if (!writer.GetLastError().empty()) {
             ++FFailedRows;
@@ -235,6 +273,7 @@ void TDataLoader::Run() {
                 FPendingFrom = CurrentPlace(reader);
             }
         }
+        written -= ReportLateFailures(writer);
         const std::int64_t now = FClock->TickCount();
         std::int32_t done =
             reader.CurrentRow() - FSkipRows - FFailedRows - HeaderRowsPassed(reader);
@@ -254,6 +293,7 @@ void TDataLoader::Run() {
     } else {
         writer.Close();
     }
+    written -= ReportLateFailures(writer);
     if (!writer.GetLastError().empty()) {
         if (faultReason.empty() && writer.LostRows() > 0) {
             faultReason = writer.GetLastError();  // logged with what was kept, below

@@ -25,7 +25,12 @@ class TProgressMonitor;
 // stops at that row, and the log and the monitor's notice say how many rows of the run the
 // target holds and from which row on nothing was kept. Any other error (a column that is not an
 // integer, MoveTo beyond the rows, an unwritable log file) ends Run with a TException after which
-// the target is not closed.
+// the target is not closed. Rows a target refuses after it reported them written (a batch that
+// failed when it ended, see TakeLateFailures) are logged at their own rows and counted as failed
+// rows like the others.
+//
+// A cell goes to the target as its display text, except a date cell of a field the target wants
+// as a serial value (WantsDateSerial), which goes as that value (SetDateSerial).
 //
 // A run that does not complete (stopped, or ended by a failure) ends with the target's Abort
 // instead of Close. The counts of the final line are the rows the target kept.
@@ -77,6 +82,9 @@ private:
     // Header rows the cursor has passed, less the one that lay among the skipped rows.
     std::int32_t HeaderRowsPassed(TDataReader& reader) const;
     void ReportProgress(std::int32_t done, std::int32_t total, std::int64_t elapsed);
+    // Logs the rows the target refused after reporting them written (each a failed row, at its
+    // own row); how many there were.
+    std::int64_t ReportLateFailures(TDataWriter& writer);
     // "row N", "row N of sheet "S"" or "row N (row M of sheet "S")" for the cursor's row.
     std::string CurrentPlace(TDataReader& reader) const;
     // `note`: what the target says an incomplete run left (its AbortNote).
@@ -102,6 +110,10 @@ private:
     std::int32_t FRowsDone = 0;
     bool FFaulted = false;
     std::string FFaultText;
+    // The reader's row of each WriteRow call since the target last had nothing pending, and the
+    // number of calls before them: how a row the target refuses late is found again.
+    std::vector<std::int32_t> FWrittenRows;
+    std::int64_t FWrittenBase = 0;
     // Where the rows the target has not yet made durable begin.
     std::string FPendingFrom;
     std::string FProgressText;

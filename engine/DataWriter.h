@@ -3,8 +3,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrio {
+
+// A row that WriteRow reported written but the target refused later, when the batch that held
+// it ended. RowNumber counts the run's WriteRow calls, 1 for the first; Message says why, as
+// LastError would have.
+struct TLateFailure {
+    std::int64_t RowNumber = 0;
+    std::string Message;
+};
 
 // An import target as the run loop drives it: Open, then per row SetValue for each field and
 // WriteRow, then Close. Open and WriteRow never raise for a failure of the target: they leave a
@@ -54,6 +63,10 @@ public:
     virtual std::int64_t PendingRows() const { return 0; }
     // Rows WriteRow reported written that a failure of the target or Abort undid.
     virtual std::int64_t LostRows() const { return 0; }
+    // The rows refused after WriteRow reported them written (see TLateFailure), since the last
+    // call, oldest first; asked after every WriteRow and after Close or Abort. Targets that
+    // write every row at once have none.
+    virtual std::vector<TLateFailure> TakeLateFailures() { return {}; }
     // What an incomplete run left in the target when that is not simply the rows kept (the
     // database target's Replace: the table's old rows); empty otherwise.
     virtual std::string AbortNote() const { return {}; }

@@ -97,6 +97,9 @@ void TExcelLoadConfig::SaveToFile(const std::string& fileName) const {
     ini.WriteInteger(kSection, "SkipRows", SkipRows);
     ini.WriteInteger(kSection, "LoadType", LoadTypeNumber(LoadType));
     ini.WriteString(kSection, "UpdateKey", UpdateKey);
+    if (LoadOption) {
+        ini.WriteString(kSection, "LoadOption", *LoadOption == TLoadOption::Copy ? "Copy" : "Insert");
+    }
 }
 
 void TExcelLoadConfig::LoadFromFile(const std::string& fileName) {
@@ -116,6 +119,15 @@ void TExcelLoadConfig::LoadFromFile(const std::string& fileName) {
         RefuseValue(fileName, "LoadRowsType", loadRowsType, "\"All\" or \"Part\"");
     }
     LoadPart = loadRowsType == kLoadPart;
+    const std::string loadOption = LowerCaseAscii(ini.ReadString(kSection, "LoadOption", ""));
+    if (loadOption.empty()) {
+        LoadOption.reset();
+    } else if (loadOption == "copy" || loadOption == "insert") {
+        LoadOption = loadOption == "copy" ? TLoadOption::Copy : TLoadOption::Insert;
+    } else {
+        RefuseValue(fileName, "LoadOption", ini.ReadString(kSection, "LoadOption", ""),
+                    "\"Copy\" or \"Insert\"");
+    }
     // Only a "Part" run reads the count; for "All" whatever is stored is kept as it is.
     LoadRows = LoadPart
                    ? ReadNumber(ini, fileName, "LoadRows", false, "a number of rows (0 or more)")

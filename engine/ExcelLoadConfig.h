@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,15 @@ public:
     TLoadType LoadType = TLoadType::Append;
     // Read and written whatever the load type; only an Update run uses it.
     std::string UpdateKey;
-    // Only for dialects with load options; not part of the file.
-    TLoadOption LoadOption = TLoadOption::RowByRow;
+    // Only for dialects with load options; none chosen means Copy for a server.
+    std::optional<TLoadOption> LoadOption;
 
     bool AllSheets() const;
 
     // Writes the keys in this order: DataFile, Sheet, Header ("-1"/"0"), Schema, Table, Columns
     // ("1|2|5"), Fields (name*type*date format*NULLIF, entries joined by "|"), LoadRowsType
-    // ("All"/"Part"), LoadRows, SkipRows, LoadType (0 Append, 1 Replace, 2 Update), UpdateKey.
+    // ("All"/"Part"), LoadRows, SkipRows, LoadType (0 Append, 1 Replace, 2 Update), UpdateKey,
+    // and LoadOption ("Copy"/"Insert") only when one is chosen.
     // An existing file is updated in place: other keys and sections stay. Raises TException
     // "Unable to write to <file>"; keys written before the failure stay in the file.
     void SaveToFile(const std::string& fileName) const;
@@ -51,7 +53,8 @@ public:
     // Reads the keys, a missing key (or file) taking its default. Raises TException naming the
     // file, the key and its value when a key holds a value no run can use: a LoadType, SkipRows
     // or (for "Part") LoadRows that is not a number, a negative SkipRows or LoadRows, a
-    // LoadRowsType other than "All" or "Part", a Columns entry that is not a column number, or a
+    // LoadRowsType other than "All" or "Part", a LoadOption other than "Copy" or "Insert" (any
+    // letter case), a Columns entry that is not a column number, or a
     // Fields entry of fewer than the three items name*type*NULLIF (an old layout without the
     // date format; four items name*type*date format*NULLIF are today's). The record must not be
     // used after an error.

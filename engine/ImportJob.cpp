@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "database/DataOperator.h"
-#include "engine/AccessWriter.h"
+#include "engine/DBWriter.h"
 #include "engine/Config.h"
 #include "engine/DataLoader.h"
 #include "engine/ProgressMonitor.h"
@@ -30,14 +30,17 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
     }
     // The run's own lists; the builder and the targets refer to them until they are released.
     const std::vector<std::string> fields = session.FieldNames();
-    const TNameValueList fieldTypes = session.FieldTypes();
+    TNameValueList fieldTypes;
+    for (const TMappedField& field : session.Fields) {
+        fieldTypes.SetValue(field.Field, FConfig.SessionFieldType(field.Type));
+    }
     const TNameValueList nullIfs = session.NullIfs();
     TNameValueList dateFormats;
     if (FConfig.HasDateFormats) {
         const std::unique_ptr<TDateFormatParser> formats = FConfig.CreateDateFormatParser();
         for (const TMappedField& field : session.Fields) {
             if (!field.DateFormat.empty()) {
-                dateFormats.SetValue(field.Field + formats->GetKeySuffix(field.Type),
+                dateFormats.SetValue(field.Field + formats->GetKeySuffix(fieldTypes.Value(field.Field)),
                                      field.DateFormat);
             }
         }
@@ -94,7 +97,7 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
     creator->SetNullIfs(nullIfs);
 
     TSqlWriter sqlWriter;
-    const std::unique_ptr<TAccessWriter> dbWriter = FConfig.CreateDataWriter();
+    const std::unique_ptr<TDBWriter> dbWriter = FConfig.CreateDataWriter();
 
     // The loader must not keep pointers to the objects released on the way out.
     struct TDetach {
@@ -109,6 +112,7 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
         dbWriter->SetFieldTypes(&fieldTypes);
         dbWriter->SetDateFormats(&dateFormats);
         dbWriter->SetNullIfs(&nullIfs);
+        dbWriter->SetLoadOption(session.LoadOption.value_or(TLoadOption::Copy));
         FLoader.SetWriter(dbWriter.get());
         if (settings.StartEndLines) {
             FLoader.Log("Start Load");

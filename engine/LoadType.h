@@ -19,8 +19,9 @@ constexpr std::int32_t LoadTypeNumber(TLoadType type) {
     return static_cast<std::int32_t>(type);
 }
 
-// How a dialect with load options moves the rows to the server: one statement per row, or in
-// batches of the server's bulk copy. Dialects without load options write row by row.
-enum class TLoadOption : std::int32_t { RowByRow = 0, CopyInBatches = 1 };
+// How a dialect with load options moves the rows to the server: in batches of the server's bulk
+// copy ("Copy" in a session file), or one prepared statement per row ("Insert"). Dialects
+// without load options write row by row whatever is chosen.
+enum class TLoadOption : std::int32_t { Copy = 0, Insert = 1 };
 
 }  // namespace tavrio

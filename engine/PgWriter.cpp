@@ -5,6 +5,7 @@
 #include "database/postgres/PgConnection.h"
 #include "engine/AccessWriter.h"
 #include "engine/PgDateFormatParser.h"
+#include "engine/PgFieldType.h"
 #include "engine/SqlCreator.h"
 #include "platform/Exception.h"
 #include "platform/StringFormat.h"
@@ -110,10 +111,13 @@ void TPgWriter::Open() {
     const std::vector<std::string>& fields = Creator->Fields();
     FTypes.clear();
     FDateFormats.clear();
+    FTakesSerial.clear();
     for (const std::string& field : fields) {
         const std::string type = Creator->FieldTypes().Value(field);
         FDateFormats.push_back(
             Creator->DateFormats().Value(field + TPgDateFormatParser::KeySuffix(type)));
+        const TPgTypeKind kind = PgTypeKind(type);
+        FTakesSerial.push_back(IsPgDateKind(kind) || kind == TPgTypeKind::Time ? 1 : 0);
         FTypes.push_back(type);
     }
     FValues.assign(fields.size(), std::nullopt);
@@ -135,6 +139,27 @@ void TPgWriter::SetValue(int index, std::u16string_view value) {
     try {
         FValues[at] =
             FConversion.FromText(Creator->Fields()[at], FTypes[at], value, FDateFormats[at]);
+    } catch (const std::exception& e) {
+        if (FValueError.empty()) {
+            FValueError = e.what();
+        }
+    }
+}
+
+bool TPgWriter::WantsDateSerial(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < FTakesSerial.size() &&
+           FTakesSerial[static_cast<std::size_t>(index)] != 0;
+}
+
+void TPgWriter::SetDateSerial(int index, double serial) {
+    LastError.clear();
+    if (index < 0 || static_cast<std::size_t>(index) >= FValues.size()) {
+        throw TException(Format("The import has no field %d to take a value", index + 1));
+    }
+    const auto at = static_cast<std::size_t>(index);
+    FValues[at].reset();
+    try {
+        FValues[at] = FConversion.FromSerial(Creator->Fields()[at], FTypes[at], serial);
     } catch (const std::exception& e) {
         if (FValueError.empty()) {
             FValueError = e.what();
@@ -193,7 +218,7 @@ void TPgWriter::EndBatch() {
     FConnection->RollbackTo(kBatchSavepoint);
     for (const TBatchRow& row : batch) {
         if (std::optional<std::string> failure = RunRow(row.Values)) {
-            FLate.push_back({row.Number, std::move(*failure)});
+            FLate.push_back({row.Number, TAccessWriter::TextAsLines(FRowSql) + "\r\n" + *failure});
             --FPending;
         }
     }

@@ -18,13 +18,6 @@ class TPgConnection;
 // row).
 enum class TPgLoadMode { InsertRowByRow, CopyInBatches };
 
-// A row that WriteRow reported written but the server refused later, when the COPY batch that
-// held it ended. RowNumber counts the run's WriteRow calls, 1 for the first.
-struct TLateFailure {
-    std::int64_t RowNumber = 0;
-    std::string Message;
-};
-
 // The PostgreSQL target: the builder's row statement ($1..$n, see TPgSqlCreator) is prepared
 // once, and every value is sent as text converted for its field's type (TPgValueConversion) or
 // as NULL (the builder's HasValue).
@@ -77,7 +70,15 @@ public:
     std::string AbortNote() const override;
 
     // The rows refused when their batch ended, since the last call, oldest first.
-    std::vector<TLateFailure> TakeLateFailures();
+    std::vector<TLateFailure> TakeLateFailures() override;
+    // Copy (the default) or Insert; an update always runs row by row.
+    void SetLoadOption(TLoadOption option) override {
+        FMode = option == TLoadOption::Insert ? TPgLoadMode::InsertRowByRow
+                                              : TPgLoadMode::CopyInBatches;
+    }
+    // Date, timestamp and time fields take a date cell's serial value.
+    bool WantsDateSerial(int index) const override;
+    void SetDateSerial(int index, double serial) override;
 
     // COPY "s"."t" ("A", "B") FROM STDIN for the builder's table and fields.
     std::string CopySql() const;
@@ -117,6 +118,8 @@ private:
     // Per field: its type name and date format, read at Open.
     std::vector<std::string> FTypes;
     std::vector<std::string> FDateFormats;
+    // Per field: whether it takes date serials (a date, timestamp or time type).
+    std::vector<char> FTakesSerial;
     TRowValues FValues;
     // The first conversion failure of the current row.
     std::string FValueError;

@@ -72,6 +72,25 @@ void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader) {
                             list.empty() ? "none" : list.c_str()));
 }
 
+std::string TableFieldName(const std::string& name, const TNameValueList& tableFieldTypes) {
+    const std::string lower = LowerCaseAscii(name);
+    std::string found;
+    for (std::size_t i = 0; i < tableFieldTypes.Count(); ++i) {
+        if (tableFieldTypes.Name(i) == name) {
+            return name;
+        }
+    }
+    for (std::size_t i = 0; i < tableFieldTypes.Count(); ++i) {
+        if (LowerCaseAscii(tableFieldTypes.Name(i)) == lower) {
+            if (!found.empty()) {
+                return name;  // more than one: the session's spelling decides
+            }
+            found = tableFieldTypes.Name(i);
+        }
+    }
+    return found.empty() ? name : found;
+}
+
 TExcelLoadConfig ResolveSession(const TExcelLoadConfig& session, TExcelReader& reader,
                                 const TNameValueList& tableFieldTypes) {
     TExcelLoadConfig run = session;
@@ -100,7 +119,7 @@ TExcelLoadConfig ResolveSession(const TExcelLoadConfig& session, TExcelReader& r
     // The session's own fields, as many as there are columns.
     for (std::size_t i = 0; i < rows.size() && i < session.Fields.size(); ++i) {
         const TMappedField& field = session.Fields[i];
-        rows[i].Field = field.Field;
+        rows[i].Field = TableFieldName(field.Field, tableFieldTypes);
         // A field the session gives no type takes the table's, not the type of whatever the
         // automatic mapping put into the row.
         rows[i].Type = field.Type.empty() ? tableFieldTypes.Value(field.Field) : field.Type;

@@ -27,13 +27,19 @@ void CheckSessionColumns(const TExcelLoadConfig& session, TExcelReader& reader,
 // the workbook, the sheet and the sheets it has when there is no such sheet.
 void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader);
 
+// The table's spelling of a session's field name: the name itself when the table has it, else
+// the one field whose name equals it ignoring the case of a to z (a server keeps names in the
+// case they were made in, a session saved for a file may spell them otherwise), else the name
+// unchanged.
+std::string TableFieldName(const std::string& name, const TNameValueList& tableFieldTypes);
+
 // The session as a run takes it, over the reader (open, its sheet selected) and the target
 // table's field types (name=type code lines in ordinal order; empty when unknown):
 // - columns: the session's, else every column of the sheet;
 // - one field per column: first the automatic mapping (by position when the table has as many
 //   fields as there are columns, else by header name), then the session's fields in order, each
 //   with the session's type code (the table's when the session has none), date format and
-//   NULLIF value;
+//   NULLIF value, each name spelled as the table spells it (TableFieldName);
 // - rows to load and to skip bounded to 0 and the sheet's row count.
 // Raises TException with the form's messages when the settings cannot run: "select table name",
 // "select update key", "please config field #N".

@@ -81,6 +81,13 @@ std::vector<TPgField> TPgConnection::FieldTypes(const std::string& schema,
         " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
         " WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p', 'f', 'v', 'm')";
     if (fields.empty() && PQntuples(QueryRows(FConn.get(), kExists, params, Where()).get()) == 0) {
+        static constexpr const char* kSchemaExists =
+            "SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1";
+        const char* schemaParam[] = {schema.c_str()};
+        if (PQntuples(QueryRows(FConn.get(), kSchemaExists, schemaParam, Where()).get()) == 0) {
+            throw TException("The schema " + PgQuoteIdentifier(schema) + " does not exist in " +
+                             Where() + ".");
+        }
         throw TException("The table " + PgQuoteIdentifier(schema) + "." + PgQuoteIdentifier(table) +
                          " does not exist in " + Where() + ".");
     }

@@ -65,22 +65,6 @@ void Scrub(std::string& message, const std::string& secret) {
     }
 }
 
-// The value of one keyword of a connection text, as libpq reads it.
-std::string ConninfoValue(const std::string& conninfo, std::string_view keyword) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
-    PQfreemem(error);
-    std::string value;
-    for (PQconninfoOption* option = options; option != nullptr && option->keyword != nullptr;
-         ++option) {
-        if (keyword == option->keyword && option->val != nullptr) {
-            value = option->val;
-        }
-    }
-    PQconninfoFree(options);
-    return value;
-}
-
 std::string HostAndPort(const char* host, const char* port) {
     std::string text = (host != nullptr && *host != '\0') ? host : "localhost";
     if (port != nullptr && *port != '\0') {
@@ -114,7 +98,8 @@ std::string PgQuoteIdentifier(std::string_view name) {
     return out;
 }
 
-void TPgConnection::Open(const std::string& conninfo, std::string_view password) {
+void TPgConnection::Open(const std::string& conninfo, std::string_view password,
+                        const std::string& user, const std::string& database) {
     Close();
     std::string secret(password);
     if (secret.empty()) {
@@ -126,6 +111,15 @@ void TPgConnection::Open(const std::string& conninfo, std::string_view password)
     // the expanded connection text, the password after it.
     std::vector<const char*> keywords = {"connect_timeout", "fallback_application_name", "dbname"};
     std::vector<const char*> values = {"10", "tavrio", conninfo.c_str()};
+    if (!user.empty()) {
+        keywords.push_back("user");
+        values.push_back(user.c_str());
+    }
+    // Only the first dbname is expanded as a connection text; a later one is a plain name.
+    if (!database.empty()) {
+        keywords.push_back("dbname");
+        values.push_back(database.c_str());
+    }
     if (!secret.empty()) {
         keywords.push_back("password");
         values.push_back(secret.c_str());
@@ -141,7 +135,7 @@ void TPgConnection::Open(const std::string& conninfo, std::string_view password)
     if (PQstatus(conn.get()) != CONNECTION_OK) {
         std::string reason = pg::FailureText(conn.get(), nullptr);
         Scrub(reason, secret);
-        Scrub(reason, ConninfoValue(conninfo, "password"));
+        Scrub(reason, PgConninfoValue(conninfo, "password"));
         sodium_memzero(secret.data(), secret.size());
         const char* db = PQdb(conn.get());
         const char* host = PQhost(conn.get());
@@ -155,7 +149,7 @@ void TPgConnection::Open(const std::string& conninfo, std::string_view password)
             target += RedactedConninfo(conninfo);
             target += '"';
         }
-        Scrub(target, ConninfoValue(conninfo, "password"));
+        Scrub(target, PgConninfoValue(conninfo, "password"));
         throw TException("Could not connect to " + target + ": " + reason);
     }
     sodium_memzero(secret.data(), secret.size());
@@ -258,8 +252,7 @@ std::int64_t TPgConnection::RunCommand(const std::string& sql, TPgParams params,
             break;
     }
     const std::string message =
-        std::string(prepared ? "The prepared statement \"" + sql + "\"" : "The statement") +
-        " in " + Where() + " failed: " + pg::FailureText(conn, result.get());
+        "The statement in " + Where() + " failed: " + pg::FailureText(conn, result.get());
     if (PQstatus(conn) == CONNECTION_BAD) {
         throw TDatabaseFault(message);
     }
@@ -278,7 +271,8 @@ void TPgConnection::Prepare(const std::string& name, const std::string& sql) {
     RequireIdle();
     pg::TResult result(PQprepare(FConn.get(), name.c_str(), sql.c_str(), 0, nullptr));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-        const std::string message = "Preparing the statement \"" + name + "\" in " + Where() +
+        // The name is the program's own; the caller shows the statement itself.
+        const std::string message = "Preparing the statement in " + Where() +
                                     " failed: " + pg::FailureText(FConn.get(), result.get());
         if (PQstatus(FConn.get()) == CONNECTION_BAD) {
             throw TDatabaseFault(message);

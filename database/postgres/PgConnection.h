@@ -49,8 +49,9 @@ public:
     // A password given here reaches libpq as its own "password" keyword, overriding one in
     // conninfo; with none, the TAVRIO_PASSWORD environment variable is used when set, and
     // otherwise libpq's own sources (PGPASSWORD, ~/.pgpass, peer authentication). The password
-    // is kept nowhere once connected.
-    void Open(const std::string& conninfo, std::string_view password = {});
+    // is kept nowhere once connected. A user or database given here overrides conninfo's.
+    void Open(const std::string& conninfo, std::string_view password = {},
+              const std::string& user = {}, const std::string& database = {});
     void Close();
     bool IsOpen() const;
     // The database, host (or socket folder) and port of the open connection.

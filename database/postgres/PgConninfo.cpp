@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include <libpq-fe.h>
+
 namespace tavrio {
 namespace {
 
@@ -212,6 +214,21 @@ std::string RedactedConninfo(std::string_view text) {
         out.append(trimmed.substr(pair.Begin, pair.End - pair.Begin));
     }
     return out;
+}
+
+std::string PgConninfoValue(const std::string& conninfo, std::string_view keyword) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    PQfreemem(error);
+    std::string value;
+    for (PQconninfoOption* option = options; option != nullptr && option->keyword != nullptr;
+         ++option) {
+        if (keyword == option->keyword && option->val != nullptr) {
+            value = option->val;
+        }
+    }
+    PQconninfoFree(options);
+    return value;
 }
 
 }  // namespace tavrio

@@ -16,4 +16,8 @@ bool IsServerDatabase(std::string_view text);
 // it was.
 std::string RedactedConninfo(std::string_view text);
 
+// The value of one keyword of a connection text as libpq reads it ("dbname", "user", ...); empty
+// when it has none or the text does not parse.
+std::string PgConninfoValue(const std::string& conninfo, std::string_view keyword);
+
 }  // namespace tavrio

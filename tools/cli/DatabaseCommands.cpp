@@ -26,12 +26,17 @@ namespace tavrio::cli {
 namespace {
 
 const char kCreateHelp[] =
-    "Usage: tavrio-cli create --database FILE [--user NAME]\n"
+    "Usage: tavrio-cli create --database FILE|SERVER [--user NAME]\n"
     "\n"
     "Creates a new empty database file. With --user the database records that user and a\n"
     "salted hash of a password, and opening it needs both; the password comes from the\n"
     "environment variable TAVRIO_PASSWORD or, on a terminal, from a prompt (asked twice).\n"
     "It is never given as an argument. An existing file is never overwritten.\n"
+    "\n"
+    "SERVER, a PostgreSQL server's address (postgresql://USER@HOST:PORT/DATABASE), creates\n"
+    "the database DATABASE on that server (connecting to its \"postgres\" database as USER,\n"
+    "who needs the right to create databases). The password comes from TAVRIO_PASSWORD,\n"
+    "libpq's own sources or a prompt. An existing database is never touched.\n"
     "\n"
     "Exit status: 0 created, 2 not created (the message says why).\n";
 
@@ -99,6 +104,24 @@ int CreateCommand(const std::vector<std::string>& args) {
     }
     InstallCommandLineServices();
     const std::string user = options.Value("user");
+    if (IsServerDatabase(file)) {
+        if (!user.empty()) {
+            std::fputs("tavrio-cli: give the user in the server's address "
+                       "(postgresql://USER@HOST:PORT/DATABASE), not with --user\n",
+                       stderr);
+            return 2;
+        }
+        try {
+            TDataOperator data;
+            WithPassword(RedactedConninfo(file), true, [&](const std::string& password) {
+                data.CreateServerDatabase(file, password);
+            });
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
+            return 2;
+        }
+        return 0;
+    }
     std::string password;
     if (!user.empty()) {
         if (const auto fromEnvironment = PasswordFromEnvironment()) {
@@ -156,21 +179,15 @@ int QueryCommand(const std::vector<std::string>& args) {
         sql.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     }
     InstallCommandLineServices();
-    if (IsServerDatabase(file)) {
-        if (!options.Value("user").empty()) {
-            std::fputs("tavrio-cli: give the user in the server's address "
-                       "(postgresql://USER@HOST:PORT/DATABASE), not with --user\n",
-                       stderr);
-            return 2;
-        }
-        return QueryServer(file, sql);
-    }
     TDataOperator data;
     try {
         LogonDatabase(data, file, options.Value("user"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
         return 2;
+    }
+    if (data.IsServer()) {
+        return QueryServer(data.Server(), sql);
     }
 
     const std::string trimmed(Trimmed(sql));

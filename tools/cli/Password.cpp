@@ -48,7 +48,10 @@ std::optional<std::string> PromptPassword(const std::string& prompt) {
 }
 
 bool IsCredentialError(const std::string& message) {
-    return message.find("Not a valid account name or password") != std::string::npos;
+    return message.find("Not a valid account name or password") != std::string::npos ||
+           message.find("password authentication failed") != std::string::npos ||
+           message.find("no password supplied") != std::string::npos ||
+           message.find("fe_sendauth") != std::string::npos;
 }
 
 }  // namespace tavrio::cli

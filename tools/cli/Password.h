@@ -12,7 +12,8 @@ std::optional<std::string> PasswordFromEnvironment();
 // attached (standard input is not a terminal or /dev/tty cannot be opened).
 std::optional<std::string> PromptPassword(const std::string& prompt);
 
-// Whether a provider message says the account name or password was refused.
+// Whether a provider's or server's message says the account name or password was refused (or
+// that the server wants a password and was given none).
 bool IsCredentialError(const std::string& message);
 
 }  // namespace tavrio::cli
