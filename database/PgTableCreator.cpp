@@ -87,7 +87,7 @@ void TPgTableCreator::BuildSql() {
         throw TException("No table definition was given");
     }
     const TTableInfo& info = *FTableInfo;
-    const std::string table = PgQualifiedName(FSchema, info.TableName);
+    const std::string table = PgQualifiedName(info.Schema, info.TableName);
     std::string lines;
     std::string keys;
     for (std::size_t i = 0; i < info.ColumnCount(); ++i) {

@@ -16,10 +16,10 @@ namespace tavrio {
 //   )
 //
 // lines joined by CR LF, and per indexed column CREATE INDEX ON "s"."My Table" ("Name")
-// (CREATE UNIQUE INDEX for "Yes (Unique)"). Names are quoted by PgQuoteName; the schema is left
-// out when empty. Constraint and index names are left to the server, which makes them unique
-// within the schema and fits them to its name length. Primary key columns form one key, in
-// column order.
+// (CREATE UNIQUE INDEX for "Yes (Unique)"). Names are quoted by PgQuoteName; the table info's
+// schema is left out when empty. Constraint and index names are left to the server, which makes
+// them unique within the schema and fits them to its name length. Primary key columns form one
+// key, in column order.
 //
 // A data type is written as given, after a check that it is a type name (letters, digits,
 // blanks and "_", an optional modifier "(n)" or "(p,s)", optional "[]"), so a type typed into
@@ -32,17 +32,11 @@ class TPgTableCreator : public TTableCreator {
 public:
     TPgTableCreator();
 
-    void SetSchema(std::string schema) { FSchema = std::move(schema); }
-    const std::string& Schema() const { return FSchema; }
-
     void BuildSql() override;
     void RunSql() override;
 
     // Whether a data type text is a plain type name as described above.
     static bool IsTypeName(std::string_view dataType);
-
-private:
-    std::string FSchema;
 };
 
 }  // namespace tavrio

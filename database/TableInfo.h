@@ -11,6 +11,8 @@ namespace tavrio {
 class TTableInfo {
 public:
     std::string TableName;
+    // The schema it is made in, for dialects with schemas; empty for the default one.
+    std::string Schema;
     std::vector<std::string> ColumnNames;
     // Display names of the creator's data types ("Text(255)", "Date/Time", ...).
     std::vector<std::string> DataTypes;

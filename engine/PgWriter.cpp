@@ -8,6 +8,7 @@
 #include "engine/PgFieldType.h"
 #include "engine/SqlCreator.h"
 #include "platform/Exception.h"
+#include "platform/NameValueList.h"
 #include "platform/StringFormat.h"
 
 namespace tavrio {
@@ -86,6 +87,8 @@ void TPgWriter::Open() {
     try {
         doing = "BEGIN";
         FConnection->Begin();
+        doing.clear();
+        RequirePrivileges();
         // Prepared before the table is emptied: a statement that cannot run (a field the table
         // lacks, no key to update by) must not cost the table its rows.
         doing.clear();
@@ -123,6 +126,24 @@ void TPgWriter::Open() {
     FValues.assign(fields.size(), std::nullopt);
     FValueError.clear();
     FOpen = true;
+}
+
+void TPgWriter::RequirePrivileges() {
+    std::string table = PgQuoteIdentifier(Creator->TableName());
+    if (!Creator->Schema().empty()) {
+        table = PgQuoteIdentifier(Creator->Schema()) + "." + table;
+    }
+    // What the run does to the table: a Replace deletes and inserts, an update updates.
+    const char* privilege = LoadType == TLoadType::Update    ? "UPDATE"
+                            : LoadType == TLoadType::Replace ? "INSERT, DELETE"
+                                                             : "INSERT";
+    const char* params[] = {table.c_str(), privilege};
+    const std::optional<std::string> granted =
+        FConnection->QueryValue("SELECT has_table_privilege($1, $2)", params);
+    if (granted != "t") {
+        throw TException("Permission denied: the user may not " + LowerCaseAscii(privilege) +
+                         " the rows of " + table + " in " + FConnection->Where() + ".");
+    }
 }
 
 void TPgWriter::SetValue(int index, std::u16string_view value) {

@@ -94,6 +94,9 @@ private:
     bool Copying() const {
         return FMode == TPgLoadMode::CopyInBatches && LoadType != TLoadType::Update;
     }
+    // Raises TException when the user lacks a privilege the run needs on the table (checked
+    // before anything is sent, so a Copy or a row-by-row run alike fails at Open).
+    void RequirePrivileges();
     // The values as libpq takes them, pointing into `values`.
     static std::vector<const char*> Params(const TRowValues& values);
     // Runs the prepared statement in a savepoint; the server's message when it refused the row.

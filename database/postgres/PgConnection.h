@@ -58,6 +58,8 @@ public:
     std::string Database() const;
     std::string Host() const;
     std::string Port() const;
+    // "the database "x" on host:port", for messages.
+    std::string Where() const;
 
     // Runs SQL (one or more statements, as written) and returns the rows the last one affected
     // (0 for statements that report none); rows a select returns are discarded.
@@ -126,8 +128,6 @@ private:
     pg_conn* Handle() const;
     // Raises unless the connection is open and free for a new statement.
     void RequireIdle() const;
-    // "the database "x" on host:port", for messages.
-    std::string Where() const;
     // Raises the failure of the connection's last command, adding what was being done.
     [[noreturn]] void RaiseLast(const std::string& doing) const;
     std::int64_t RunCommand(const std::string& sql, TPgParams params, bool prepared);

@@ -34,8 +34,8 @@ TEST(PgTableCreatorTest, CreateAndIndexStatementsAreByteExact) {
     info.AddColumn("Full Name", "text", false, "Yes");
     info.AddColumn("Price", "numeric(12,2)");
     info.AddColumn("Tags", "text[]");
+    info.Schema = "sales";
     TPgTableCreator creator;
-    creator.SetSchema("sales");
     creator.SetTableInfo(&info);
     creator.BuildSql();
     EXPECT_EQ(creator.CreateSql(),
@@ -54,7 +54,7 @@ TEST(PgTableCreatorTest, CreateAndIndexStatementsAreByteExact) {
               "CREATE INDEX ON \"sales\".\"My \"\"Table\"\"\" (\"Full Name\")");
 
     // Built again without a schema: the index list starts afresh.
-    creator.SetSchema("");
+    info.Schema.clear();
     info.IndexKinds[1] = "No";
     creator.BuildSql();
     EXPECT_EQ(creator.CreateSql().rfind("CREATE TABLE \"My \"\"Table\"\"\" (\r\n", 0), 0u);
