@@ -73,22 +73,8 @@ void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader) {
 }
 
 std::string TableFieldName(const std::string& name, const TNameValueList& tableFieldTypes) {
-    const std::string lower = LowerCaseAscii(name);
-    std::string found;
-    for (std::size_t i = 0; i < tableFieldTypes.Count(); ++i) {
-        if (tableFieldTypes.Name(i) == name) {
-            return name;
-        }
-    }
-    for (std::size_t i = 0; i < tableFieldTypes.Count(); ++i) {
-        if (LowerCaseAscii(tableFieldTypes.Name(i)) == lower) {
-            if (!found.empty()) {
-                return name;  // more than one: the session's spelling decides
-            }
-            found = tableFieldTypes.Name(i);
-        }
-    }
-    return found.empty() ? name : found;
+    const int at = tableFieldTypes.IndexOfName(name);
+    return at < 0 ? name : tableFieldTypes.Name(static_cast<std::size_t>(at));
 }
 
 TExcelLoadConfig ResolveSession(const TExcelLoadConfig& session, TExcelReader& reader,

@@ -27,10 +27,9 @@ void CheckSessionColumns(const TExcelLoadConfig& session, TExcelReader& reader,
 // the workbook, the sheet and the sheets it has when there is no such sheet.
 void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader);
 
-// The table's spelling of a session's field name: the name itself when the table has it, else
-// the one field whose name equals it ignoring the case of a to z (a server keeps names in the
-// case they were made in, a session saved for a file may spell them otherwise), else the name
-// unchanged.
+// The table's spelling of a session's field name: the table's field whose name equals it
+// ignoring the case of a to z (a server keeps names in the case they were made in, a session
+// saved for a file may spell them otherwise), else the name unchanged.
 std::string TableFieldName(const std::string& name, const TNameValueList& tableFieldTypes);
 
 // The session as a run takes it, over the reader (open, its sheet selected) and the target

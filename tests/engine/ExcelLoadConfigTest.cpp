@@ -216,6 +216,19 @@ TEST_F(ExcelLoadConfigTest, ShippedSessionsWriteBackUnchanged) {
     }
 }
 
+// The load option is written only when chosen, and read in any letter case.
+TEST_F(ExcelLoadConfigTest, LoadOption) {
+    TExcelLoadConfig c = People();
+    c.SaveToFile(file);
+    EXPECT_EQ(ReadBytes().find("LoadOption"), std::string::npos);
+    EXPECT_FALSE(Load().LoadOption);
+    c.LoadOption = TLoadOption::Insert;
+    c.SaveToFile(file);
+    EXPECT_EQ(Load().LoadOption, TLoadOption::Insert);
+    WriteBytes("[Load]\r\nLoadOption=copy\r\n");
+    EXPECT_EQ(Load().LoadOption, TLoadOption::Copy);
+}
+
 TEST_F(ExcelLoadConfigTest, ValuesNoRunCanUseAreRefused) {
     struct {
         const char* body;
@@ -227,6 +240,7 @@ TEST_F(ExcelLoadConfigTest, ValuesNoRunCanUseAreRefused) {
         {"LoadRowsType=Some\r\n", "its LoadRowsType value \"Some\" is not \"All\" or \"Part\"."},
         {"Columns=1|B\r\n", "its Columns value \"B\" is not a column number"},
         {"Columns=0\r\n", "its Columns value \"0\" is not a column number"},
+        {"LoadOption=Bulk\r\n", "its LoadOption value \"Bulk\" is not \"Copy\" or \"Insert\""},
     };
     for (const auto& c : cases) {
         WriteBytes(std::string("[Load]\r\n") + c.body);

@@ -121,6 +121,17 @@ TEST_F(SessionSettingsTest, PositionMappingCountsAndChecks) {
     EXPECT_THROW(ResolveSession(session, reader, table), TException);
 }
 
+// A session's field name takes the table's spelling when only the letter case differs.
+TEST(TableFieldNameTest, TheTablesSpelling) {
+    TNameValueList table;
+    table.SetValue("id", "integer");
+    table.SetValue("Full Name", "text");
+    EXPECT_EQ(TableFieldName("ID", table), "id");
+    EXPECT_EQ(TableFieldName("id", table), "id");
+    EXPECT_EQ(TableFieldName("FULL name", table), "Full Name");
+    EXPECT_EQ(TableFieldName("Qty", table), "Qty");
+}
+
 TEST(ConfigTest, DialectStatementsAndFlags) {
     TDataOperator data;
     TConfig config(data);
