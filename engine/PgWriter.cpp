@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "database/PgSqlNames.h"
 #include "database/postgres/PgConnection.h"
 #include "engine/AccessWriter.h"
 #include "engine/PgDateFormatParser.h"
@@ -57,11 +58,8 @@ std::string TPgWriter::CopySql() const {
         }
         columns += PgQuoteIdentifier(field);
     }
-    std::string table = PgQuoteIdentifier(Creator->TableName());
-    if (!Creator->Schema().empty()) {
-        table = PgQuoteIdentifier(Creator->Schema()) + "." + table;
-    }
-    return "COPY " + table + " (" + columns + ") FROM STDIN";
+    return "COPY " + PgQualifiedName(Creator->Schema(), Creator->TableName()) + " (" + columns +
+           ") FROM STDIN";
 }
 
 void TPgWriter::Open() {
@@ -75,6 +73,7 @@ void TPgWriter::Open() {
     FBatch.clear();
     FInBatch = false;
     FLate.clear();
+    FLastCommit = std::chrono::steady_clock::now();
     if (Creator == nullptr) {
         LastError = "The import has no statement builder.";
         return;
@@ -129,10 +128,7 @@ void TPgWriter::Open() {
 }
 
 void TPgWriter::RequirePrivileges() {
-    std::string table = PgQuoteIdentifier(Creator->TableName());
-    if (!Creator->Schema().empty()) {
-        table = PgQuoteIdentifier(Creator->Schema()) + "." + table;
-    }
+    const std::string table = PgQualifiedName(Creator->Schema(), Creator->TableName());
     // What the run does to the table: a Replace deletes and inserts, an update updates.
     const char* privilege = LoadType == TLoadType::Update    ? "UPDATE"
                             : LoadType == TLoadType::Replace ? "INSERT, DELETE"
@@ -247,11 +243,16 @@ void TPgWriter::EndBatch() {
 }
 
 void TPgWriter::CommitGroup() {
-    if (IsReplace() || FPending < FCommitRows) {
+    if (IsReplace() || FPending == 0) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (FPending < FCommitRows && now - FLastCommit < FCommitInterval) {
         return;
     }
     FConnection->Commit();
     FPending = 0;
+    FLastCommit = now;
     FConnection->Begin();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +31,9 @@ enum class TPgLoadMode { InsertRowByRow, CopyInBatches };
 // savepoint, so every good row lands; the refused ones wait in TakeLateFailures.
 //
 // Commits: to append and to update, the open transaction is committed once CommitRows rows
-// (10,000 by default) have been written since the last commit, checked after every row, and in
-// COPY batches after every batch; Close commits the rest, and so does Abort. A Replace is one
+// (10,000 by default) have been written since the last commit or CommitInterval (100 ms) has
+// passed since it, as the file database's target does, checked after every row, and in COPY
+// batches after every batch; Close commits the rest, and so does Abort. A Replace is one
 // transaction from its DELETE to the last row, committed at Close: Abort, a failure of the
 // server or a writer destroyed before Close leave the table with the rows it had.
 //
@@ -58,6 +60,8 @@ public:
     void SetBatchRows(std::int64_t rows) { FBatchRows = rows < 1 ? 1 : rows; }
     // Rows after which Append and Update commit (at least 1).
     void SetCommitRows(std::int64_t rows) { FCommitRows = rows < 1 ? 1 : rows; }
+    // Time after which Append and Update commit whatever rows they wrote since the last commit.
+    void SetCommitInterval(std::chrono::milliseconds interval) { FCommitInterval = interval; }
     void SetDateSystem(TPgDateSystem system) { FConversion = TPgValueConversion(system); }
 
     void Open() override;
@@ -115,6 +119,8 @@ private:
     TPgValueConversion FConversion;
     std::int64_t FBatchRows = 5000;
     std::int64_t FCommitRows = 10000;
+    std::chrono::milliseconds FCommitInterval{100};
+    std::chrono::steady_clock::time_point FLastCommit;
 
     std::string FRowSql;
     std::string FStatementName;

@@ -231,8 +231,8 @@ TEST_P(PgImportTest, ReplaceEndedMidwayLeavesTheTableAsItWas) {
     EXPECT_EQ(OpenTransactions(), "0");
 }
 
-// Append commits every 10,000 rows: a connection lost at row 15,000 keeps the first 10,000,
-// and the run says so.
+// Append commits every 10,000 rows (or 100 ms): a connection lost at row 15,000 keeps what was
+// committed before it, at least the first 10,000 rows, and the run says how many.
 TEST_P(PgImportTest, ALostConnectionKeepsTheRowsCommittedBeforeIt) {
     Conn.Execute("CREATE TABLE sales.big (c1 bigint, c2 text, c3 numeric, c4 text)");
     const std::string pid = OperatorPid();
@@ -243,12 +243,16 @@ TEST_P(PgImportTest, ALostConnectionKeepsTheRowsCommittedBeforeIt) {
     };
     ASSERT_TRUE(RunBackend(Settings("big"), std::make_unique<TGeneratedExcelObject>(25000, 4)));
     EXPECT_TRUE(Loader.GetFaulted());
-    EXPECT_EQ(Loader.GetRowsDone(), 10000);
-    EXPECT_NE(Loader.GetFaultText().find("10000 rows of this run are in the database"),
+    const std::int32_t kept = Loader.GetRowsDone();
+    EXPECT_GE(kept, 10000);
+    EXPECT_LT(kept, 15000);
+    EXPECT_NE(Loader.GetFaultText().find(std::to_string(kept) +
+                                         " rows of this run are in the database"),
               std::string::npos)
         << Loader.GetFaultText();
-    EXPECT_EQ(Conn.QueryValue("SELECT count(*) FROM sales.big"), V("10000"));
-    EXPECT_EQ(Conn.QueryValue("SELECT max(c1) FROM sales.big"), V("100001"));
+    // The first rows, whole: generated row n holds n * 10 + 1 in its first column.
+    EXPECT_EQ(Conn.QueryValue("SELECT count(*) FROM sales.big"), std::to_string(kept));
+    EXPECT_EQ(Conn.QueryValue("SELECT max(c1) FROM sales.big"), std::to_string(kept * 10 + 1));
 }
 
 // A text cell of a date field is read with the field's date format: every format offered.

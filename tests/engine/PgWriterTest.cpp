@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -255,6 +256,7 @@ TEST_P(PgWriterTest, LostConnectionEndsTheRunAndCountsTheUndoneRows) {
     Configure(table, {{"ID", "integer"}}, TLoadType::Append);
     // A group commits after 3 rows (in COPY, when the batch of 3 ends): rows 1 to 3 are kept.
     Writer.SetCommitRows(3);
+    Writer.SetCommitInterval(std::chrono::hours(1));
     const std::optional<std::string> pid = WriterConn.QueryValue("SELECT pg_backend_pid()");
     ASSERT_TRUE(pid.has_value());
     Writer.Open();
