@@ -4,8 +4,15 @@
   under a header row, with formatted numbers, dates and text codes with leading zeros;
 - bench.xlf: the session that imports both sheets (Sheet=All) into the table Bench;
 - create.sql: the statement that makes the table Bench.
+With --server also what the PostgreSQL benchmark loads:
+- bench-copy.xlf, bench-insert.xlf: the session that imports both sheets into the table
+  public.bench of a server, by COPY and by INSERT;
+- create-pg.sql: the statement that makes that table;
+- bench.csv: the same 100,000 rows as CSV under a header line, UTF-8, each value as stored
+  (amounts with two decimals, dates as YYYY-MM-DD, the shortest text that gives back the same
+  double); an empty note is "", an empty text and not a missing value.
 
-Usage: /usr/bin/python3 bench/data/make_run_bench.py FOLDER      (needs python3-xlwt)
+Usage: /usr/bin/python3 bench/data/make_run_bench.py FOLDER [--server]    (needs python3-xlwt)
 """
 import datetime
 import os
@@ -30,6 +37,31 @@ LoadType=0
 CREATE = """create table [Bench] ([ID] Long, [NAME] Text(50), [CODE] Text(10), [BORN] DateTime,
 [AMOUNT] Currency, [QTY] Long, [CITY] Text(30), [UPDATED] DateTime, [SHARE] Double, [NOTE] Text(30))
 """
+
+SERVER_SESSION = """[Load]
+DataFile={workbook}
+Sheet=All
+Header=-1
+Schema=public
+Table=bench
+Columns=1|2|3|4|5|6|7|8|9|10
+Fields=id*integer**NULL|name*text**NULL|code*varchar(10)**NULL|born*date**NULL|amount*numeric(12,2)**NULL|qty*integer**NULL|city*text**NULL|updated*timestamp**NULL|share*double precision**NULL|note*text**NULL
+LoadType=0
+LoadOption={option}
+"""
+
+SERVER_CREATE = """create table bench (id integer, name text, code varchar(10), born date,
+amount numeric(12,2), qty integer, city text, updated timestamp, share double precision, note text)
+"""
+
+
+def row_values(n):
+    """The 10 values of data row n (1 to 100,000), as write_workbook writes them (the
+    PostgreSQL benchmark compares the rows loaded from both)."""
+    return (n, "Name %d" % (n % 5000), "%06d" % (n % 100000),
+            datetime.date(1950 + n % 60, 1 + n % 12, 1 + n % 28), (n % 100000) / 4.0, n % 1000,
+            CITIES[n % len(CITIES)], datetime.date(2020 + n % 5, 1 + n % 12, 1 + n % 27),
+            (n % 997) / 997.0, "note %d" % (n % 77) if n % 5 else "")
 
 
 def write_workbook(out):
@@ -56,6 +88,18 @@ def write_workbook(out):
     book.save(out)
 
 
+def write_csv(out):
+    # No value holds a comma, a quote or a line break: only the empty note is quoted, so that it
+    # reads as an empty text, not as NULL.
+    with open(out, "w", encoding="utf-8", newline="") as csv:
+        csv.write(",".join(name.lower() for name in HEADER) + "\n")
+        for n in range(1, 2 * ROWS_PER_SHEET + 1):
+            (id_, name, code, born, amount, qty, city, updated, share, note) = row_values(n)
+            csv.write("%d,%s,%s,%s,%.2f,%d,%s,%s,%r,%s\n" % (
+                id_, name, code, born.isoformat(), amount, qty, city, updated.isoformat(), share,
+                note if note else '""'))
+
+
 def main(folder):
     workbook = os.path.abspath(os.path.join(folder, "bench.xls"))
     write_workbook(workbook)
@@ -65,7 +109,21 @@ def main(folder):
         create.write(CREATE)
 
 
+def main_server(folder):
+    workbook = os.path.abspath(os.path.join(folder, "bench.xls"))
+    for option in ("Copy", "Insert"):
+        name = os.path.join(folder, "bench-%s.xlf" % option.lower())
+        with open(name, "w", encoding="utf-8") as session:
+            session.write(SERVER_SESSION.format(workbook=workbook, option=option))
+    with open(os.path.join(folder, "create-pg.sql"), "w", encoding="utf-8") as create:
+        create.write(SERVER_CREATE)
+    write_csv(os.path.join(folder, "bench.csv"))
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+    server = sys.argv[2:] == ["--server"]
+    if len(sys.argv) != (3 if server else 2) or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     main(sys.argv[1])
+    if server:
+        main_server(sys.argv[1])
