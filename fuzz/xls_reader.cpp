@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as an .xls workbook (compound file or bare BIFF stream) from memory and
-// reads every sheet: its names and every cell of its used range as value, text, display text
-// and date serial, as an import would.
+// reads every sheet: its names and every cell of its used range as value, text, display text,
+// date serial and number, as an import would.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 try {
                     double serial = 0;
                     backend.GetCellDateSerial(row, column, serial);
+                    double number = 0;
+                    backend.GetCellNumber(row, column, number);
                     backend.GetCellDisplayText(row, column);
                     backend.GetCellDisplayTextInto(row, column, text);
                     utf8.clear();

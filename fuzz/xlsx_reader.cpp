@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a spreadsheet package through both package back ends: every sheet is
-// selected, counted, and a window of its cells read as value, text, display text and date
-// serial. Input that starts with "PK" is taken as the zip itself; anything else is split at NUL
-// bytes into a sheet part, a shared string part and a styles part that go into a valid zip, so
-// the XML readers see the mutations instead of a broken zip.
+// selected, counted, and a window of its cells read as value, text, display text, date serial
+// and number. Input that starts with "PK" is taken as the zip itself; anything else is split at
+// NUL bytes into a sheet part, a shared string part and a styles part that go into a valid zip,
+// so the XML readers see the mutations instead of a broken zip.
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -63,6 +63,8 @@ void ReadAll(tavrio::TPackageExcelBase& backend, std::span<const std::uint8_t> b
                     backend.GetCellDisplayText(row, column);
                     double serial = 0;
                     backend.GetCellDateSerial(row, column, serial);
+                    double number = 0;
+                    backend.GetCellNumber(row, column, number);
                 } catch (const std::exception&) {
                 }
             };

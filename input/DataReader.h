@@ -37,6 +37,15 @@ public:
         (void)serial;
         return false;
     }
+    // The number stored in the column's cell in the current row (a date cell's serial as the
+    // workbook holds it), for targets of numeric fields; false, leaving `value` as it was, for
+    // cells that hold no number (see TExcelObject's GetCellNumber) and for row sources without
+    // cell types. Targets then take the display text.
+    virtual bool GetNumber(std::int32_t column, double& value) {
+        (void)column;
+        (void)value;
+        return false;
+    }
     // The text of row 1 of the current sheet in that column; raises TException outside
     // 1 to GetColumnCount().
     virtual std::u16string GetColumnName(std::int32_t column) {

@@ -68,6 +68,17 @@ public:
         (void)row, (void)column, (void)serial;
         return false;
     }
+    // The number a cell stores, for targets of numeric fields: true, with `value` set, when the
+    // cell is a number or a formula's number, whatever its number format (a date or time gives
+    // its serial unchanged, in the workbook's own date system). False, leaving `value` as it
+    // was, for an absent or empty cell, text (a text of digits too), logical and error values,
+    // a formula's text, and a stored number that is not finite, which displays as #NUM!. As
+    // cheap as finding the cell: asked per numeric field of every row. Raises only where
+    // GetCellDisplayText raises for the same position.
+    virtual bool GetCellNumber(std::int32_t row, std::int32_t column, double& value) {
+        (void)row, (void)column, (void)value;
+        return false;
+    }
     // GetCellDisplayText into `out`, replacing what it held.
     virtual void GetCellDisplayTextInto(std::int32_t row, std::int32_t column, std::u16string& out) {
         out = GetCellDisplayText(row, column);

@@ -219,6 +219,14 @@ bool TExcelReader::GetDateSerial(std::int32_t column, double& serial) {
     }
 }
 
+bool TExcelReader::GetNumber(std::int32_t column, double& value) {
+    try {
+        return Backend().GetCellNumber(RowInSheet(), column, value);
+    } catch (...) {
+        RethrowNamingFile();
+    }
+}
+
 void TExcelReader::AppendValueUtf8(std::int32_t column, std::string& out) {
     try {
         Backend().AppendCellDisplayUtf8(RowInSheet(), column, out);

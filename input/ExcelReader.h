@@ -43,6 +43,7 @@ public:
     std::u16string GetValue(std::int32_t column) override;
     void GetValueInto(std::int32_t column, std::u16string& out) override;
     bool GetDateSerial(std::int32_t column, double& serial) override;
+    bool GetNumber(std::int32_t column, double& value) override;
     // Appends GetValue's text as UTF-8 to `out`.
     void AppendValueUtf8(std::int32_t column, std::string& out);
     std::u16string GetColumnName(std::int32_t column) override;

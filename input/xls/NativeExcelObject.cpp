@@ -97,4 +97,8 @@ bool TNativeExcelObject::GetCellDateSerial(std::int32_t row, std::int32_t column
     return CurrentSheet().CellAsDateSerial(column - 1, row - 1, serial);
 }
 
+bool TNativeExcelObject::GetCellNumber(std::int32_t row, std::int32_t column, double& value) {
+    return CurrentSheet().CellAsNumber(column - 1, row - 1, value);
+}
+
 }  // namespace tavrio

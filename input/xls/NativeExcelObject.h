@@ -35,6 +35,7 @@ public:
                                 std::u16string& out) override;
     void AppendCellDisplayUtf8(std::int32_t row, std::int32_t column, std::string& out) override;
     bool GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) override;
+    bool GetCellNumber(std::int32_t row, std::int32_t column, double& value) override;
 
     const TXlsWorkbook& Workbook() const { return *FWorkbook; }
 

@@ -1,6 +1,7 @@
 #include "input/xls/XlsWorkbook.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "input/xls/ExcelDateTime.h"
 #include "input/xls/XLSStream.h"
@@ -218,6 +219,26 @@ bool TSheet::CellAsDateSerial(std::int32_t column, std::int32_t row, double& ser
         case TCellKind::NumberArrayFormula:
             return FWorkbook->IsDateTimeXf(cell->XF) &&
                    SerialIn1900System(cell->Number, FWorkbook->Date1904, serial);
+        default:
+            return false;
+    }
+}
+
+bool TSheet::CellAsNumber(std::int32_t column, std::int32_t row, double& value) const {
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return false;
+    }
+    switch (cell->Kind) {
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            // A NaN or infinity in a damaged record displays as #NUM!, an error value.
+            if (!std::isfinite(cell->Number)) {
+                return false;
+            }
+            value = cell->Number;
+            return true;
         default:
             return false;
     }

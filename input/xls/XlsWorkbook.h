@@ -66,6 +66,9 @@ public:
     // false, leaving `serial` as it was, for every other cell (see TExcelObject's
     // GetCellDateSerial).
     bool CellAsDateSerial(std::int32_t column, std::int32_t row, double& serial) const;
+    // The finite number of a number or number formula, whatever its XF; false, leaving `value`
+    // as it was, for every other cell (see TExcelObject's GetCellNumber).
+    bool CellAsNumber(std::int32_t column, std::int32_t row, double& value) const;
 
     // Called once the sheet's records are read: orders the cells and sets the used range.
     void Finish();

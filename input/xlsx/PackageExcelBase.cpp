@@ -1,6 +1,7 @@
 #include "input/xlsx/PackageExcelBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "input/xls/ExcelDateTime.h"
@@ -170,6 +171,20 @@ bool TPackageExcelBase::GetCellDateSerial(std::int32_t row, std::int32_t column,
         return false;
     }
     return IsDateCell(*cell) && SerialIn1900System(cell->Number(), FWorkbook.Date1904(), serial);
+}
+
+bool TPackageExcelBase::GetCellNumber(std::int32_t row, std::int32_t column, double& value) {
+    const TStoredCell* cell = Cell(row, column);
+    if (cell == nullptr || (cell->Kind != TCellKind::Number && cell->Kind != TCellKind::Date)) {
+        return false;
+    }
+    // The sheet reader keeps "inf" and "nan" as text; this holds whatever reaches the store.
+    const double number = cell->Number();
+    if (!std::isfinite(number)) {
+        return false;
+    }
+    value = number;
+    return true;
 }
 
 }  // namespace tavrio

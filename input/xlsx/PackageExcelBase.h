@@ -31,6 +31,9 @@ public:
     // A number cell under a date or time format, or a date cell (whatever its format), with a
     // serial of the calendar; never raises.
     bool GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) override;
+    // A number cell whatever its style, or a date cell as the serial of the workbook's system;
+    // never raises.
+    bool GetCellNumber(std::int32_t row, std::int32_t column, double& value) override;
 
 protected:
     explicit TPackageExcelBase(const TRegionalSettings& settings);

@@ -187,4 +187,9 @@ bool TProviderExcelObject::GetCellDateSerial(std::int32_t row, std::int32_t colu
     return TPackageExcelBase::GetCellDateSerial(row, column, serial);
 }
 
+bool TProviderExcelObject::GetCellNumber(std::int32_t row, std::int32_t column, double& value) {
+    CheckCell(row, column);
+    return TPackageExcelBase::GetCellNumber(row, column, value);
+}
+
 }  // namespace tavrio

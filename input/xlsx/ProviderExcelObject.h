@@ -24,8 +24,9 @@ public:
     TVariant GetCellValue(std::int32_t row, std::int32_t column) override;
     std::u16string GetCellText(std::int32_t row, std::int32_t column) override;
     std::u16string GetCellDisplayText(std::int32_t row, std::int32_t column) override;
-    // Raises for a position outside the sheet, as the other cell reads do.
+    // Raise for a position outside the sheet, as the other cell reads do.
     bool GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) override;
+    bool GetCellNumber(std::int32_t row, std::int32_t column, double& value) override;
 
     // Walks the list from its last entry to its first and drops each entry ending with "$"
     // whose name without that "$" is listed too (letter case ignored). Returns the indexes
