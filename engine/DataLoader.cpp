@@ -208,8 +208,10 @@ void TDataLoader::Run() {
     }
     reader.MoveTo(FSkipRows + 1);
     bool columnsParsed = false;
-    // Per column: whether its field takes a date cell's serial value instead of its text.
+    // Per column: whether its field takes a date cell's serial value, a number cell's value,
+    // instead of the cell's text.
     std::vector<char> serialColumns;
+    std::vector<char> numberColumns;
     std::u16string value;  // each cell's text in turn, in one reused string
     bool stoppedEarly = false;
     std::int64_t written = 0;  // rows WriteRow reported written
@@ -225,28 +227,37 @@ void TDataLoader::Run() {
             ParseColumns();
             columnsParsed = true;
             serialColumns.assign(FColumnNumbers.size(), 0);
+            numberColumns.assign(FColumnNumbers.size(), 0);
             for (std::size_t i = 0; i < FColumnNumbers.size(); ++i) {
                 serialColumns[i] = writer.WantsDateSerial(static_cast<int>(i)) ? 1 : 0;
+                numberColumns[i] = writer.WantsNumber(static_cast<int>(i)) ? 1 : 0;
             }
         }
         for (std::size_t i = 0; i < FColumnNumbers.size(); ++i) {
+            const int field = static_cast<int>(i);
+            const std::int32_t column = FColumnNumbers[i];
             // A cell that cannot be read is logged and handed on as an empty text.
-            double serial = 0;
-            bool isSerial = false;
+            enum { kText, kSerial, kNumber } kind = kText;
+            double number = 0;
             try {
-                isSerial = serialColumns[i] != 0 && reader.GetDateSerial(FColumnNumbers[i], serial);
-                if (!isSerial) {
-                    reader.GetValueInto(FColumnNumbers[i], value);
+                if (serialColumns[i] != 0 && reader.GetDateSerial(column, number)) {
+                    kind = kSerial;
+                } else if (numberColumns[i] != 0 && reader.GetNumber(column, number)) {
+                    kind = kNumber;
+                } else {
+                    reader.GetValueInto(column, value);
                 }
             } catch (const std::exception& e) {
-                isSerial = false;
+                kind = kText;
                 value.clear();
                 LogRowError(reader.CurrentRow(), e.what());
             }
-            if (isSerial) {
-                writer.SetDateSerial(static_cast<int>(i), serial);
+            if (kind == kSerial) {
+                writer.SetDateSerial(field, number);
+            } else if (kind == kNumber) {
+                writer.SetNumber(field, number);
             } else {
-                writer.SetValue(static_cast<int>(i), value);
+                writer.SetValue(field, value);
             }
             if (!writer.GetLastError().empty()) {
                 LogRowError(reader.CurrentRow(), writer.GetLastError());

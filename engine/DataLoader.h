@@ -30,7 +30,8 @@ class TProgressMonitor;
 // rows like the others.
 //
 // A cell goes to the target as its display text, except a date cell of a field the target wants
-// as a serial value (WantsDateSerial), which goes as that value (SetDateSerial).
+// as a serial value (WantsDateSerial), which goes as that value (SetDateSerial), and a number
+// cell of a field that WantsNumber, which goes as its stored value (SetNumber).
 //
 // A run that does not complete (stopped, or ended by a failure) ends with the target's Abort
 // instead of Close. The counts of the final line are the rows the target kept.

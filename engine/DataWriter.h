@@ -50,6 +50,20 @@ public:
         (void)index;
         (void)serial;
     }
+    // Whether field `index` takes a number cell's stored value rather than its display text (a
+    // number field of a target that converts numbers itself, so "1,000.25" or "25%" arrive as
+    // the numbers they show). Asked after Open; a date cell of a field that also WantsDateSerial
+    // goes as its serial.
+    virtual bool WantsNumber(int index) const {
+        (void)index;
+        return false;
+    }
+    // In place of SetValue for a number cell of a field that WantsNumber. Sets LastError like
+    // SetValue.
+    virtual void SetNumber(int index, double value) {
+        (void)index;
+        (void)value;
+    }
     // Writes or executes the current row; clears LastError on success.
     virtual void WriteRow() {}
     // Ends a run that did not complete (stopped, or ended by a failure) in place of Close:

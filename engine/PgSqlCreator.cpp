@@ -173,7 +173,7 @@ void TPgSqlCreator::AppendValueLiteral(std::u16string& out, int index, std::u16s
         }
     } else if (IsPgDateKind(info.Kind)) {
         const std::string iso =
-            FConversion.FromText(FieldAt(index), info.Type, value, info.DateFormat);
+            FConversion.FromText(FieldAt(index), info.Type, info.Kind, value, info.DateFormat);
         AppendQuoted(out, Utf8ToUtf16(iso));
         return;
     }
@@ -220,7 +220,17 @@ bool TPgSqlCreator::WantsDateSerial(int index) {
 
 void TPgSqlCreator::AppendDateSerialLiteral(std::u16string& out, int index, double serial) {
     const TFieldInfo& info = Info(index);
-    AppendQuoted(out, Utf8ToUtf16(FConversion.FromSerial(FieldAt(index), info.Type, serial)));
+    AppendQuoted(out, Utf8ToUtf16(FConversion.FromSerial(FieldAt(index), info.Type, info.Kind,
+                                                         serial)));
+}
+
+bool TPgSqlCreator::WantsNumber(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < Fields().size() &&
+           IsPgNumberKind(Info(index).Kind);
+}
+
+void TPgSqlCreator::AppendNumberLiteral(std::u16string& out, int index, double value) {
+    out.append(Utf8ToUtf16(FConversion.FromNumber(FieldAt(index), Info(index).Kind, value)));
 }
 
 }  // namespace tavrio

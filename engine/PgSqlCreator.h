@@ -54,6 +54,10 @@ public:
     // 'YYYY-MM-DD' for a date, 'YYYY-MM-DD HH:MM:SS' for a timestamp, 'HH:MM:SS' for a time (see
     // TPgValueConversion::FromSerial, 1900 date system).
     void AppendDateSerialLiteral(std::u16string& out, int index, double serial) override;
+    // Integer, numeric and floating-point fields take number cells' values
+    // (TPgValueConversion::FromNumber), written unquoted.
+    bool WantsNumber(int index) override;
+    void AppendNumberLiteral(std::u16string& out, int index, double value) override;
 
     // INSERT and UPDATE templates as above.
     std::string BuildPgInsertSql();

@@ -193,12 +193,17 @@ std::optional<std::string> TPgValueConversion::BooleanText(std::string_view text
 std::string TPgValueConversion::FromText(std::string_view field, std::string_view fieldType,
                                          std::u16string_view text,
                                          std::string_view dateFormat) const {
+    return FromText(field, fieldType, PgTypeKind(fieldType), text, dateFormat);
+}
+
+std::string TPgValueConversion::FromText(std::string_view field, std::string_view,
+                                         TPgTypeKind kind, std::u16string_view text,
+                                         std::string_view dateFormat) const {
     const std::string utf8 = Utf16ToUtf8(text);
     if (utf8.find('\0') != std::string::npos) {
         throw TException(FieldPrefix(field) + "the value " + PgShownValue(utf8) +
                          " holds a NUL character, which PostgreSQL cannot store");
     }
-    const TPgTypeKind kind = PgTypeKind(fieldType);
     const std::string_view trimmed = Trimmed(std::string_view(utf8));
     if (IsPgIntegerKind(kind)) {
         if (std::optional<std::string> number = IntegerText(trimmed, kind)) {
@@ -278,7 +283,44 @@ TPgDateTime TPgValueConversion::SerialToDateTime(double serial) const {
 
 std::string TPgValueConversion::FromSerial(std::string_view field, std::string_view fieldType,
                                            double serial) const {
-    const TPgTypeKind kind = PgTypeKind(fieldType);
+    return FromSerial(field, fieldType, PgTypeKind(fieldType), serial);
+}
+
+std::string TPgValueConversion::FromNumber(std::string_view field, TPgTypeKind kind,
+                                           double value) const {
+    char buffer[40];
+    // A spreadsheet shows at most 15 significant digits of a number, so a numeric field takes
+    // those (0.1 + 0.2 arrives as 0.3, as shown); a floating-point field takes the shortest
+    // text that reads back as the very double the cell holds.
+    const auto written =
+        kind == TPgTypeKind::Float
+            ? std::to_chars(buffer, buffer + sizeof buffer, value)
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    if (!std::isfinite(value)) {
+        throw TException(FieldPrefix(field) + "the value " + QuotedValue(text) +
+                         " is not a number a field can store");
+    }
+    if (!IsPgIntegerKind(kind)) {
+        return std::string(text);
+    }
+    // As shown (15 digits), or beyond them a whole double as it is.
+    std::optional<std::string> number = IntegerText(text, kind);
+    if (!number && std::fabs(value) >= 1e15 && value == std::floor(value) &&
+        std::fabs(value) < 9223372036854775808.0) {
+        number = IntegerText(std::to_string(static_cast<std::int64_t>(value)), kind);
+    }
+    if (number) {
+        return *number;
+    }
+    const bool whole = text.find_first_of(".") == std::string_view::npos;
+    throw TException(FieldPrefix(field) + "the value " + QuotedValue(text) +
+                     (whole ? std::string(" is outside the range of ") + RangeOf(kind)
+                            : std::string(" is not a whole number")));
+}
+
+std::string TPgValueConversion::FromSerial(std::string_view field, std::string_view fieldType,
+                                           TPgTypeKind kind, double serial) const {
     if (kind == TPgTypeKind::Time) {
         if (!std::isfinite(serial) || serial < 0.0) {
             throw TException(FieldPrefix(field) + Format("the serial time %.17g is not a time "

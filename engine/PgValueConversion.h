@@ -21,7 +21,9 @@ enum class TPgDateSystem { Date1900, Date1904 };
 // - integers (smallint, integer, bigint): an optional sign and digits, with an optional fraction
 //   of zeros only ("12.00" gives 12); checked against the type's range.
 // - numeric and floating point: the text as written (blanks around it dropped), so every digit
-//   it shows arrives; an exponent is allowed, and NaN, Infinity and -Infinity in any case.
+//   it shows arrives; an exponent is allowed, and NaN, Infinity and -Infinity in any case. A
+//   number cell goes by its stored value instead (FromNumber), whatever its format shows
+//   ("1,000.25", "25%", "$3.00").
 // - boolean: TRUE, YES, 1 and -1 give true; FALSE, NO and 0 give false (any letter case).
 // - date, timestamp, timestamp with time zone: from the serial value of a date cell, or from the
 //   text read with the field's date format ('YYYY-MM-DD' for a date, 'YYYY-MM-DD HH:MM:SS' for a
@@ -40,6 +42,18 @@ public:
     std::string FromText(std::string_view field, std::string_view fieldType,
                          std::u16string_view text, std::string_view dateFormat = {}) const;
     std::string FromSerial(std::string_view field, std::string_view fieldType, double serial) const;
+    // The same with the type's kind known (PgTypeKind(fieldType)), for callers that convert
+    // many values of one field.
+    std::string FromText(std::string_view field, std::string_view fieldType, TPgTypeKind kind,
+                         std::u16string_view text, std::string_view dateFormat) const;
+    std::string FromSerial(std::string_view field, std::string_view fieldType, TPgTypeKind kind,
+                           double serial) const;
+    // A number cell's stored value into a number field, whatever its format shows: numeric with
+    // the 15 significant digits a spreadsheet shows (1234567890.12345 digit for digit, 0.1 + 0.2
+    // as 0.3); floating point as the shortest text that reads back as the very same double;
+    // integers when those 15 digits are a whole number in the type's range. Raises TException
+    // naming the field and the value otherwise.
+    std::string FromNumber(std::string_view field, TPgTypeKind kind, double value) const;
 
     // The date and time of a serial value, rounded to the second. Raises TException for a value
     // that is no date of the system (before its first day, 1900-02-29, after 9999-12-31, not a

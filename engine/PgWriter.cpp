@@ -112,14 +112,13 @@ void TPgWriter::Open() {
     }
     const std::vector<std::string>& fields = Creator->Fields();
     FTypes.clear();
+    FKinds.clear();
     FDateFormats.clear();
-    FTakesSerial.clear();
     for (const std::string& field : fields) {
         const std::string type = Creator->FieldTypes().Value(field);
         FDateFormats.push_back(
             Creator->DateFormats().Value(field + TPgDateFormatParser::KeySuffix(type)));
-        const TPgTypeKind kind = PgTypeKind(type);
-        FTakesSerial.push_back(IsPgDateKind(kind) || kind == TPgTypeKind::Time ? 1 : 0);
+        FKinds.push_back(PgTypeKind(type));
         FTypes.push_back(type);
     }
     FValues.assign(fields.size(), std::nullopt);
@@ -142,7 +141,21 @@ void TPgWriter::RequirePrivileges() {
     }
 }
 
-void TPgWriter::SetValue(int index, std::u16string_view value) {
+bool TPgWriter::WantsDateSerial(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= FKinds.size()) {
+        return false;
+    }
+    const TPgTypeKind kind = FKinds[static_cast<std::size_t>(index)];
+    return IsPgDateKind(kind) || kind == TPgTypeKind::Time;
+}
+
+bool TPgWriter::WantsNumber(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < FKinds.size() &&
+           IsPgNumberKind(FKinds[static_cast<std::size_t>(index)]);
+}
+
+template <class TConvert>
+void TPgWriter::Convert(int index, TConvert&& convert) {
     // The failure of the previous row is not this value's.
     LastError.clear();
     if (index < 0 || static_cast<std::size_t>(index) >= FValues.size()) {
@@ -150,12 +163,8 @@ void TPgWriter::SetValue(int index, std::u16string_view value) {
     }
     const auto at = static_cast<std::size_t>(index);
     FValues[at].reset();
-    if (!Creator->HasValue(index, value)) {
-        return;
-    }
     try {
-        FValues[at] =
-            FConversion.FromText(Creator->Fields()[at], FTypes[at], value, FDateFormats[at]);
+        convert(at);
     } catch (const std::exception& e) {
         if (FValueError.empty()) {
             FValueError = e.what();
@@ -163,25 +172,25 @@ void TPgWriter::SetValue(int index, std::u16string_view value) {
     }
 }
 
-bool TPgWriter::WantsDateSerial(int index) const {
-    return index >= 0 && static_cast<std::size_t>(index) < FTakesSerial.size() &&
-           FTakesSerial[static_cast<std::size_t>(index)] != 0;
+void TPgWriter::SetValue(int index, std::u16string_view value) {
+    Convert(index, [&](std::size_t at) {
+        if (Creator->HasValue(index, value)) {
+            FValues[at] = FConversion.FromText(Creator->Fields()[at], FTypes[at], FKinds[at], value,
+                                               FDateFormats[at]);
+        }
+    });
 }
 
 void TPgWriter::SetDateSerial(int index, double serial) {
-    LastError.clear();
-    if (index < 0 || static_cast<std::size_t>(index) >= FValues.size()) {
-        throw TException(Format("The import has no field %d to take a value", index + 1));
-    }
-    const auto at = static_cast<std::size_t>(index);
-    FValues[at].reset();
-    try {
-        FValues[at] = FConversion.FromSerial(Creator->Fields()[at], FTypes[at], serial);
-    } catch (const std::exception& e) {
-        if (FValueError.empty()) {
-            FValueError = e.what();
-        }
-    }
+    Convert(index, [&](std::size_t at) {
+        FValues[at] = FConversion.FromSerial(Creator->Fields()[at], FTypes[at], FKinds[at], serial);
+    });
+}
+
+void TPgWriter::SetNumber(int index, double value) {
+    Convert(index, [&](std::size_t at) {
+        FValues[at] = FConversion.FromNumber(Creator->Fields()[at], FKinds[at], value);
+    });
 }
 
 void TPgWriter::ResetRow() {
@@ -191,17 +200,16 @@ void TPgWriter::ResetRow() {
     FValueError.clear();
 }
 
-std::vector<const char*> TPgWriter::Params(const TRowValues& values) {
-    std::vector<const char*> params;
-    params.reserve(values.size());
+const std::vector<const char*>& TPgWriter::Params(const TRowValues& values) {
+    FParams.clear();
     for (const auto& value : values) {
-        params.push_back(value ? value->c_str() : nullptr);
+        FParams.push_back(value ? value->c_str() : nullptr);
     }
-    return params;
+    return FParams;
 }
 
 std::optional<std::string> TPgWriter::RunRow(const TRowValues& values) {
-    const std::vector<const char*> params = Params(values);
+    const std::vector<const char*>& params = Params(values);
     FConnection->Savepoint(kRowSavepoint);
     try {
         FConnection->ExecutePrepared(FStatementName, params);

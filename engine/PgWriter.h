@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/DBWriter.h"
+#include "engine/PgFieldType.h"
 #include "engine/PgValueConversion.h"
 
 namespace tavrio {
@@ -80,9 +81,12 @@ public:
         FMode = option == TLoadOption::Insert ? TPgLoadMode::InsertRowByRow
                                               : TPgLoadMode::CopyInBatches;
     }
-    // Date, timestamp and time fields take a date cell's serial value.
+    // Date, timestamp and time fields take a date cell's serial value, number fields a number
+    // cell's value.
     bool WantsDateSerial(int index) const override;
     void SetDateSerial(int index, double serial) override;
+    bool WantsNumber(int index) const override;
+    void SetNumber(int index, double value) override;
 
     // COPY "s"."t" ("A", "B") FROM STDIN for the builder's table and fields.
     std::string CopySql() const;
@@ -101,8 +105,12 @@ private:
     // Raises TException when the user lacks a privilege the run needs on the table (checked
     // before anything is sent, so a Copy or a row-by-row run alike fails at Open).
     void RequirePrivileges();
-    // The values as libpq takes them, pointing into `values`.
-    static std::vector<const char*> Params(const TRowValues& values);
+    // The values as libpq takes them, pointing into `values`; valid until the next call.
+    const std::vector<const char*>& Params(const TRowValues& values);
+    // Clears LastError and the field's value, then runs convert(at) to set it; a failure is kept
+    // for WriteRow, the first of the row.
+    template <class TConvert>
+    void Convert(int index, TConvert&& convert);
     // Runs the prepared statement in a savepoint; the server's message when it refused the row.
     std::optional<std::string> RunRow(const TRowValues& values);
     // Ends the open COPY batch; refused rows go to the late failures.
@@ -127,8 +135,8 @@ private:
     // Per field: its type name and date format, read at Open.
     std::vector<std::string> FTypes;
     std::vector<std::string> FDateFormats;
-    // Per field: whether it takes date serials (a date, timestamp or time type).
-    std::vector<char> FTakesSerial;
+    std::vector<TPgTypeKind> FKinds;
+    std::vector<const char*> FParams;
     TRowValues FValues;
     // The first conversion failure of the current row.
     std::string FValueError;

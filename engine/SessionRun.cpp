@@ -78,8 +78,11 @@ void TSessionRunner::RunSession(const TSessionRunRequest& request) {
     SelectSessionSheet(session, reader);
     CheckSessionColumns(session, reader, sessionFile);
     const bool toDatabase = request.Target == TImportTarget::Database;
-    const TNameValueList tableFields =
-        toDatabase ? FData.GetFieldTypes(session.Schema, session.Table) : TNameValueList();
+    // A script for a server takes the table's names and types too: the server is at hand, and
+    // its names are case-sensitive.
+    const TNameValueList tableFields = toDatabase || FData.IsServer()
+                                           ? FData.GetFieldTypes(session.Schema, session.Table)
+                                           : TNameValueList();
     TImportSettings settings;
     settings.Session = ResolveSession(session, reader, tableFields);
     settings.LogFile = request.LogFile;

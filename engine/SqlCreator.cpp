@@ -75,6 +75,12 @@ bool TSqlCreator::WantsDateSerial(int) {
 }
 void TSqlCreator::AppendDateSerialLiteral(std::u16string&, int, double) {}
 
+bool TSqlCreator::WantsNumber(int) {
+    return false;
+}
+
+void TSqlCreator::AppendNumberLiteral(std::u16string&, int, double) {}
+
 std::u16string TSqlCreator::ValueLiteral(int index, std::u16string_view value) {
     std::u16string literal;
     AppendValueLiteral(literal, index, value);

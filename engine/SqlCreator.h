@@ -83,6 +83,14 @@ public:
     // hold. Only called for such fields: the base class appends nothing.
     virtual void AppendDateSerialLiteral(std::u16string& out, int index, double serial);
 
+    // Whether a number cell goes to field `index` as its stored value (AppendNumberLiteral); the
+    // base class answers false.
+    virtual bool WantsNumber(int index);
+    // Appends the SQL literal of a number cell's value for a field that WantsNumber; raises
+    // TException naming field and value when the field cannot hold it. Only called for such
+    // fields: the base class appends nothing.
+    virtual void AppendNumberLiteral(std::u16string& out, int index, double value);
+
     // "[" + name with every "]" doubled + "]".
     static std::string BracketName(std::string_view name);
 

@@ -168,8 +168,10 @@ void TSqlWriter::Open() {
     FLiterals.assign(fieldCount, std::string());
     FFilled.assign(fieldCount, 0);
     FDateSerial.assign(fieldCount, 0);
+    FNumber.assign(fieldCount, 0);
     for (std::size_t i = 0; i < fieldCount; ++i) {
         FDateSerial[i] = Creator->WantsDateSerial(static_cast<int>(i)) ? 1 : 0;
+        FNumber[i] = Creator->WantsNumber(static_cast<int>(i)) ? 1 : 0;
     }
     FRowError.clear();
 }
@@ -187,7 +189,8 @@ void TSqlWriter::KeepLiteral(std::size_t at) {
     FFilled[at] = 1;
 }
 
-void TSqlWriter::SetValue(int index, std::u16string_view value) {
+template <class TAppend>
+void TSqlWriter::SetLiteral(int index, TAppend&& append) {
     LastError.clear();
     if (Creator == nullptr) {
         return;
@@ -195,7 +198,7 @@ void TSqlWriter::SetValue(int index, std::u16string_view value) {
     const std::size_t at = LiteralAt(index);
     FLiteral.clear();
     try {
-        Creator->AppendValueLiteral(FLiteral, index, value);
+        append();
     } catch (const TException& e) {
         if (FRowError.empty()) {
             FRowError = e.what();
@@ -203,6 +206,10 @@ void TSqlWriter::SetValue(int index, std::u16string_view value) {
         return;
     }
     KeepLiteral(at);
+}
+
+void TSqlWriter::SetValue(int index, std::u16string_view value) {
+    SetLiteral(index, [&] { Creator->AppendValueLiteral(FLiteral, index, value); });
 }
 
 bool TSqlWriter::WantsDateSerial(int index) const {
@@ -211,25 +218,23 @@ bool TSqlWriter::WantsDateSerial(int index) const {
 }
 
 void TSqlWriter::SetDateSerial(int index, double serial) {
-    LastError.clear();
-    if (Creator == nullptr) {
-        return;
-    }
-    const std::size_t at = LiteralAt(index);
-    if (FDateSerial[at] == 0) {
-        // The builder would write no literal for it.
+    // The builder would write no literal for a field that takes no serial.
+    if (Creator != nullptr && !WantsDateSerial(index)) {
         throw TException(Format("Field %d of the script takes no date serial value", index + 1));
     }
-    FLiteral.clear();
-    try {
-        Creator->AppendDateSerialLiteral(FLiteral, index, serial);
-    } catch (const TException& e) {
-        if (FRowError.empty()) {
-            FRowError = e.what();
-        }
-        return;
+    SetLiteral(index, [&] { Creator->AppendDateSerialLiteral(FLiteral, index, serial); });
+}
+
+bool TSqlWriter::WantsNumber(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < FNumber.size() &&
+           FNumber[static_cast<std::size_t>(index)] != 0;
+}
+
+void TSqlWriter::SetNumber(int index, double value) {
+    if (Creator != nullptr && !WantsNumber(index)) {
+        throw TException(Format("Field %d of the script takes no number value", index + 1));
     }
-    KeepLiteral(at);
+    SetLiteral(index, [&] { Creator->AppendNumberLiteral(FLiteral, index, value); });
 }
 
 void TSqlWriter::WriteRow() {

@@ -30,12 +30,14 @@ public:
 
     void Open() override;
     void Close() override;
-    // SetValue and SetDateSerial raise TException for a field the script does not have, and
-    // SetDateSerial also for one that does not WantsDateSerial.
+    // SetValue, SetDateSerial and SetNumber raise TException for a field the script does not
+    // have, and SetDateSerial and SetNumber also for one that does not want them.
     void SetValue(int index, std::u16string_view value) override;
     // What the statement builder answered at Open.
     bool WantsDateSerial(int index) const override;
     void SetDateSerial(int index, double serial) override;
+    bool WantsNumber(int index) const override;
+    void SetNumber(int index, double value) override;
     void WriteRow() override;
 
 private:
@@ -43,6 +45,10 @@ private:
     std::size_t LiteralAt(int index) const;
     // Encodes FLiteral as the literal of field `at` for the current row.
     void KeepLiteral(std::size_t at);
+    // Clears LastError and runs append() to put the field's literal into FLiteral; keeps the
+    // literal, or the first refusal (TException) of the row for WriteRow.
+    template <class TAppend>
+    void SetLiteral(int index, TAppend&& append);
     // Appends the text in the file's encoding.
     void Encode(std::u16string_view text, std::string& out) const;
     // Writes out the buffered bytes; answers the errno of a failed write, else 0.
@@ -59,6 +65,7 @@ private:
     std::vector<std::string> FLiterals;
     std::vector<char> FFilled;
     std::vector<char> FDateSerial;
+    std::vector<char> FNumber;
     // The first value the builder refused this row; empty when none was.
     std::string FRowError;
     TSqlCreator* Creator = nullptr;

@@ -130,7 +130,7 @@ const char kPeople[] =
     "CREATE TABLE sales.people (id integer PRIMARY KEY, name text NOT NULL, "
     "amount numeric(20,5), ratio double precision, flag boolean, born date, born_text date, "
     "stamp timestamp, at time, code uuid, doc jsonb, big bigint, small smallint, "
-    "tag varchar(5), note text)";
+    "tag varchar(5), note text, price numeric(12,2))";
 
 TEST_P(PgImportTest, EveryTypeLandsAndEachRefusedRowIsLoggedWhileTheOthersLand) {
     Conn.Execute(kPeople);
@@ -141,21 +141,21 @@ TEST_P(PgImportTest, EveryTypeLandsAndEachRefusedRowIsLoggedWhileTheOthersLand) 
 
     EXPECT_EQ(Rows("SELECT id::text, name, amount::text, ratio::text, flag::text, born::text, "
                    "born_text::text, stamp::text, at::text, code::text, doc::text, big::text, "
-                   "small::text, tag, note FROM sales.people ORDER BY id"),
+                   "small::text, tag, note, price::text FROM sales.people ORDER BY id"),
               (TServerRows{
                   {V("1"), V("Anna"), V("1234567890.12345"), V("0.25"), V("true"),
                    V("2024-02-29"), V("2024-12-31"), V("2024-03-01 13:45:10"), V("08:30:00"),
                    V("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"), V("{\"k\": [1, 2]}"),
-                   V("9007199254740993"), V("-32768"), V("ab"), kNull},
+                   V("9007199254740993"), V("-32768"), V("ab"), kNull, V("1000.25")},
                   {V("2"), V("Björn"), V("-0.50000"), V("1e-10"), V("false"), V("1900-03-01"),
                    V("1999-01-01"), V("1999-12-31 23:59:59"), V("23:59:59"),
                    V("00000000-0000-0000-0000-000000000000"), V("[]"), V("-1"), V("32767"),
-                   V("tag"), V("it's")},
+                   V("tag"), V("it's"), V("1234567.50")},
                   {V("3"), V("Cy"), V("0.00000"), V("-2.5"), V("true"), V("9999-12-31"),
                    V("2000-02-29"), V("1970-01-01 00:00:00"), V("00:00:00"), kNull, kNull,
-                   V("0"), V("0"), V(""), V("")},
+                   V("0"), V("0"), V(""), V(""), kNull},
                   {V("4"), V("Dee"), V("100000000000.00000"), V("3"), V("false"), kNull, kNull,
-                   kNull, kNull, kNull, kNull, kNull, kNull, V("x"), V("tab\there")},
+                   kNull, kNull, kNull, kNull, kNull, kNull, V("x"), V("tab\there"), kNull},
               }));
 
     // "null" in any case is NULL for every type (the doc of sheet row 4). Sheet rows 6, 7 and 8: a text in the integer, NULL in the NOT NULL name, a taken id.

@@ -167,5 +167,45 @@ TEST(PgValueConversionTest, SerialsThatAreNoDates) {
               "Field \"Qty\": a date cell cannot be stored in a field of type \"integer\"");
 }
 
+// Number cells by their stored value, whatever their format shows.
+TEST(PgValueConversionTest, NumbersByType) {
+    const TPgValueConversion conversion;
+    struct TCase {
+        TPgTypeKind kind;
+        double value;
+        const char* parameter;  // empty: refused
+    };
+    const TCase cases[] = {
+        {TPgTypeKind::Numeric, 1234567890.12345, "1234567890.12345"},
+        {TPgTypeKind::Numeric, 1000.25, "1000.25"},  // shown "1,000.25"
+        {TPgTypeKind::Numeric, 0.1 + 0.2, "0.3"},
+        {TPgTypeKind::Numeric, 99999999999.99999, "100000000000"},
+        {TPgTypeKind::Numeric, -0.5, "-0.5"},
+        {TPgTypeKind::Numeric, 1e-10, "1e-10"},
+        {TPgTypeKind::Float, 0.1 + 0.2, "0.30000000000000004"},
+        {TPgTypeKind::Float, 1e300, "1e+300"},
+        {TPgTypeKind::Integer, 12, "12"},
+        {TPgTypeKind::Integer, 3.0000000000000004, "3"},
+        {TPgTypeKind::Integer, -2147483648.0, "-2147483648"},
+        {TPgTypeKind::Integer, 2147483648.0, ""},
+        {TPgTypeKind::SmallInt, 40000, ""},
+        {TPgTypeKind::BigInt, 9007199254740992.0, "9007199254740992"},
+        {TPgTypeKind::Integer, 12.5, ""},
+        {TPgTypeKind::Numeric, std::numeric_limits<double>::infinity(), ""},
+    };
+    for (const TCase& c : cases) {
+        if (*c.parameter != '\0') {
+            EXPECT_EQ(conversion.FromNumber("Qty", c.kind, c.value), c.parameter) << c.value;
+        } else {
+            EXPECT_NE(ErrorOf([&] { conversion.FromNumber("Qty", c.kind, c.value); })
+                          .rfind("Field \"Qty\": the value ", 0),
+                      std::string::npos)
+                << c.value;
+        }
+    }
+    EXPECT_EQ(ErrorOf([&] { conversion.FromNumber("Qty", TPgTypeKind::Integer, 12.5); }),
+              "Field \"Qty\": the value \"12.5\" is not a whole number");
+}
+
 }  // namespace
 }  // namespace tavrio

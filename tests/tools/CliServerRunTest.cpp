@@ -31,14 +31,14 @@ const char kPeople[] =
     "DROP TABLE IF EXISTS people; CREATE TABLE people (id integer PRIMARY KEY, name text NOT "
     "NULL, amount numeric(20,5), ratio double precision, flag boolean, born date, born_text "
     "date, stamp timestamp, at time, code uuid, doc jsonb, big bigint, small smallint, tag "
-    "varchar(5), note text)";
+    "varchar(5), note text, price numeric(12,2))";
 
 // The fields of server-import.xls as a session for the server names and types them.
 const char kServerFields[] =
     "Fields=id*integer**|name*text**NULL|amount*numeric(20,5)**|ratio*double precision**|"
     "flag*boolean**|born*date**|born_text*date*DD.MM.YYYY*|stamp*timestamp without time zone**|"
     "at*time without time zone**|code*uuid**|doc*jsonb**|big*bigint**|small*smallint**|"
-    "tag*character varying(5)**|note*text**NULL\r\n";
+    "tag*character varying(5)**|note*text**NULL|price*numeric(12,2)**\r\n";
 
 class CliServerRunTest : public PgServerTest {
 protected:
@@ -98,7 +98,8 @@ TEST_F(CliServerRunTest, RunsASessionSavedForTheServerInBothLoadOptions) {
 }
 
 // A session saved for a file: numeric type codes and the file's spelling of the names; the
-// server's table spells them in lower case.
+// server's table spells them in lower case. Number cells arrive as the numbers they hold
+// ("-0.5", whatever the cell's format shows).
 TEST_F(CliServerRunTest, RunsASessionSavedForAFile) {
     Conn.Execute("DROP TABLE IF EXISTS parts; CREATE TABLE parts (id integer, name text, "
                  "amount numeric, born timestamp)");
@@ -111,8 +112,8 @@ TEST_F(CliServerRunTest, RunsASessionSavedForAFile) {
     EXPECT_EQ(Rows("SELECT id::text, name, amount::text, born::text FROM parts ORDER BY id"),
               (std::vector<std::vector<std::optional<std::string>>>{
                   {"1", "Anna", "1234567890.12345", "2024-02-29 00:00:00"},
-                  {"2", "Björn", "-0.50000", "1900-03-01 00:00:00"},
-                  {"3", "Cy", "0.00000", "9999-12-31 00:00:00"}}));
+                  {"2", "Björn", "-0.5", "1900-03-01 00:00:00"},
+                  {"3", "Cy", "0", "9999-12-31 00:00:00"}}));
 }
 
 // Each fault before the first row: exit status 2, a message naming the server and the
