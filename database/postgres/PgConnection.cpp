@@ -157,6 +157,41 @@ void TPgConnection::Open(const std::string& conninfo, std::string_view password,
     FConn = std::move(conn);
 }
 
+void TPgConnection::OpenLike(const TPgConnection& other) {
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(
+        PQconninfo(other.Handle()), PQconninfoFree);
+    if (options == nullptr) {
+        throw TException("Out of memory connecting again to " + other.Where() + ".");
+    }
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    std::string secret;
+    for (const PQconninfoOption* option = options.get(); option->keyword != nullptr; ++option) {
+        if (option->val != nullptr && *option->val != '\0') {
+            keywords.push_back(option->keyword);
+            values.push_back(option->val);
+            if (std::string_view(option->keyword) == "password") {
+                secret = option->val;
+            }
+        }
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    const std::string where = other.Where();
+    Close();
+    std::unique_ptr<pg_conn, TConnDeleter> conn(
+        PQconnectdbParams(keywords.data(), values.data(), 0));
+    if (conn == nullptr || PQstatus(conn.get()) != CONNECTION_OK) {
+        std::string reason = conn ? pg::FailureText(conn.get(), nullptr) : "out of memory";
+        Scrub(reason, secret);
+        sodium_memzero(secret.data(), secret.size());
+        throw TException("Could not connect again to " + where + ": " + reason);
+    }
+    sodium_memzero(secret.data(), secret.size());
+    FCancel.reset(PQgetCancel(conn.get()));
+    FConn = std::move(conn);
+}
+
 void TPgConnection::Close() {
     FCancel.reset();
     FConn.reset();

@@ -52,6 +52,10 @@ public:
     // is kept nowhere once connected. A user or database given here overrides conninfo's.
     void Open(const std::string& conninfo, std::string_view password = {},
               const std::string& user = {}, const std::string& database = {});
+    // Connects to the same server and database as `other` (open), with the settings it
+    // connected with, its password included: for a second connection of the same user (a window
+    // that runs its own statements). The password goes from libpq to libpq and is kept nowhere.
+    void OpenLike(const TPgConnection& other);
     void Close();
     bool IsOpen() const;
     // The database, host (or socket folder) and port of the open connection.

@@ -50,7 +50,8 @@ TPgRowStream::TPgRowStream(TPgConnection& connection, const std::string& text, T
     }
     for (int column = 0; column < PQnfields(first); ++column) {
         const std::uint32_t oid = PQftype(first, column);
-        FColumns.push_back({PQfname(first, column), oid, std::string(PgBuiltinTypeName(oid))});
+        FColumns.push_back({PQfname(first, column), oid, std::string(PgBuiltinTypeName(oid)),
+                            PQftable(first, column), PQftablecol(first, column)});
     }
 }
 

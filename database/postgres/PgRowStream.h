@@ -14,10 +14,14 @@ namespace tavrio {
 
 // A column of a query's rows: its name, its type's OID and pg_type name (empty for a type
 // outside PgBuiltinTypeName's table; TPgConnection::TypeName finds it once the stream ends).
+// A column that is a plain column of a table (or view) names it: the table's OID and the
+// column's number in it; both are 0 for any other column (an expression, a constant).
 struct TPgColumn {
     std::string Name;
     std::uint32_t TypeOid = 0;
     std::string TypeName;
+    std::uint32_t TableOid = 0;
+    int TableColumn = 0;
 };
 
 // The rows of a query, read one at a time as the server sends them (libpq's single-row mode),

@@ -6,6 +6,8 @@
 #include "database/provider/Connection.h"
 #include "platform/Exception.h"
 #include "ui/common/QtText.h"
+#include "ui/query/OffThread.h"
+#include "ui/query/ServerQuery.h"
 
 namespace tavrio {
 namespace {
@@ -14,6 +16,11 @@ namespace {
 int ShownRows(std::int64_t records) {
     return static_cast<int>(std::min<std::int64_t>(records, INT32_MAX - 1));
 }
+
+const QString ServerRowsRefusal = QStringLiteral(
+    "Rows are added and deleted on a server with INSERT and DELETE statements.");
+const QString ServerBusyRefusal = QStringLiteral(
+    "A statement is still running on the result: change the rows once it has ended.");
 
 }  // namespace
 
@@ -24,6 +31,7 @@ void TResultSetModel::Open(TConnection& connection, const std::string& sql) {
     FPending.clear();
     FPendingRow = -1;
     FInserting = false;
+    FServer = nullptr;
     FConnection = &connection;
     try {
         FCounting = true;  // no fetchMore while the first page is read
@@ -42,9 +50,26 @@ void TResultSetModel::Open(TConnection& connection, const std::string& sql) {
     emit stateChanged();
 }
 
+void TResultSetModel::OpenServer(TServerQuery& query) {
+    beginResetModel();
+    FSet.Close();
+    FPending.clear();
+    FPendingRow = -1;
+    FInserting = false;
+    FConnection = nullptr;
+    FServer = &query;
+    FRows = ShownRows(query.KnownCount());
+    endResetModel();
+    emit stateChanged();
+}
+
 void TResultSetModel::Close() {
     beginResetModel();
     FSet.Close();
+    if (FServer != nullptr && !FServer->Busy()) {
+        FServer->Close();
+    }
+    FServer = nullptr;
     FConnection = nullptr;
     FRows = 0;
     FPending.clear();
@@ -54,16 +79,39 @@ void TResultSetModel::Close() {
     emit stateChanged();
 }
 
+bool TResultSetModel::IsOpen() const {
+    return FServer != nullptr ? FServer->IsOpen() : FSet.IsOpen();
+}
+
+bool TResultSetModel::CanEdit() const {
+    return FServer != nullptr ? FServer->IsOpen() && FServer->CanEdit() : FSet.CanEdit();
+}
+
+bool TResultSetModel::IsCounted() const {
+    if (FServer != nullptr) {
+        return !FServer->IsOpen() || FServer->IsCounted();
+    }
+    return !FSet.IsOpen() || FSet.IsCounted();
+}
+
+std::int64_t TResultSetModel::CountedRecords() {
+    return FServer != nullptr ? FServer->KnownCount() : FSet.RecordCount();
+}
+
 int TResultSetModel::Selected() const {
-    return FSet.IsOpen() ? FRows : 0;
+    return IsOpen() ? FRows : 0;
 }
 
 bool TResultSetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !FCounting && FSet.IsOpen() && !FSet.IsCounted();
+    return !parent.isValid() && !FCounting && IsOpen() && !IsCounted();
 }
 
 void TResultSetModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) {
+        return;
+    }
+    if (FServer != nullptr) {
+        FetchMoreServer();
         return;
     }
     emit countStarted();
@@ -90,12 +138,40 @@ void TResultSetModel::fetchMore(const QModelIndex& parent) {
     emit stateChanged();
 }
 
+void TResultSetModel::FetchMoreServer() {
+    TServerQuery& query = *FServer;
+    emit countStarted();
+    try {
+        FCounting = true;
+        const TServerQuery::TBusy busy(query);
+        RunOffThread([&query] { query.Count(); });
+        FCounting = false;
+    } catch (const TException& e) {
+        FCounting = false;
+        Close();
+        emit countFinished();
+        Fail(ToQString(query.FailureMessage(e)));
+        return;
+    }
+    const int rows = ShownRows(query.KnownCount());
+    if (rows > FRows) {
+        beginInsertRows(QModelIndex(), FRows, rows - 1);
+        FRows = rows;
+        endInsertRows();
+    }
+    emit countFinished();
+    emit stateChanged();
+}
+
 int TResultSetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Selected() + (FInserting ? 1 : 0);
 }
 
 int TResultSetModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || !FSet.IsOpen() ? 0 : FSet.FieldCount();
+    if (parent.isValid() || !IsOpen()) {
+        return 0;
+    }
+    return FServer != nullptr ? static_cast<int>(FServer->Columns().size()) : FSet.FieldCount();
 }
 
 QVariant TResultSetModel::data(const QModelIndex& index, int role) const {
@@ -111,6 +187,15 @@ QVariant TResultSetModel::data(const QModelIndex& index, int role) const {
     if (index.row() >= Selected()) {
         return QString();
     }
+    if (FServer != nullptr) {
+        // A row that cannot be read now (a statement runs on the result) shows empty.
+        const TServerRow* row = FServer->Row(index.row());
+        if (row == nullptr || static_cast<std::size_t>(index.column()) >= row->size() ||
+            !(*row)[static_cast<std::size_t>(index.column())]) {
+            return QString();
+        }
+        return QString::fromStdString(*(*row)[static_cast<std::size_t>(index.column())]);
+    }
     try {
         auto& set = const_cast<TRecordset&>(FSet);
         set.MoveTo(index.row() + 1);
@@ -125,22 +210,36 @@ QVariant TResultSetModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     }
     if (orientation == Qt::Horizontal) {
-        return section < columnCount() ? ToQString(FSet.FieldName(section)) : QVariant();
+        if (section >= columnCount()) {
+            return {};
+        }
+        return FServer != nullptr
+                   ? QString::fromStdString(FServer->Columns()[static_cast<std::size_t>(section)].Name)
+                   : ToQString(FSet.FieldName(section));
     }
     return section == FPendingRow ? QStringLiteral("*") : QString::number(section + 1);
 }
 
 Qt::ItemFlags TResultSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (FSet.CanEdit()) {
+    if (CanEdit()) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;
 }
 
 bool TResultSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !FSet.CanEdit()) {
+    if (!index.isValid() || role != Qt::EditRole || !CanEdit()) {
         return false;
+    }
+    if (FServer != nullptr) {
+        const QString refusal = FServer->Busy()
+                                    ? ServerBusyRefusal
+                                    : ToQString(FServer->EditRefusal(index.column()));
+        if (!refusal.isEmpty()) {
+            Fail(refusal);
+            return false;
+        }
     }
     if (FPendingRow >= 0 && FPendingRow != index.row() && !Post()) {
         return false;
@@ -160,6 +259,10 @@ bool TResultSetModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 int TResultSetModel::BeginInsert() {
+    if (FServer != nullptr) {
+        Fail(ServerRowsRefusal);
+        return -1;
+    }
     if (!FSet.CanEdit() || FInserting || !Writable() || (FPendingRow >= 0 && !Post())) {
         return -1;
     }
@@ -180,6 +283,9 @@ int TResultSetModel::BeginInsert() {
 bool TResultSetModel::Post() {
     if (FPendingRow < 0) {
         return true;
+    }
+    if (FServer != nullptr) {
+        return PostServer();
     }
     const int row = FPendingRow;
     try {
@@ -214,6 +320,36 @@ bool TResultSetModel::Post() {
     return true;
 }
 
+bool TResultSetModel::PostServer() {
+    TServerQuery& query = *FServer;
+    if (query.Busy()) {
+        Fail(ServerBusyRefusal);
+        return false;
+    }
+    const int row = FPendingRow;
+    std::vector<std::pair<int, std::optional<std::string>>> values;
+    for (const auto& [column, text] : FPending) {
+        values.emplace_back(column, text.isEmpty() ? std::nullopt
+                                                   : std::optional<std::string>(ToUtf8(text)));
+    }
+    emit countStarted();
+    try {
+        const TServerQuery::TBusy busy(query);
+        RunOffThread([&] { query.Update(row, values); });
+    } catch (const TException& e) {
+        emit countFinished();
+        Fail(ToQString(query.FailureMessage(e)));
+        return false;
+    }
+    emit countFinished();
+    FPending.clear();
+    FPendingRow = -1;
+    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+    emit headerDataChanged(Qt::Vertical, row, row);
+    emit stateChanged();
+    return true;
+}
+
 void TResultSetModel::Cancel() {
     if (FPendingRow < 0) {
         return;
@@ -236,6 +372,10 @@ bool TResultSetModel::DeleteRow(int row) {
     if (FInserting && row == FPendingRow) {
         Cancel();
         return true;
+    }
+    if (FServer != nullptr) {
+        Fail(ServerRowsRefusal);
+        return false;
     }
     if (row < 0 || row >= Selected() || !Writable()) {
         return false;

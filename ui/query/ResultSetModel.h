@@ -10,6 +10,7 @@
 namespace tavrio {
 
 class TConnection;
+class TServerQuery;
 
 // The grid's view of the query window's result set. Rows are read from the result set as they
 // are shown, a page at a time, so a result of any size opens at once and memory stays bounded
@@ -25,6 +26,12 @@ class TConnection;
 // provider's message through errorRaised. On a read-only database an edit, an insert or a
 // delete is refused before it starts (the connection's RequireWritable message through
 // errorRaised): no pending value is kept and the grid stays as it was.
+//
+// On a PostgreSQL server the model shows the result a TServerQuery has open (its cursor's pages,
+// counted by fetchMore on a worker thread). Edits are the same, written by the table's primary key
+// (TServerQuery::Update, also on a worker thread); an empty cell is written as NULL. An edit the
+// query refuses (no primary key, an expression's column) is refused at setData. Rows are added
+// and deleted on a server with INSERT and DELETE statements: BeginInsert and DeleteRow refuse.
 class TResultSetModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -33,12 +40,19 @@ public:
 
     // Opens the statement (errors raise, the model is then empty) / closes it.
     void Open(TConnection& connection, const std::string& sql);
+    // Shows the result `query` has just opened; the query must outlive the model's use of it
+    // (until Close or the next Open).
+    void OpenServer(TServerQuery& query);
     void Close();
-    bool IsOpen() const { return FSet.IsOpen(); }
-    bool CanEdit() const { return FSet.CanEdit(); }
+    bool IsOpen() const;
+    bool CanEdit() const;
     // Whether every row of the result is in the model (the result set was counted).
-    bool IsCounted() const { return !FSet.IsOpen() || FSet.IsCounted(); }
+    bool IsCounted() const;
+    // The rows of a counted result.
+    std::int64_t CountedRecords();
     TRecordset& Recordset() { return FSet; }
+    // The server result shown, nullptr for a file's.
+    TServerQuery* ServerQuery() const { return FServer; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -67,7 +81,8 @@ public:
 signals:
     void errorRaised(const QString& message);
     void stateChanged();
-    // Around fetchMore's count, which runs a statement over the whole result.
+    // Around fetchMore's count, which runs a statement over the whole result, and on a server
+    // around an edit written: Break Execute cancels what runs in between.
     void countStarted();
     void countFinished();
 
@@ -76,6 +91,10 @@ private:
     void Fail(const QString& message);
     // Whether the result's database can be written; when not, says so (errorRaised).
     bool Writable();
+    void FetchMoreServer();
+    bool PostServer();
+
+    TServerQuery* FServer = nullptr;  // of the open server result
 
     TRecordset FSet;
     TConnection* FConnection = nullptr;  // of the open result

@@ -85,16 +85,19 @@ std::vector<std::string> TSqlCompletion::FieldProposals(const std::string& edito
     if (table.empty()) {
         return {};
     }
-    bool known = false;
+    // The fields are read by the list's own spelling: a server matches names exactly.
+    const std::string* known = nullptr;
     for (const std::string& name : FTables) {
-        known = known || SameTextAscii(name, table);
+        if (known == nullptr && SameTextAscii(name, table)) {
+            known = &name;
+        }
     }
-    if (!known) {
+    if (known == nullptr) {
         return {};
     }
     auto cached = FFieldCache.find(table);
     if (cached == FFieldCache.end()) {
-        cached = FFieldCache.emplace(table, FReadFields(table)).first;
+        cached = FFieldCache.emplace(table, FReadFields(*known)).first;
     }
     return cached->second;
 }

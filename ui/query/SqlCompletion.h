@@ -31,7 +31,7 @@ public:
 
     // The fields proposed for the whole editor text: those of the table whose alias ends the
     // text, when the table list holds that table (letter case ignored); else none. Field names
-    // are read once per upper-cased table name and kept.
+    // are read by the list's spelling of the table, once per upper-cased table name, and kept.
     std::vector<std::string> FieldProposals(const std::string& editorText);
 
 private:

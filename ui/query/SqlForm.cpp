@@ -24,6 +24,7 @@
 #include <chrono>
 
 #include "database/DataOperator.h"
+#include "database/postgres/PgStatements.h"
 #include "database/provider/SqlScript.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
@@ -32,8 +33,10 @@
 #include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/database/DataOperatorUi.h"
+#include "ui/query/OffThread.h"
 #include "ui/query/RecordNavigator.h"
 #include "ui/query/ResultSetModel.h"
+#include "ui/query/ServerQuery.h"
 #include "ui/query/SqlCompletion.h"
 #include "ui/query/SqlLexer.h"
 
@@ -250,7 +253,13 @@ TSqlForm::TSqlForm(TDataOperator& dataOperator, QWidget* parent)
     FormCreate();
 }
 
-TSqlForm::~TSqlForm() = default;
+TSqlForm::~TSqlForm() {
+    // The model shows the server result until the widgets go, after the members: it lets go of
+    // the query first.
+    if (FServerQuery != nullptr) {
+        DataSetSql->Close();
+    }
+}
 
 void TSqlForm::MakeActions() {
     auto make = [this](const char* name, const QString& text, const QString& hint,
@@ -390,13 +399,23 @@ void TSqlForm::actRunSqlExecute() {
     const QString text = SqlEditor->hasSelectedText() ? SqlEditor->selectedText() : SqlEditor->text();
     memInfo->clear();
     SetMemoColor(Qt::black);
-    if (text.trimmed().toLower().startsWith(QLatin1String("select"))) {
+    if (FData.IsServer()) {
+        const std::vector<std::string> statements = SplitPgStatements(ToUtf8(text));
+        if (statements.size() == 1 && ReturnsPgRows(statements.front())) {
+            ShowPanel(pnlGrid);
+            OpenResultSet(ToQString(statements.front()));
+            CapColumns();
+            return;
+        }
+        ExecuteServerScript(statements);
+    } else if (text.trimmed().toLower().startsWith(QLatin1String("select"))) {
         ShowPanel(pnlGrid);
         OpenResultSet(text);
         CapColumns();
         return;
+    } else {
+        ExecuteScript(text);
     }
-    ExecuteScript(text);
     ShowPanel(pnlInfo);
     FLastRunMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now() - start)
@@ -414,7 +433,11 @@ void TSqlForm::OpenResultSet(const QString& text) {
     FLastSelect = ToUtf8(statement);
     SetRunning(true);
     try {
-        DataSetSql->Open(FData.Connection(), FLastSelect);
+        if (FData.IsServer()) {
+            OpenServerResult(FLastSelect);
+        } else {
+            DataSetSql->Open(FData.Connection(), FLastSelect);
+        }
     } catch (const TException& e) {
         SetRunning(false);
         ShowError(ToQString(std::string_view(e.what())));
@@ -434,12 +457,32 @@ void TSqlForm::OpenResultSet(const QString& text) {
     setWindowTitle(tr("Query - ") + firstLine);
 }
 
+TServerQuery& TSqlForm::ServerQuery() {
+    if (FServerQuery == nullptr) {
+        FServerQuery = std::make_unique<TServerQuery>();
+    }
+    // On this thread: reading the operator's connection settings must not meet its use here.
+    FServerQuery->Connect(FData.Server());
+    return *FServerQuery;
+}
+
+void TSqlForm::OpenServerResult(const std::string& select) {
+    TServerQuery& query = ServerQuery();
+    try {
+        const TServerQuery::TBusy busy(query);
+        RunOffThread([&] { query.Open(select); });
+    } catch (const TException& e) {
+        throw TException(query.FailureMessage(e));
+    }
+    DataSetSql->OpenServer(query);
+}
+
 void TSqlForm::ShowRecordCount() {
     if (!DataSetSql->IsOpen()) {
         SqlStatusBar->clearMessage();
     } else if (DataSetSql->IsCounted()) {
         SqlStatusBar->showMessage(tr("%n record(s)", nullptr,
-                                     static_cast<int>(DataSetSql->Recordset().RecordCount())));
+                                     static_cast<int>(DataSetSql->CountedRecords())));
     } else {
         SqlStatusBar->showMessage(tr("%n record(s) so far, counting...", nullptr,
                                      static_cast<int>(DataSetSql->rowCount())));
@@ -496,13 +539,44 @@ void TSqlForm::ExecuteScript(const QString& text) {
     SetRunning(false);
 }
 
+void TSqlForm::ExecuteServerScript(const std::vector<std::string>& statements) {
+    DataSetSql->Close();
+    ShowPanel(pnlInfo);
+    SetRunning(true);
+    try {
+        TServerQuery& query = ServerQuery();
+        for (const std::string& statement : statements) {
+            std::int64_t affected = 0;
+            try {
+                const TServerQuery::TBusy busy(query);
+                RunOffThread([&] { affected = query.Execute(statement); });
+            } catch (const TException& e) {
+                throw TException(query.FailureMessage(e));
+            }
+            AddMemoLine(QString::number(affected) + QStringLiteral(" Affected"));
+        }
+    } catch (const TException& e) {
+        AddMemoLine(ToQString(std::string_view(e.what())));
+        AddMemoLine(QString());
+        SetMemoColor(Qt::red);
+    }
+    SetRunning(false);
+}
+
 void TSqlForm::actClearExecute() {
     SqlEditor->clear();
     SqlEditor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
 }
 
 void TSqlForm::actBreakExecute() {
-    if (FRunning) {
+    if (!FRunning) {
+        return;
+    }
+    if (FData.IsServer()) {
+        if (FServerQuery != nullptr) {
+            FServerQuery->Cancel();
+        }
+    } else {
         FData.Connection().Interrupt();
     }
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/common/ChildWindow.h"
 
@@ -26,6 +28,7 @@ class TRecordNavigator;
 class TResultSetModel;
 class TSqlCompletion;
 class TSqlLexer;
+class TServerQuery;
 
 // The query window: edits SQL, runs it on the data operator's connection and shows the result.
 // The operator (the main window's) must outlive the window.
@@ -33,6 +36,12 @@ class TSqlLexer;
 // scrolled, editable when it reads one table); any other text runs as a script, one statement
 // after another, listing each one's affected rows in the memo. Errors go to the memo in red.
 // While a statement runs, the window's messages are handled and Break Execute cancels it.
+//
+// On a PostgreSQL server the window has a connection of its own (TServerQuery), and the SQL goes
+// to the server as written: one row-returning statement opens in the grid as a server-side
+// cursor read in pages; any other text runs statement by statement (a select among them reports
+// the rows it returned). Statements run on a worker thread while the window handles its
+// messages; Break Execute asks the server to cancel the one running.
 class TSqlForm : public TQueryWindow {
     Q_OBJECT
 
@@ -75,6 +84,10 @@ private:
     void ShowPanel(QWidget* panel);
     void OpenResultSet(const QString& text);
     void ExecuteScript(const QString& text);
+    void ExecuteServerScript(const std::vector<std::string>& statements);
+    // The window's server work, connected (made on first use); raises when it cannot connect.
+    TServerQuery& ServerQuery();
+    void OpenServerResult(const std::string& select);
     void AddMemoLine(const QString& line);
     void SetMemoColor(const QColor& color);
     void ShowError(const QString& message);
@@ -116,6 +129,7 @@ private:
     int FShownList = 0;
     QStringList FShownItems;
     std::unique_ptr<TSqlCompletion> FCompletion;
+    std::unique_ptr<TServerQuery> FServerQuery;
     bool FRunning = false;
     bool FCounting = false;
     bool FShown = false;
