@@ -45,12 +45,16 @@ bool TDataOperator::LogonWithParams(const TNameValueList& params) {
         FServer->Open(database, password, user);
         return FServer->IsOpen();
     }
+    return LogonToFile(OpenConnectionString(database, user, password));
+}
+
+bool TDataOperator::LogonToFile(const std::string& connectionString) {
     if (FServer != nullptr) {
         FServer->Close();
         FServer.reset();
     }
     FQuery.Unprepare();
-    FConnection.SetConnectionString(OpenConnectionString(database, user, password));
+    FConnection.SetConnectionString(connectionString);
     FConnection.SetLoginPrompt(false);
     FConnection.Open();
     return FConnection.IsOpen();

@@ -57,6 +57,10 @@ public:
     // user, and an empty password leaves it to TAVRIO_PASSWORD and libpq's own sources
     // (PGPASSWORD, ~/.pgpass, peer authentication). The file connection is closed then.
     bool LogonWithParams(const TNameValueList& params);
+    // Opens the file connection with a ready open-file connection string (the logon dialog's
+    // file way), leaving a server of an earlier logon behind. The provider's error raises.
+    // Returns whether the connection is open.
+    bool LogonToFile(const std::string& connectionString);
     // Closes the connection when open; whether it is closed now.
     bool Logoff();
     bool IsConnected() const;

@@ -24,6 +24,7 @@ public:
     virtual void RunSql() {}
 
     void SetOperator(TDataOperator* dataOperator) { FOperator = dataOperator; }
+    TDataOperator* Operator() const { return FOperator; }
     void SetTableInfo(const TTableInfo* tableInfo) { FTableInfo = tableInfo; }
     // BuildSql, then RunSql. Database errors raise unchanged; statements after the first one
     // that fails are not run (a table made before a failing index stays). A read-only database

@@ -1,5 +1,6 @@
 #include "ui/database/CreateTableDlg.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "database/DataOperator.h"
 #include "database/TableCreator.h"
 #include "database/TableInfo.h"
 #include "platform/UiServices.h"
@@ -46,6 +48,8 @@ QString TextOf(const QTableWidgetItem* item) {
 TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     : QDialog(parent),
       FTableName(new QLineEdit(this)),
+      FSchemaLabel(new QLabel(tr("Schema"), this)),
+      FSchema(new QComboBox(this)),
       FGrid(new QTableWidget(0, 5, this)),
       FInsert(new QPushButton(this)),
       FDelete(new QPushButton(this)),
@@ -61,6 +65,13 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     FTableName->setObjectName(QStringLiteral("edtTableName"));
     FTableName->setAccessibleName(nameLabel->text());
     nameLabel->setBuddy(FTableName);
+
+    FSchemaLabel->setObjectName(QStringLiteral("lblSchema"));
+    FSchema->setObjectName(QStringLiteral("cbSchema"));
+    FSchema->setAccessibleName(FSchemaLabel->text());
+    FSchemaLabel->setBuddy(FSchema);
+    FSchemaLabel->hide();
+    FSchema->hide();
 
     FGrid->setObjectName(QStringLiteral("grdColumns"));
     FGrid->setAccessibleName(tr("Columns"));
@@ -116,6 +127,8 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(FTableName, 1);
+    nameRow->addWidget(FSchemaLabel);
+    nameRow->addWidget(FSchema);
     auto* side = new QVBoxLayout;
     side->addWidget(FInsert);
     side->addWidget(FDelete);
@@ -151,6 +164,37 @@ QString TCreateTableDlg::GetTableName() const {
     return FTableName->text();
 }
 
+bool TCreateTableDlg::OnServer() const {
+    return FCreator != nullptr && FCreator->Operator() != nullptr &&
+           FCreator->Operator()->IsServer();
+}
+
+QString TCreateTableDlg::GetSchema() const {
+    return OnServer() ? FSchema->currentText() : QString();
+}
+
+void TCreateTableDlg::FillSchemas() {
+    const bool server = OnServer();
+    FSchemaLabel->setVisible(server);
+    FSchema->setVisible(server);
+    FSchema->clear();
+    if (!server) {
+        return;
+    }
+    TDataOperator& dataOperator = *FCreator->Operator();
+    QString chosen = FWantedSchema;
+    try {
+        FSchema->addItems(ToQStringList(dataOperator.GetSchemaList()));
+        if (chosen.isEmpty() || FSchema->findText(chosen) < 0) {
+            chosen = ToQString(dataOperator.GetDefaultSchema());
+        }
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+        return;
+    }
+    FSchema->setCurrentIndex(FSchema->findText(chosen));
+}
+
 void TCreateTableDlg::AddRow(int row, const QString& name, const QString& dataType) {
     FUpdating = true;
     FGrid->insertRow(row);
@@ -169,6 +213,7 @@ void TCreateTableDlg::AddRow(int row, const QString& name, const QString& dataTy
 }
 
 void TCreateTableDlg::FillGrid() {
+    FillSchemas();
     FGrid->setRowCount(0);
     const QString type = FCreator ? ToQString(FCreator->DefaultDataType()) : QString();
     for (std::size_t i = 0; i < FColumns.Count(); ++i) {
@@ -312,6 +357,7 @@ QString TCreateTableDlg::Validate() {
 TTableInfo TCreateTableDlg::MakeTableInfo() const {
     TTableInfo info;
     info.TableName = ToUtf8(FTableName->text());
+    info.Schema = ToUtf8(GetSchema());
     for (int row = 0; row < FGrid->rowCount(); ++row) {
         info.AddColumn(ToUtf8(TextOf(FGrid->item(row, colName))),
                        ToUtf8(TextOf(FGrid->item(row, colDataType))),

@@ -4,6 +4,8 @@
 
 #include "platform/NameValueList.h"
 
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -20,6 +22,11 @@ class TTableInfo;
 // columns, and the table creator makes it. Each attempt's statements and outcome are shown in the
 // dialog's own SQL message window. Made once by its owning window and reused; the grid is
 // refilled (FillGrid) before every showing.
+//
+// On a server (the creator's operator is one) the Data Type drop-down offers the server's types
+// and a schema chooser (cbSchema) lists the schemas the user may use, the default one chosen
+// unless SetSchema named another; the table is made in the chosen schema. On a file the chooser
+// stays hidden.
 class TCreateTableDlg : public QDialog {
     Q_OBJECT
 
@@ -35,8 +42,14 @@ public:
     void SetColumns(const TNameValueList& columns) { FColumns = columns; }
     void SetTableName(const QString& name);
     QString GetTableName() const;
+    // The schema to choose when the list is next filled (FillGrid); empty for the default.
+    void SetSchema(const QString& schema) { FWantedSchema = schema; }
+    // The chosen schema; empty on a file.
+    QString GetSchema() const;
+    QComboBox* SchemaList() const { return FSchema; }
     // One row per proposed column: its name, the creator's default type, no Not Null, index
-    // "No", no primary key.
+    // "No", no primary key. On a server it also fills the schema chooser anew; an error asking
+    // the server for its schemas is shown in a message box and leaves the list empty.
     void FillGrid();
     // Shows the dialog modally; whether a table was made. On a read-only database it says so in
     // a message box instead and returns false without showing.
@@ -53,6 +66,8 @@ public:
 
 private:
     void AddRow(int row, const QString& name, const QString& dataType);
+    bool OnServer() const;
+    void FillSchemas();
     void CellChanged(QTableWidgetItem* item);
     // Enables a row's Index and Primary Key cells, or greys them for types without an index.
     void UpdateKeyCells(int row);
@@ -65,9 +80,12 @@ private:
 
     TTableCreator* FCreator = nullptr;
     TNameValueList FColumns;
+    QString FWantedSchema;
     bool FCreated = false;
     bool FUpdating = false;
     QLineEdit* FTableName;
+    QLabel* FSchemaLabel;
+    QComboBox* FSchema;
     QTableWidget* FGrid;
     QPushButton* FInsert;
     QPushButton* FDelete;

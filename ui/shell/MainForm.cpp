@@ -1,10 +1,12 @@
 #include "ui/shell/MainForm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,12 +22,14 @@
 #include <exception>
 
 #include "database/DataOperator.h"
+#include "database/postgres/PgConnection.h"
 #include "engine/Config.h"
 #include "platform/UiServices.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/HyperLink.h"
+#include "ui/common/LoadOptionSetting.h"
 #include "ui/common/QtText.h"
 #include "ui/database/DataOperatorUi.h"
 #include "ui/shell/AboutBox.h"
@@ -128,9 +132,13 @@ TMainForm::TMainForm(TDataOperator& dataOperator, bool runLogon, QWidget* parent
     }
     // c. Unhandled errors reach the application object's handler (TApplication).
     // d., e.
-    setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    FConfig = std::make_unique<TConfig>(FData);
-    FOptionsMenu->menuAction()->setVisible(FConfig->HasLoadOptions);
+    // A logon names its database in the caption and made the dialect already.
+    if (!runLogon || !FData.IsConnected()) {
+        setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    }
+    if (!FConfig) {
+        MakeDialect();
+    }
 }
 
 TMainForm::~TMainForm() {
@@ -207,6 +215,25 @@ void TMainForm::setupActions() {
         MakeAction("mniAbout", tr("About"), tr("The program's version"), QKeySequence(), nullptr);
     connect(FActions.About, &QAction::triggered, this, [this] { FAbout->Execute(this); });
 
+    // The Options menu's load options: exclusive, stored in the user's settings at once.
+    auto* loadOptions = new QActionGroup(this);
+    loadOptions->setExclusive(true);
+    FActions.InsertRowByRow =
+        MakeAction("mniInsertRowByRow", tr("Insert row by row"),
+                   tr("Imports into a server write each row with its own statement"),
+                   QKeySequence(), nullptr);
+    FActions.CopyInBatches =
+        MakeAction("mniCopyInBatches", tr("Copy in batches"),
+                   tr("Imports into a server copy their rows in batches"), QKeySequence(), nullptr);
+    for (const auto& [action, option] :
+         {std::pair{FActions.InsertRowByRow, TLoadOption::Insert},
+          std::pair{FActions.CopyInBatches, TLoadOption::Copy}}) {
+        action->setCheckable(true);
+        loadOptions->addAction(action);
+        connect(action, &QAction::triggered, this,
+                Guarded([option = option] { SetChosenLoadOption(option); }));
+    }
+
     // The Window menu's MDI commands.
     const struct {
         const char* Name;
@@ -252,6 +279,10 @@ void TMainForm::setupMenus() {
 
     FOptionsMenu = bar->addMenu(tr("&Options"));
     FOptionsMenu->setObjectName(QStringLiteral("mnuOptions"));
+    FOptionsMenu->addAction(FActions.InsertRowByRow);
+    FOptionsMenu->addAction(FActions.CopyInBatches);
+    // Another window may have changed the setting meanwhile.
+    connect(FOptionsMenu, &QMenu::aboutToShow, this, Guarded([this] { ShowLoadOption(); }));
 
     FWindowMenu = bar->addMenu(tr("&Window"));
     FWindowMenu->setObjectName(QStringLiteral("mnuWindow"));
@@ -305,6 +336,32 @@ void TMainForm::UpdateWindowMenu() {
         });
         ++number;
     }
+}
+
+void TMainForm::MakeDialect() {
+    FConfig = std::make_shared<TConfig>(FData);
+    FOptionsMenu->menuAction()->setVisible(FConfig->HasLoadOptions);
+    ShowLoadOption();
+}
+
+void TMainForm::ShowLoadOption() {
+    const TLoadOption option = ChosenLoadOption();
+    FActions.InsertRowByRow->setChecked(option == TLoadOption::Insert);
+    FActions.CopyInBatches->setChecked(option == TLoadOption::Copy);
+}
+
+QString TMainForm::LoggedOnCaption() const {
+    QString database;
+    if (FData.IsServer()) {
+        TPgConnection& server = FData.Server();
+        database = tr("%1 on %2:%3")
+                       .arg(ToQString(server.Database()), ToQString(server.Host()),
+                            ToQString(server.Port()));
+    } else {
+        database = QFileInfo(ToQString(FData.Connection().FileName())).fileName();
+    }
+    const QString title = QString::fromLatin1(kApplicationTitle);
+    return database.isEmpty() ? title : title + QStringLiteral(" - ") + database;
 }
 
 void TMainForm::SetLoggedOnActions() {
@@ -458,7 +515,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::actLogonExecute() {
     if (LogonWithDialog(FData)) {
         SetLoggedOnActions();
-        setWindowTitle(QString::fromLatin1(kApplicationTitle));
+        MakeDialect();
+        setWindowTitle(LoggedOnCaption());
     }
 }
 
@@ -538,7 +596,9 @@ void TMainForm::actOpenSqlExecute() {
 
 void TMainForm::actWizardExecute() {
     if (ChildWindowClasses().Wizard) {
-        ChildWindowClasses().Wizard(this, *FConfig);
+        // A logon while the wizard runs makes a new dialect; the wizard keeps its own.
+        const std::shared_ptr<TConfig> dialect = FConfig;
+        ChildWindowClasses().Wizard(this, *dialect);
     }
     raise();
     activateWindow();

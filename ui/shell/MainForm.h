@@ -60,6 +60,9 @@ public:
         QAction* Homepage = nullptr;      // mniHomepage
         QAction* SupportEmail = nullptr;  // mniSupportEmail
         QAction* About = nullptr;         // mniAbout
+        // The Options menu's load options, one of them checked (ChosenLoadOption).
+        QAction* InsertRowByRow = nullptr;  // mniInsertRowByRow
+        QAction* CopyInBatches = nullptr;   // mniCopyInBatches
     };
     const TActions& Actions() const { return FActions; }
 
@@ -90,6 +93,8 @@ public:
     // database this user cannot write.
     QLabel* ReadOnlyNote() const { return FReadOnlyNote; }
     TDataOperator& Data() const { return FData; }
+    // The dialect of the database of the last logon, made anew after each (so its flags follow
+    // the database); the one a running wizard was given stays alive until the wizard ends.
     TConfig& Dialect() const { return *FConfig; }
     bool StartDialogShown() const { return FStartShown; }
 
@@ -110,9 +115,15 @@ private:
     void ChildClosed(QMdiSubWindow* window);
     void SubWindowActivated(QMdiSubWindow* window);
     void UpdateWindowMenu();
+    // A new dialect for the operator's database, and the Options menu it allows.
+    void MakeDialect();
+    // Checks the load option of the user's settings.
+    void ShowLoadOption();
+    // "Tavrio - shop.mdb", or "Tavrio - sales on db1:5432" for a server: never a password.
+    QString LoggedOnCaption() const;
 
     TDataOperator& FData;
-    std::unique_ptr<TConfig> FConfig;
+    std::shared_ptr<TConfig> FConfig;
     bool FStartShown = false;
     QMdiArea* FMdi;
     QTabBar* FTabs;

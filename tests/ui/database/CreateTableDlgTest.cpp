@@ -1,10 +1,14 @@
 // The create-table dialog over a real database: validation order, the type and key rules of
 // the grid, and creation through the table creator with the SQL message window.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
 
 #include "database/DataOperator.h"
+#include "database/PgTableCreator.h"
 #include "database/TableCreator.h"
+#include "database/postgres/PgConnection.h"
+#include "support/UiPgServer.h"
 #include "support/UiTestSupport.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/database/SqlMessageForm.h"
@@ -231,6 +235,70 @@ private slots:
                  std::vector<std::string>{"The database \"" + ToUtf8(database.File()) +
                                           "\" is read-only."});
         QVERIFY(data.GetTableList("").empty());
+    }
+
+    // On a server: the server's types and default type, the schemas with the default chosen, and
+    // the table made in the schema chosen, with its primary key. On a file no schema shows.
+    void onAServerTheTableLandsInTheChosenSchema() {
+        {
+            TAccessTableCreator fileCreator;
+            TCreateTableDlg dialog;
+            dialog.SetCreator(&fileCreator);
+            dialog.FillGrid();
+            QVERIFY(!Find<QComboBox>(&dialog, "cbSchema")->isVisibleTo(&dialog));
+            QVERIFY(dialog.GetSchema().isEmpty());
+        }
+        const auto& server = UiPgServer();
+        if (!server.Running()) {
+            QSKIP(qPrintable(QStringLiteral("no test server: ") + ToQString(server.Error)));
+        }
+        TDataOperator data;
+        TNameValueList params;
+        params.SetValue("database", server.Uri);
+        QVERIFY(data.LogonWithParams(params));
+        data.ExecuteSql("DROP SCHEMA IF EXISTS made_here CASCADE; CREATE SCHEMA made_here");
+
+        TCapturedMessages messages;
+        TModalAnswers modal;
+        QString shownMessage;
+        modal.Handlers[QStringLiteral("SqlMessageForm")] = [&](QDialog& window) {
+            shownMessage = static_cast<TSqlMessageForm&>(window).Message();
+            return int(QDialog::Accepted);
+        };
+        TPgTableCreator creator;
+        creator.SetOperator(&data);
+        TCreateTableDlg dialog;
+        dialog.SetCreator(&creator);
+        dialog.SetTableName(QStringLiteral("People"));
+        dialog.SetColumns(Proposal({"ID", "Name"}));
+        dialog.FillGrid();
+        auto* schemas = Find<QComboBox>(&dialog, "cbSchema");
+        QVERIFY(schemas->isVisibleTo(&dialog));
+        QVERIFY(schemas->findText(QStringLiteral("made_here")) >= 0);
+        QCOMPARE(schemas->currentText(), ToQString(data.GetDefaultSchema()));
+        QTableWidget* grid = dialog.Grid();
+        QCOMPARE(grid->item(0, Col::colDataType)->text(), ToQString(creator.DefaultDataType()));
+
+        // A schema named by the caller is chosen when the list is filled again.
+        dialog.SetSchema(QStringLiteral("made_here"));
+        dialog.FillGrid();
+        QCOMPARE(dialog.GetSchema(), QStringLiteral("made_here"));
+        grid->item(0, Col::colDataType)->setText(QStringLiteral("integer"));
+        Check(grid, 0, Col::colPrimaryKey, true);
+        dialog.OKBtnClick();
+        QVERIFY2(dialog.Created(), qPrintable(shownMessage));
+        QVERIFY(messages.Messages.empty());
+        QCOMPARE(data.GetTableList("made_here"), std::vector<std::string>{"People"});
+        const std::vector<std::string> inPublic = data.GetTableList("public");
+        QVERIFY(std::find(inPublic.begin(), inPublic.end(), "People") == inPublic.end());
+        QCOMPARE(data.Server().QueryValue(
+                     "SELECT string_agg(k.column_name, ',') FROM "
+                     "information_schema.table_constraints c JOIN "
+                     "information_schema.key_column_usage k USING (constraint_schema, "
+                     "constraint_name) WHERE c.table_schema = 'made_here' AND c.table_name = "
+                     "'People' AND c.constraint_type = 'PRIMARY KEY'"),
+                 std::optional<std::string>("ID"));
+        data.ExecuteSql("DROP SCHEMA made_here CASCADE");
     }
 
     void everyControlIsNamed() {

@@ -274,6 +274,39 @@ private slots:
         QCOMPARE(window->CurrentTopic(), QStringLiteral("using/file-formats.html"));
     }
 
+    // The server's topics: Help on the logon dialog's Server tab shows the server logon; both
+    // topics are in the contents page and lead back to it and to each other.
+    void theServerTopicsAreShownAndLinked() {
+        SetHelpSearchFolders({SourceFile("help")});
+        TDataOperator data;
+        TLogonDlg logon(data);
+        logon.SetKind(TLogonDlg::ServerDatabase);
+        QTest::mouseClick(Find<QPushButton>(&logon, "btnHelp"), Qt::LeftButton);
+        THelpWindow* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* help = qobject_cast<THelpWindow*>(top)) {
+                window = help;
+            }
+        }
+        QVERIFY(window);
+        QCOMPARE(window->CurrentTopic(), QStringLiteral("using/server.html"));
+
+        const QByteArray index = ReadAll(SourceFile("help/index.html"));
+        const struct {
+            const char* File;
+            const char* Link;
+            const char* Title;
+        } topics[] = {{"help/using/server.html", "load-options.html", "Logging on to a server"},
+                      {"help/using/load-options.html", "server.html", "Load options"}};
+        for (const auto& topic : topics) {
+            const QByteArray page = ReadAll(SourceFile(topic.File));
+            QVERIFY2(page.contains(QByteArray("<title>") + topic.Title + "</title>"), topic.File);
+            QVERIFY2(page.contains("href=\"../index.html\""), topic.File);
+            QVERIFY2(page.contains(QByteArray("href=\"") + topic.Link + "\""), topic.File);
+            QVERIFY2(index.contains(QByteArray("href=\"") + (topic.File + 5) + "\""), topic.File);
+        }
+    }
+
     void aHelpFolderWithoutItsIndexIsNotLoaded() {
         QVERIFY(QDir(FDir.path()).mkpath(QStringLiteral("empty-help")));
         SetHelpSearchFolders({FDir.filePath(QStringLiteral("empty-help"))});

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 
@@ -14,9 +16,11 @@
 #include "platform/Exception.h"
 #include "support/ReadOnlyAccess.h"
 #include "support/TestChildWindow.h"
+#include "support/UiPgServer.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
+#include "ui/common/LoadOptionSetting.h"
 #include "ui/common/QtText.h"
 #include "ui/database/LogonDlg.h"
 #include "ui/shell/MainForm.h"
@@ -74,6 +78,10 @@ class MainFormTest : public QObject {
 
 private slots:
     void initTestCase() {
+        // Logons remember their databases, and the load option is stored: in the test's own
+        // settings file.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
         QVERIFY(FDir.isValid());
         FDatabase = FDir.filePath(QStringLiteral("shop.mdb"));
         TCapturedMessages messages;
@@ -316,6 +324,68 @@ private slots:
         form.actLogonExecute();
         QVERIFY(!FData.IsReadOnly());
         QVERIFY(!note->isVisible());
+    }
+
+    // Logged on to a server: the caption names the database and the server, the dialect is the
+    // server's and the Options menu offers the load options, whose choice is stored. Back on a
+    // file, the caption names the file and the menu is gone.
+    void aServerLogonBringsItsDialectAndOptions() {
+        const auto& server = UiPgServer();
+        if (!server.Running()) {
+            QSKIP(qPrintable(QStringLiteral("no test server: ") + ToQString(server.Error)));
+        }
+        TCapturedMessages messages;
+        TModalAnswers answers;
+        answers.Handlers[QStringLiteral("LogonDlg")] = [&server](QDialog& dialog) {
+            auto& logon = static_cast<TLogonDlg&>(dialog);
+            logon.SetKind(TLogonDlg::ServerDatabase);
+            logon.edHost()->setText(QStringLiteral("127.0.0.1"));
+            logon.edPort()->setText(ToQString(server.Port));
+            logon.edDatabase()->setText(QStringLiteral("tavrio"));
+            logon.edServerUser()->setText(QStringLiteral("tavrio_login"));
+            logon.edServerPassword()->setText(ToQString(server.LoginPassword));
+            logon.btConnectClick();
+            return static_cast<int>(dialog.result());
+        };
+        TLogonDlg logon(FData);
+        TMainForm form(FData, false);
+        form.show();
+        auto* options = Find<QMenu>(&form, "mnuOptions");
+        QVERIFY(!options->menuAction()->isVisible());
+        form.actLogonExecute();
+        QVERIFY(messages.Messages.empty());
+        QVERIFY(FData.IsServer());
+        QCOMPARE(form.windowTitle(),
+                 QStringLiteral("Tavrio - tavrio on 127.0.0.1:%1").arg(ToQString(server.Port)));
+        QVERIFY(!form.windowTitle().contains(ToQString(server.LoginPassword)));
+        QVERIFY(form.Dialect().IsServer());
+        QVERIFY(options->menuAction()->isVisible());
+
+        auto* insert = form.findChild<QAction*>(QStringLiteral("mniInsertRowByRow"));
+        auto* copy = form.findChild<QAction*>(QStringLiteral("mniCopyInBatches"));
+        QCOMPARE(options->actions(), (QList<QAction*>{insert, copy}));
+        QCOMPARE(insert->text(), QStringLiteral("Insert row by row"));
+        QCOMPARE(copy->text(), QStringLiteral("Copy in batches"));
+        QVERIFY(copy->isChecked() && !insert->isChecked());  // nothing chosen yet: Copy
+        insert->trigger();
+        QVERIFY(insert->isChecked() && !copy->isChecked());
+        QCOMPARE(ChosenLoadOption(), TLoadOption::Insert);
+        copy->trigger();
+        QVERIFY(!insert->isChecked());
+        QCOMPARE(ChosenLoadOption(), TLoadOption::Copy);
+        // Set elsewhere, shown when the menu opens.
+        SetChosenLoadOption(TLoadOption::Insert);
+        emit options->aboutToShow();
+        QVERIFY(insert->isChecked());
+
+        form.actLogoffExecute();
+        logon.SetKind(TLogonDlg::FileDatabase);
+        answers.Handlers[QStringLiteral("LogonDlg")] = LogonToDatabase();
+        form.actLogonExecute();
+        QVERIFY(FData.IsConnected() && !FData.IsServer());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Tavrio - shop.mdb"));
+        QVERIFY(!form.Dialect().IsServer());
+        QVERIFY(!options->menuAction()->isVisible());
     }
 
     void anErrorInAHandlerIsLoggedAndNothingShown() {
