@@ -26,7 +26,7 @@ struct TTopic {
 constexpr TTopic kTopics[] = {
     {"Tavrio Help", "index.html"},
     {"Logging on to a database", "using/logon.html"},
-    {"Importing into a PostgreSQL server", "using/server.html"},
+    {"Logging on to a server", "using/server.html"},
     {"Load options", "using/load-options.html"},
     {"Importing a workbook", "using/import.html"},
     {"Creating a table", "using/create-table.html"},
