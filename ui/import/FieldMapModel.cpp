@@ -2,8 +2,18 @@
 
 #include "engine/ImportController.h"
 #include "ui/common/QtText.h"
+#include "ui/import/DateFormatChoice.h"
 
 namespace tavrio {
+
+namespace {
+
+// The sample of a row; the empty text when there are fewer samples.
+std::string SampleAt(const std::vector<std::string>& samples, std::size_t row) {
+    return row < samples.size() ? samples[row] : std::string();
+}
+
+}  // namespace
 
 TFieldMapModel::TFieldMapModel(TImportController& controller, QStringList headings, QObject* parent)
     : QAbstractTableModel(parent), FController(controller), FHeadings(std::move(headings)) {}
@@ -66,7 +76,10 @@ bool TFieldMapModel::setData(const QModelIndex& index, const QVariant& value, in
     switch (index.column()) {
         case colField:
             FController.ChooseField(row, text);
-            emit dataChanged(index, this->index(index.row(), colType));
+            if (FDateFormats != nullptr) {
+                FDateFormats->Propose(field, SampleAt(Samples(), row));
+            }
+            emit dataChanged(index, this->index(index.row(), colDateFormat));
             if (!text.empty()) {
                 emit fieldChosen(index.row(), value.toString());
             }
@@ -87,6 +100,32 @@ bool TFieldMapModel::setData(const QModelIndex& index, const QVariant& value, in
 void TFieldMapModel::Reload() {
     beginResetModel();
     endResetModel();
+}
+
+void TFieldMapModel::SetDateFormats(const TDateFormatChoice* formats, TSamples samples) {
+    FDateFormats = formats;
+    FSamples = std::move(samples);
+}
+
+std::vector<std::string> TFieldMapModel::Samples() const {
+    return FSamples ? FSamples() : std::vector<std::string>();
+}
+
+void TFieldMapModel::ProposeDateFormats() {
+    if (FDateFormats == nullptr || !FDateFormats->Shown()) {
+        return;
+    }
+    const std::vector<std::string> samples = Samples();
+    std::vector<TMappedField>& fields = FController.Session().Fields;
+    for (std::size_t row = 0; row < fields.size(); ++row) {
+        if (!fields[row].Field.empty()) {
+            FDateFormats->Propose(fields[row], SampleAt(samples, row));
+        }
+    }
+    if (!fields.empty()) {
+        emit dataChanged(index(0, colDateFormat),
+                         index(static_cast<int>(fields.size()) - 1, colDateFormat));
+    }
 }
 
 }  // namespace tavrio

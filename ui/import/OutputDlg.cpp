@@ -22,6 +22,7 @@
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/PreviewDlg.h"
 #include "ui/import/SaveSessionDlg.h"
+#include "ui/import/SessionLoadOption.h"
 #include "ui/import/SetTableDlg.h"
 
 namespace tavrio {
@@ -124,6 +125,7 @@ void TOutputDlg::Run() {
     SetRunning(true);
     TImportSettings settings;
     settings.Session = FWizard.Session();
+    TakeChosenLoadOption(FWizard.Dialect(), settings.Session);
     // The page shows the rows' messages only.
     settings.StartEndLines = false;
     FRunning = true;
@@ -160,7 +162,9 @@ void TOutputDlg::btnStopClick() {
 }
 
 void TOutputDlg::btnSaveConfigClick() {
-    SaveSessionAs(this, FWizard.Session(), QStringLiteral("Xls Load File (*.xlf)|*.xlf"));
+    TExcelLoadConfig session = FWizard.Session();
+    TakeChosenLoadOption(FWizard.Dialect(), session);
+    SaveSessionAs(this, session, QStringLiteral("Xls Load File (*.xlf)|*.xlf"));
 }
 
 }  // namespace tavrio

@@ -15,6 +15,7 @@
 #include "engine/ExcelLoadConfig.h"
 #include "engine/ImportController.h"
 #include "engine/SessionChecks.h"
+#include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
 #include "platform/IntegerText.h"
 #include "platform/TextConvert.h"
@@ -24,6 +25,7 @@
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/database/DataOperatorUi.h"
+#include "ui/import/DateFormatChoice.h"
 #include "ui/import/FieldMapModel.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
@@ -34,6 +36,7 @@ namespace tavrio {
 TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     : TWizardPage(wizard, 2, tr("Select Table")),
       FTableCreator(wizard.Dialect().CreateTableCreator()),
+      FDateFormats(std::make_unique<TDateFormatChoice>(wizard.Dialect())),
       FFieldModel(new TFieldMapModel(
           wizard.Controller(),
           {tr("Excel Column"), tr("Table Field"), tr("Type"), tr("Date Format"), tr("NULLIF")},
@@ -91,6 +94,15 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     };
     FieldGrid->setItemDelegateForColumn(TFieldMapModel::colField,
                                         new TComboDelegate(tableFields, false, this));
+    // The Date Format cells: the dialect's formats for a date or timestamp field.
+    FFieldModel->SetDateFormats(FDateFormats.get(), [this] { return FSamples; });
+    const auto dateFormats = [this](const QModelIndex& index) {
+        const std::vector<TMappedField>& fields = FWizard.Session().Fields;
+        const auto row = static_cast<std::size_t>(index.row());
+        return row < fields.size() ? FDateFormats->FormatsFor(fields[row]) : QStringList();
+    };
+    FieldGrid->setItemDelegateForColumn(TFieldMapModel::colDateFormat,
+                                        new TComboDelegate(dateFormats, true, this));
     FieldGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     Body()->addWidget(FieldGrid, 1);
 
@@ -147,16 +159,38 @@ void TSetTableDlg::LoadTables() {
 void TSetTableDlg::cbbSchemaChange() {
     if (!cbbSchema->currentText().isEmpty()) {
         LoadTables();
+        // The mapping follows the table of that name in the schema now chosen.
+        if (!cbbTable->currentText().isEmpty()) {
+            cbbTableChange();
+        }
     }
 }
 
 void TSetTableDlg::RefreshExcelColumns() {
+    FSamples.clear();
+    const TImportController& controller = FWizard.Controller();
+    if (FDateFormats->Shown() && controller.HasWorkbook()) {
+        try {
+            const TSheetPreview preview = controller.Preview();
+            if (!preview.Rows.empty()) {
+                for (const std::u16string& text : preview.Rows.front()) {
+                    FSamples.push_back(Utf16ToUtf8(text));
+                }
+            }
+        } catch (const std::exception&) {
+            // No proposals: page 1 showed the same rows, and a run reports a cell it cannot read.
+            FSamples.clear();
+        }
+    }
     FFieldModel->Reload();
 }
 
 void TSetTableDlg::cbbTableChange() {
-    FWizard.Controller().SetTable(ToUtf8(cbbSchema->currentText()),
-                                  ToUtf8(cbbTable->currentText()));
+    const TMappingKind mapped = FWizard.Controller().SetTable(ToUtf8(cbbSchema->currentText()),
+                                                              ToUtf8(cbbTable->currentText()));
+    if (mapped != TMappingKind::None) {
+        FFieldModel->ProposeDateFormats();
+    }
     FFieldModel->Reload();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/FieldMapping.h"
@@ -15,6 +16,7 @@ namespace tavrio {
 
 class TConfig;
 class TCreateTableDlg;
+class TDateFormatChoice;
 class TFieldMapModel;
 class TTableCreator;
 
@@ -38,7 +40,8 @@ public:
     QPushButton* btnCancel;
 
     // Page 1's Next: one grid row per chosen column, the Excel Column cells showing their names;
-    // the other cells keep what they held.
+    // the other cells keep what they held. The columns' first data cells become the samples of
+    // the date format proposals.
     void RefreshExcelColumns();
     void cbbSchemaChange();
     // Reads the table's fields and maps the session's columns to them.
@@ -51,6 +54,8 @@ private:
     void LoadTables();
 
     std::unique_ptr<TTableCreator> FTableCreator;
+    std::unique_ptr<TDateFormatChoice> FDateFormats;
+    std::vector<std::string> FSamples;
     TFieldMapModel* FFieldModel;
     TCreateTableDlg* FCreateTable;
 };

@@ -27,6 +27,7 @@
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/database/DataOperatorUi.h"
+#include "ui/import/DateFormatChoice.h"
 #include "ui/import/FieldMapModel.h"
 #include "ui/import/PreviewGrids.h"
 #include "ui/import/SaveSqlDlg.h"
@@ -62,9 +63,18 @@ TXlsLoadForm::TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent)
         new TComboDelegate(
             [this](const QModelIndex&) { return ToQStringList(FController.TableFieldNames()); },
             true, FieldGrid));
+    // The Date Format cells: the dialect's formats for a date or timestamp field.
+    FDateFormats = std::make_unique<TDateFormatChoice>(FRun->Config);
+    FFieldModel->SetDateFormats(FDateFormats.get(), [this] { return FSamples; });
     FieldGrid->setItemDelegateForColumn(
         TFieldMapModel::colDateFormat,
-        new TComboDelegate([](const QModelIndex&) { return QStringList(); }, true, FieldGrid));
+        new TComboDelegate(
+            [this](const QModelIndex& index) {
+                const std::vector<TMappedField>& fields = FController.Session().Fields;
+                const auto row = static_cast<std::size_t>(index.row());
+                return row < fields.size() ? FDateFormats->FormatsFor(fields[row]) : QStringList();
+            },
+            true, FieldGrid));
 
     FTableCreator = FRun->Config.CreateTableCreator();
     FCreateTable->SetCreator(FTableCreator.get());
@@ -172,6 +182,11 @@ void TXlsLoadForm::FillSchemaList(const std::vector<std::string>& schemas,
 void TXlsLoadForm::cbbSchemaChange() {
     if (!cbbSchema->currentText().isEmpty()) {
         LoadTableList();
+        // The mapping follows the table of that name in the schema now chosen, as the session
+        // will name it.
+        if (!cbbTable->currentText().isEmpty()) {
+            ApplyTable();
+        }
     }
 }
 
@@ -195,6 +210,9 @@ void TXlsLoadForm::cbbTableChange() {
 void TXlsLoadForm::ApplyTable() {
     const TMappingKind mapped =
         FController.SetTable(ToUtf8(cbbSchema->currentText()), ToUtf8(cbbTable->currentText()));
+    if (mapped != TMappingKind::None) {
+        FFieldModel->ProposeDateFormats();
+    }
     FFieldModel->Reload();
     const QString key = cbbUpdateKey->currentText();
     cbbUpdateKey->clear();
@@ -216,6 +234,7 @@ void TXlsLoadForm::AutoMapFields() {
     if (FController.AutoMap() == TMappingKind::None) {
         return;
     }
+    FFieldModel->ProposeDateFormats();
     FFieldModel->Reload();
     ShowFieldHeadings();
 }

@@ -17,6 +17,7 @@ namespace tavrio {
 
 class TCreateTableDlg;
 class TDataOperator;
+class TDateFormatChoice;
 class TFieldMapModel;
 class TPreviewGrids;
 class TSaveSqlDlg;
@@ -116,6 +117,10 @@ private:
     std::shared_ptr<TXlsLoadRun> FRun;
     TImportController FController;
     std::unique_ptr<TTableCreator> FTableCreator;
+    std::unique_ptr<TDateFormatChoice> FDateFormats;
+    // The first data row's texts of the chosen columns, as the preview last read them: the
+    // samples the Date Format column's proposals read.
+    std::vector<std::string> FSamples;
     TFieldMapModel* FFieldModel;
     std::unique_ptr<TPreviewGrids> FPreviewGrids;
     bool FClosing = false;

@@ -31,6 +31,7 @@
 #include "ui/import/SaveSessionDlg.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
+#include "ui/import/SessionLoadOption.h"
 #include "ui/import/XlsLoadForm.h"
 #include "ui/import/WorkbookLoader.h"
 #include "ui/import/XlsLoadRun.h"
@@ -110,6 +111,7 @@ TExcelLoadConfig TXlsLoadForm::CurrentSession() const {
     session.SkipRows = edtSkipRows->value();
     session.LoadType = ChosenLoadType(*cbbLoadType);
     session.UpdateKey = ToUtf8(cbbUpdateKey->currentText());
+    TakeChosenLoadOption(FRun->Config, session);
     return session;
 }
 
@@ -293,6 +295,11 @@ void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& 
         FillPreview();
     }
     const QString schema = ToQString(session.Schema);
+    if (!schema.isEmpty() && FRun->Config.HasSchemas && cbbSchema->findText(schema) < 0) {
+        // A schema the server does not list (gone, or not visible to this user) stays the
+        // session's: the run then fails naming it instead of writing into the default schema.
+        cbbSchema->addItem(schema);
+    }
     if (!schema.isEmpty() && cbbSchema->findText(schema) >= 0) {
         cbbSchema->setCurrentIndex(cbbSchema->findText(schema));
     }
@@ -315,6 +322,10 @@ void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& 
     ChooseLoadType(*cbbLoadType, session.LoadType);
     cbbUpdateKey->setEditText(ToQString(session.UpdateKey));
     cbbLoadTypeChange();
+    if (FRun->Config.HasLoadOptions) {
+        // The session's own choice, if it names one, goes before the Options menu's.
+        FController.Session().LoadOption = session.LoadOption;
+    }
 }
 
 }  // namespace tavrio

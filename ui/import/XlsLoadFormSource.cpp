@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "input/ExcelReader.h"
+#include "platform/TextConvert.h"
 #include "platform/UiServices.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
@@ -174,6 +175,7 @@ void TXlsLoadForm::CancelWorkbookRead() {
 
 void TXlsLoadForm::DropWorkbook() {
     FController.CloseWorkbook();
+    FSamples.clear();
     FListedFile.clear();
     FFilling = true;
     cbbSheet->clear();
@@ -217,7 +219,14 @@ void TXlsLoadForm::FillPreview() {
         for (const TMappedField& field : FController.Session().Fields) {
             fields.append(ToQString(field.Field));
         }
-        FPreviewGrids->Fill(FController.Preview(), chkHeader->isChecked(), fields);
+        const TSheetPreview preview = FController.Preview();
+        FSamples.clear();
+        if (!preview.Rows.empty()) {
+            for (const std::u16string& text : preview.Rows.front()) {
+                FSamples.push_back(Utf16ToUtf8(text));
+            }
+        }
+        FPreviewGrids->Fill(preview, chkHeader->isChecked(), fields);
     } catch (const std::exception& e) {
         HandleException(e.what());
     }
