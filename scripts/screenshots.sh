@@ -9,6 +9,16 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tavrio-screenshots
 out=docs/screenshots
 mkdir -p "$out"
+# A throw-away PostgreSQL server for the shots of the windows on a server (ServerShots.cpp), gone
+# at exit (and by itself should this script be killed); without one those shots are skipped.
+server_dir=$(mktemp -d "${TMPDIR:-/tmp}/tavrio-shots-pg-XXXXXX")
+trap 'sh scripts/pg-server.sh stop "$server_dir" >/dev/null 2>&1 || rm -rf "$server_dir"' EXIT
+trap 'exit 1' INT TERM
+if server=$(sh scripts/pg-server.sh start "$server_dir" $$); then
+    export TAVRIO_SHOT_SERVER="$server"
+else
+    echo "screenshots.sh: no PostgreSQL server could start; the server shots are skipped" >&2
+fi
 # A plain desktop look: the Fusion style at 96 dpi, no theme of the machine's.
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_SCALE_FACTOR=1 LC_ALL=C.UTF-8 \
     xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \

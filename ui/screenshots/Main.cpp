@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     // A home of the run's own: file dialogs and boxes show its Documents folder.
     QTemporaryDir home(QDir(QDir::tempPath()).filePath(QStringLiteral("home-XXXXXX")));
     qputenv("HOME", QFile::encodeName(home.path()));
+    // The settings too (recent logons, the load option): never the user's own.
+    qunsetenv("XDG_CONFIG_HOME");
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
     context.WorkFolder = QDir(home.path()).filePath(QStringLiteral("Documents"));
     for (const char* demo : {"demo.xls", "demo.xlsx", "demo.xlf", "demo-xlsx.xlf"}) {
