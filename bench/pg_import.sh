@@ -11,15 +11,10 @@
 # Copy at least 0.8 times psql's speed and at least 250,000 rows/s, and at least 10 times
 # pgloader's speed.
 #
-# The workbook reader hands tavrio a number cell's display text, so two columns are not read
-# from the same text as the CSV's:
-# - share (double precision): the cells show the General format, 15 significant digits, while
-#   the CSV holds the shortest text that gives back the exact double; the doubles stored may
-#   differ in their last bits. The rows are compared with extra_float_digits = 0, which prints
-#   a double with 15 significant digits.
-# - amount (numeric(12,2)): the cells show "#,##0.00" ("24,999.75" from 1,000 on), the CSV
-#   holds "24999.75". tavrio must store the number itself, as psql does; a row whose amount it
-#   refuses is missing from the count, and the run fails.
+# tavrio takes a number cell's stored value for a number field, as the CSV holds it: amount
+# (numeric(12,2), shown "#,##0.00", "24,999.75") arrives as 24999.75, and share (double
+# precision) as the very double the cell holds. The rows are compared with
+# extra_float_digits = 0 all the same, so a CSV written with fewer digits still compares.
 #
 # Needs python3-xlwt and psql; pgloader comes from Debian's package pgloader, installed here when
 # missing and running as root, else its runs are left out with a note.
