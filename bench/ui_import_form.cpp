@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -56,15 +55,6 @@ void WriteSession(const QString& session, const QString& book) {
 // A new database with the empty benchmark table; the data operator is logged on to it.
 void Logon(TDataOperator& data, const QString& database) {
     NewDatabase(data, database, kCreate);
-}
-
-// CPU time (user and system) of this process or of its finished children, in milliseconds: the
-// machine may be shared, and CPU time is what the other programs running beside do not change.
-double CpuMs(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // From typing the name to the sheet list and preview painted.
