@@ -231,7 +231,7 @@ TEST_P(PgImportTest, ReplaceEndedMidwayLeavesTheTableAsItWas) {
     EXPECT_EQ(OpenTransactions(), "0");
 }
 
-// Append commits every 10,000 rows (or 100 ms): a connection lost at row 15,000 keeps what was
+// Append commits every 10,000 rows (or 100 ms): a connection lost after row 15,000 keeps what was
 // committed before it, at least the first 10,000 rows, and the run says how many.
 TEST_P(PgImportTest, ALostConnectionKeepsTheRowsCommittedBeforeIt) {
     Conn.Execute("CREATE TABLE sales.big (c1 bigint, c2 text, c3 numeric, c4 text)");
@@ -244,8 +244,9 @@ TEST_P(PgImportTest, ALostConnectionKeepsTheRowsCommittedBeforeIt) {
     ASSERT_TRUE(RunBackend(Settings("big"), std::make_unique<TGeneratedExcelObject>(25000, 4)));
     EXPECT_TRUE(Loader.GetFaulted());
     const std::int32_t kept = Loader.GetRowsDone();
+    // The connection dies after row 15,000 is written; a commit due by time may have taken it.
     EXPECT_GE(kept, 10000);
-    EXPECT_LT(kept, 15000);
+    EXPECT_LE(kept, 15000);
     EXPECT_NE(Loader.GetFaultText().find(std::to_string(kept) +
                                          " rows of this run are in the database"),
               std::string::npos)
