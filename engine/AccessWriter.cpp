@@ -83,7 +83,7 @@ void TAccessWriter::KeepWhatRemains() {
     TConnection* connection = FCommand.Connection();
     if (FHolding) {
         FHolding = false;
-        FReplaceUndone = true;
+        ReplaceUndone = true;
         try {
             connection->RollbackBatch();
         } catch (const std::exception&) {
@@ -110,7 +110,7 @@ void TAccessWriter::Open() {
     FParameterOf.clear();
     FPending = 0;
     FLost = 0;
-    FReplaceUndone = false;
+    ReplaceUndone = false;
     if (Creator == nullptr) {
         LastError = "The import has no statement builder.";
         return;
@@ -215,7 +215,7 @@ void TAccessWriter::Close() {
         LastError = Format("The last rows could not be committed: %s", e.what());
         KeepWhatRemains();
         if (IsReplace()) {
-            FReplaceUndone = true;
+            ReplaceUndone = true;
         }
     }
     if (FCommand.Connection() != nullptr) {
@@ -231,15 +231,6 @@ void TAccessWriter::Abort() {
     LastError.clear();
     FPrepared = false;
     KeepWhatRemains();
-}
-
-std::string TAccessWriter::AbortNote() const {
-    if (!FReplaceUndone) {
-        return {};
-    }
-    const std::string table = Creator != nullptr ? Creator->TableName() : std::string();
-    return "Nothing of this Replace was kept: the table \"" + table +
-           "\" keeps the rows it had before the run.";
 }
 
 }  // namespace tavrio

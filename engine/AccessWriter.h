@@ -50,7 +50,6 @@ public:
     void Abort() override;
     std::int64_t PendingRows() const override { return FPending; }
     std::int64_t LostRows() const override { return FLost; }
-    std::string AbortNote() const override;
 
     // A statement text as its lines, each followed by CR LF.
     static std::string TextAsLines(std::string_view text);
@@ -73,7 +72,6 @@ private:
     std::int64_t FLost = 0;
     // A Replace whose transaction is open (held on the connection).
     bool FHolding = false;
-    bool FReplaceUndone = false;
     // Per field: the command's parameter index, -1 when it has none, filled at Open.
     std::vector<int> FParameterOf;
     bool FPrepared = false;

@@ -25,6 +25,9 @@ public:
     // How a target with load options moves its rows; others write row by row and ignore it.
     virtual void SetLoadOption(TLoadOption option) { (void)option; }
 
+    // After a Replace that did not complete and kept nothing: what the table holds instead.
+    std::string AbortNote() const override;
+
 protected:
     TLoadType LoadType = TLoadType::Append;
     const std::vector<std::string>* Fields = nullptr;
@@ -32,6 +35,8 @@ protected:
     const TNameValueList* DateFormats = nullptr;
     const TNameValueList* NullIfs = nullptr;
     TSqlCreator* Creator = nullptr;
+    // Set when a Replace ended without its rows: the table keeps the rows it had.
+    bool ReplaceUndone = false;
 };
 
 }  // namespace tavrio

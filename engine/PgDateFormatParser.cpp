@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "database/provider/DateText.h"
 #include "platform/Exception.h"
 #include "platform/StringFormat.h"
 #include "platform/TextTrim.h"
@@ -164,30 +165,11 @@ int PgDaysInMonth(int year, int month) {
 }
 
 std::string TPgDateTime::IsoText(bool withTime) const {
-    // Written by hand: one text per date cell of a run, where a formatted print costs more than
-    // the rest of the value's way to the server.
-    char text[20];
-    const auto put = [&text](std::size_t at, int value, int width) {
-        for (int i = width - 1; i >= 0; --i) {
-            text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
-    };
-    put(0, Year, 4);
-    text[4] = '-';
-    put(5, Month, 2);
-    text[7] = '-';
-    put(8, Day, 2);
+    std::string text = DateTimeText(Year, Month, Day, (Hour * 60L + Minute) * 60L + Second);
     if (!withTime) {
-        return std::string(text, 10);
+        text.resize(10);
     }
-    text[10] = ' ';
-    put(11, Hour, 2);
-    text[13] = ':';
-    put(14, Minute, 2);
-    text[16] = ':';
-    put(17, Second, 2);
-    return std::string(text, 19);
+    return text;
 }
 
 TPgDateFormatParser::TPgDateFormatParser() {

@@ -69,7 +69,7 @@ void TPgWriter::Open() {
     FPending = 0;
     FLost = 0;
     FRowNumber = 0;
-    FReplaceUndone = false;
+    ReplaceUndone = false;
     FBatch.clear();
     FInBatch = false;
     FLate.clear();
@@ -271,7 +271,7 @@ void TPgWriter::GiveUp() {
     FLost += FPending;
     FPending = 0;
     if (IsReplace()) {
-        FReplaceUndone = true;
+        ReplaceUndone = true;
     }
     try {
         if (FConnection->IsOpen()) {
@@ -366,15 +366,6 @@ std::vector<TLateFailure> TPgWriter::TakeLateFailures() {
     std::vector<TLateFailure> late;
     late.swap(FLate);
     return late;
-}
-
-std::string TPgWriter::AbortNote() const {
-    if (!FReplaceUndone) {
-        return {};
-    }
-    const std::string table = Creator != nullptr ? Creator->TableName() : std::string();
-    return "Nothing of this Replace was kept: the table \"" + table +
-           "\" keeps the rows it had before the run.";
 }
 
 }  // namespace tavrio

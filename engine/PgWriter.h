@@ -72,7 +72,6 @@ public:
     void Abort() override;
     std::int64_t PendingRows() const override { return FPending; }
     std::int64_t LostRows() const override { return FLost; }
-    std::string AbortNote() const override;
 
     // The rows refused when their batch ended, since the last call, oldest first.
     std::vector<TLateFailure> TakeLateFailures() override;
@@ -148,7 +147,6 @@ private:
     std::vector<TLateFailure> FLate;
     std::int64_t FPending = 0;
     std::int64_t FLost = 0;
-    bool FReplaceUndone = false;
 };
 
 }  // namespace tavrio

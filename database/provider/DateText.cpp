@@ -56,27 +56,6 @@ struct TDateParts {
     bool HasTime = false;
 };
 
-// "YYYY-MM-DD HH:MM:SS" (years 0 to 9999).
-std::string FormatParts(long year, int month, int day, long seconds) {
-    std::string out(19, ' ');
-    auto put = [&](std::size_t at, long value, int width) {
-        for (int i = width - 1; i >= 0; --i) {
-            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
-    };
-    put(0, year, 4);
-    out[4] = '-';
-    put(5, month, 2);
-    out[7] = '-';
-    put(8, day, 2);
-    put(11, seconds / 3600, 2);
-    out[13] = ':';
-    put(14, seconds / 60 % 60, 2);
-    out[16] = ':';
-    put(17, seconds % 60, 2);
-    return out;
-}
 
 class TDateScanner {
 public:
@@ -368,7 +347,7 @@ bool ParseDateText(std::string_view text, const TRegionalSettings& settings, std
             return false;
         }
     }
-    stored = FormatParts(year, month, day, seconds);
+    stored = DateTimeText(year, month, day, seconds);
     return true;
 }
 
@@ -423,7 +402,28 @@ std::string FormatStoredDate(double days) {
     int month = 0;
     int day = 0;
     CivilFromDays(static_cast<long>(whole) + DayZero, year, month, day);
-    return FormatParts(year, month, day, seconds);
+    return DateTimeText(year, month, day, seconds);
+}
+
+std::string DateTimeText(long year, int month, int day, long seconds) {
+    std::string out(19, ' ');
+    auto put = [&](std::size_t at, long value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            out[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, year, 4);
+    out[4] = '-';
+    put(5, month, 2);
+    out[7] = '-';
+    put(8, day, 2);
+    put(11, seconds / 3600, 2);
+    out[13] = ':';
+    put(14, seconds / 60 % 60, 2);
+    out[16] = ':';
+    put(17, seconds % 60, 2);
+    return out;
 }
 
 }  // namespace tavrio

@@ -12,4 +12,7 @@ namespace tavrio {
 // not one, or names a day that does not exist.
 bool ParseDateText(std::string_view text, const TRegionalSettings& settings, std::string& stored);
 
+// "YYYY-MM-DD HH:MM:SS" of a date (years 0 to 9999) and the seconds of its day.
+std::string DateTimeText(long year, int month, int day, long seconds);
+
 }  // namespace tavrio

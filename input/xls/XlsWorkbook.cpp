@@ -208,40 +208,35 @@ void TSheet::AppendDisplayUtf8(std::int32_t column, std::int32_t row, std::strin
     }
 }
 
-bool TSheet::CellAsDateSerial(std::int32_t column, std::int32_t row, double& serial) const {
+const TCell* TSheet::NumberCell(std::int32_t column, std::int32_t row) const {
     const TCell* cell = Find(column, row);
     if (cell == nullptr) {
-        return false;
-    }
-    switch (cell->Kind) {
-        case TCellKind::Float:
-        case TCellKind::NumberFormula:
-        case TCellKind::NumberArrayFormula:
-            return FWorkbook->IsDateTimeXf(cell->XF) &&
-                   SerialIn1900System(cell->Number, FWorkbook->Date1904, serial);
-        default:
-            return false;
-    }
-}
-
-bool TSheet::CellAsNumber(std::int32_t column, std::int32_t row, double& value) const {
-    const TCell* cell = Find(column, row);
-    if (cell == nullptr) {
-        return false;
+        return nullptr;
     }
     switch (cell->Kind) {
         case TCellKind::Float:
         case TCellKind::NumberFormula:
         case TCellKind::NumberArrayFormula:
             // A NaN or infinity in a damaged record displays as #NUM!, an error value.
-            if (!std::isfinite(cell->Number)) {
-                return false;
-            }
-            value = cell->Number;
-            return true;
+            return std::isfinite(cell->Number) ? cell : nullptr;
         default:
-            return false;
+            return nullptr;
     }
+}
+
+bool TSheet::CellAsDateSerial(std::int32_t column, std::int32_t row, double& serial) const {
+    const TCell* cell = NumberCell(column, row);
+    return cell != nullptr && FWorkbook->IsDateTimeXf(cell->XF) &&
+           SerialIn1900System(cell->Number, FWorkbook->Date1904, serial);
+}
+
+bool TSheet::CellAsNumber(std::int32_t column, std::int32_t row, double& value) const {
+    const TCell* cell = NumberCell(column, row);
+    if (cell == nullptr) {
+        return false;
+    }
+    value = cell->Number;
+    return true;
 }
 
 TXlsWorkbook::TXlsWorkbook(const TRegionalSettings& settings)

@@ -75,6 +75,8 @@ public:
 
 private:
     std::u16string TextOf(const TCell& cell) const;
+    // The cell when it holds a finite number (a number, or a formula's number result).
+    const TCell* NumberCell(std::int32_t column, std::int32_t row) const;
 
     const TXlsWorkbook* FWorkbook;
     // Where AppendDisplayUtf8 renders numbers before they become UTF-8.
