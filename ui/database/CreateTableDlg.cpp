@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -171,6 +172,21 @@ bool TCreateTableDlg::OnServer() const {
 
 QString TCreateTableDlg::GetSchema() const {
     return OnServer() ? FSchema->currentText() : QString();
+}
+
+bool TCreateTableDlg::ShowSchemaIn(QComboBox& schemas) const {
+    const QString schema = GetSchema();
+    if (schema.isEmpty() || schema == schemas.currentText()) {
+        return false;
+    }
+    const QSignalBlocker blocker(&schemas);
+    int index = schemas.findText(schema);
+    if (index < 0) {
+        schemas.addItem(schema);
+        index = schemas.count() - 1;
+    }
+    schemas.setCurrentIndex(index);
+    return true;
 }
 
 void TCreateTableDlg::FillSchemas() {

@@ -46,6 +46,9 @@ public:
     void SetSchema(const QString& schema) { FWantedSchema = schema; }
     // The chosen schema; empty on a file.
     QString GetSchema() const;
+    // Makes an owning window's schema box show the schema the table was made in, adding it when
+    // missing, without its change signal; whether the box changed (its table list is then stale).
+    bool ShowSchemaIn(QComboBox& schemas) const;
     QComboBox* SchemaList() const { return FSchema; }
     // One row per proposed column: its name, the creator's default type, no Not Null, index
     // "No", no primary key. On a server it also fills the schema chooser anew; an error asking

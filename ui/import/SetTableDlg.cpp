@@ -198,11 +198,16 @@ void TSetTableDlg::btnNewClick() {
     const TImportController& controller = FWizard.Controller();
     FCreateTable->SetColumns(controller.ProposeTable(FTableCreator->DefaultDataType()));
     FCreateTable->SetTableName(ToQString(controller.Session().Sheet));
+    FCreateTable->SetSchema(cbbSchema->currentText());
     FCreateTable->FillGrid();
     if (!FCreateTable->Execute()) {
         return;
     }
     const QString table = FCreateTable->GetTableName();
+    // The table list follows the schema the table was made in.
+    if (FCreateTable->ShowSchemaIn(*cbbSchema)) {
+        LoadTables();
+    }
     {
         const QSignalBlocker blocker(cbbTable);
         cbbTable->addItem(table);

@@ -253,11 +253,16 @@ void TXlsLoadForm::FieldGridRowChanged(int row) {
 void TXlsLoadForm::btnNewClick() {
     FCreateTable->SetColumns(FController.ProposeTable(FTableCreator->DefaultDataType()));
     FCreateTable->SetTableName(cbbSheet->currentText());
+    FCreateTable->SetSchema(cbbSchema->currentText());
     FCreateTable->FillGrid();
     if (!FCreateTable->Execute()) {
         return;
     }
     const QString table = FCreateTable->GetTableName();
+    // The table list follows the schema the table was made in.
+    if (FCreateTable->ShowSchemaIn(*cbbSchema)) {
+        LoadTableList();
+    }
     FFilling = true;
     cbbTable->addItem(table);
     cbbTable->setEditText(table);

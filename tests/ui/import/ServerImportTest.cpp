@@ -1,7 +1,8 @@
 // The import form and the wizard's table page logged on to a throw-away PostgreSQL server: the
 // schema box and the tables it lists, the server's field types, date formats proposed from a
 // column's first data cell and converted by the run, the load option of the Options menu in the
-// run and in saved sessions, and a saved session run again.
+// run and in saved sessions, a saved session run again (by the form and unattended), and New's
+// create-table dialog starting on the chosen schema.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,11 +22,13 @@
 #include "engine/Config.h"
 #include "engine/PgDateFormatParser.h"
 #include "platform/NameValueList.h"
+#include "support/ProgramRun.h"
 #include "support/UiPgServer.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/ChildWindow.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/LoadOptionSetting.h"
+#include "ui/database/CreateTableDlg.h"
 #include "ui/import/FieldMapModel.h"
 #include "ui/import/ImportFixtures.h"
 #include "ui/import/ImportWizard.h"
@@ -406,6 +409,64 @@ private slots:
         QCOMPARE(host.Statements, (QStringList{"SELECT * FROM \"south\".\"Big Orders\"",
                                                "SELECT count(*) FROM \"south\".\"Big Orders\""}));
         QCOMPARE(Query(ToUtf8(host.Statements.at(1))), std::string("0"));
+    }
+
+    // A session saved by the form on the server runs again unattended: the program started with
+    // the server's address, the session and a log.
+    void savedSessionRunsUnattended() {
+        TFileAnswers files;
+        const QString session = FFolder.filePath(QStringLiteral("unattended.xlf"));
+        {
+            std::unique_ptr<TXlsLoadForm> form = OrdersForm();
+            files.Answers << session;
+            form->FileMenu()->findChild<QAction*>(QStringLiteral("mniSave"))->trigger();
+        }
+        const QString log = FFolder.filePath(QStringLiteral("unattended.log"));
+        const TProgramRun run =
+            Start(QStringLiteral(TAVRIO_PROGRAM),
+                  {QStringLiteral("database=") + ToQString(UiPgServer().Uri),
+                   QStringLiteral("session=") + session, QStringLiteral("logfile=") + log});
+        QVERIFY(run.Finished);
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(Orders(), std::string(kImportedOrders));
+        QCOMPARE(Arrivals(), std::string("COPY"));
+    }
+
+    // New starts the create-table dialog on the schema the form or the wizard shows; the table
+    // made in another schema brings the schema box and the table list along.
+    void newTableStartsOnTheChosenSchema() {
+        TModalAnswers modal;
+        QString startedOn;
+        modal.Handlers[QStringLiteral("CreateTableDlg")] = [&](QDialog& shown) {
+            auto& dialog = static_cast<TCreateTableDlg&>(shown);
+            startedOn = dialog.GetSchema();
+            dialog.SchemaList()->setCurrentText(QStringLiteral("north"));
+            dialog.SetTableName(QStringLiteral("fresh"));
+            dialog.OKBtnClick();
+            return shown.result();
+        };
+        modal.Handlers[QStringLiteral("SqlMessageForm")] = [](QDialog&) { return 1; };
+        std::unique_ptr<TXlsLoadForm> form = OrdersForm("south", "customers");
+        Find<QPushButton>(form.get(), "btnNew")->click();
+        QCOMPARE(startedOn, QStringLiteral("south"));
+        QCOMPARE(Query("SELECT count(*) FROM pg_tables WHERE schemaname = 'north' AND "
+                       "tablename = 'fresh'"),
+                 std::string("1"));
+        QCOMPARE(Find<QComboBox>(form.get(), "cbbSchema")->currentText(), QStringLiteral("north"));
+        QVERIFY(Items(Find<QComboBox>(form.get(), "cbbTable")).contains(QStringLiteral("fresh")));
+        QCOMPARE(Find<QComboBox>(form.get(), "cbbTable")->currentText(), QStringLiteral("fresh"));
+
+        FData.ExecuteSql("DROP TABLE north.fresh");
+        TConfig dialect(FData);
+        TImportWizard wizard(dialect);
+        OrdersOnPage2(wizard);
+        TSetTableDlg& page2 = wizard.Page2();
+        page2.cbbSchema->setCurrentText(QStringLiteral("south"));
+        page2.btnNew->click();
+        QCOMPARE(startedOn, QStringLiteral("south"));
+        QCOMPARE(page2.cbbSchema->currentText(), QStringLiteral("north"));
+        QCOMPARE(page2.cbbTable->currentText(), QStringLiteral("fresh"));
+        wizard.CloseWizardPages(2);
     }
 
     void cleanupTestCase() {
