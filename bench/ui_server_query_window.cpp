@@ -1,18 +1,24 @@
 // The query window on a PostgreSQL server over a large table: a timed command, not a Google
 // Benchmark. Prints the time to show the first page of "select *" on 1,000,000 rows x 10 columns
 // (the window's first select, which also connects, and again), until the rows are counted, to
-// scroll to the last row, and the window's memory growth after scrolling through the result.
+// scroll to the last row, and the window's memory growth after scrolling through the result; then
+// how long Break Execute takes to end "select pg_sleep(30)" (five times, from the click to the
+// window taking statements again).
 //
 // Usage: bench_ui_server_query_window <server address> [rows]   (offscreen; the table "big" is
 // made anew in the address's database). bench/ui_server_query_window.sh starts a throw-away
 // server and runs it.
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "database/DataOperator.h"
 #include "platform/NameValueList.h"
@@ -109,6 +115,22 @@ int main(int argc, char** argv) {
     Settle();
     const long after = ResidentKb();
     std::printf("memory growth:         %8.1f MB   (goal < 50 MB)\n", (after - before) / 1024.0);
+
+    auto* breakButton = form.findChild<QAbstractButton*>(QStringLiteral("tbBreak"));
+    std::vector<double> cancels;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer sinceBreak;
+        QTimer::singleShot(300, &form, [&] {
+            sinceBreak.start();
+            breakButton->click();
+        });
+        form.SetSqlText(QStringLiteral("select pg_sleep(30)"));
+        form.RunSql();
+        cancels.push_back(sinceBreak.nsecsElapsed() / 1e6);
+    }
+    std::sort(cancels.begin(), cancels.end());
+    std::printf("Break on pg_sleep(30): %8.1f ms median, %.1f ms worst of 5   (goal < 1000 ms)\n",
+                cancels[2], cancels.back());
     data.ExecuteSql("drop table big");
     return 0;
 }

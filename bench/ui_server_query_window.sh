@@ -1,6 +1,7 @@
 #!/bin/sh
 # The query window on a throw-away PostgreSQL server over a 1,000,000-row table (ROWS to change):
-# first page, count, last row, memory growth (bench_ui_server_query_window).
+# first page, count, last row, memory growth, Break on a running statement
+# (bench_ui_server_query_window).
 set -eu
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-bench}
