@@ -70,6 +70,11 @@ public:
     bool GetFaulted() const { return FFaulted; }
     const std::string& GetFaultText() const { return FFaultText; }
 
+    // After a run: the reject workbook it wrote (empty when no row failed or none was asked for)
+    // and the rows it holds.
+    const std::string& GetRejectsFile() const { return FRejectsFile; }
+    std::int32_t GetRejectedRows() const { return FRejectedRows; }
+
     // Appends the text to the log view (when LogToMemo) and the log file (when named).
     void Log(std::string_view text);
     void Run();
@@ -118,6 +123,8 @@ private:
     // Where the rows the target has not yet made durable begin.
     std::string FPendingFrom;
     std::string FProgressText;
+    std::string FRejectsFile;
+    std::int32_t FRejectedRows = 0;
 };
 
 }  // namespace tavrio

@@ -28,6 +28,18 @@ struct TImportSettings {
     // Whether a database run logs "Start Load" before its rows and "End Load" after them (the
     // import form and the unattended runs do; the wizard's page shows the rows' messages only).
     bool StartEndLines = true;
+    // Where the rows that fail are written, as a workbook the same session can import again once
+    // they are mended. Empty: "<log file>.rejects.xlsx", or without a log file
+    // "<workbook name>.rejects.xlsx" beside the workbook. No failed row, no file.
+    std::string RejectsFile;
+    // A Check of a database run: every row is converted and written inside one transaction that
+    // is rolled back at the end, so the database is as it was; the failures are reported, counted
+    // and written to the reject workbook as a real run would.
+    bool Check = false;
+    // Goes on where an earlier run of the same session stopped: the rows its log file records as
+    // committed are passed over (a Replace runs again whole). Needs the log file; a log of
+    // another workbook, sheet or table, or of a workbook changed since, is refused (TException).
+    bool Resume = false;
 };
 
 // The one way every import runs (the import form, the wizard, the unattended runs and

@@ -21,6 +21,13 @@ struct TSessionRunRequest {
     // The script and its encoding, for the script target.
     std::string ScriptFile;
     bool Unicode = false;
+    // A workbook to read in place of the session's DataFile (a reject workbook, say); empty for
+    // the session's own.
+    std::string DataFile;
+    // See TImportSettings.
+    std::string RejectsFile;
+    bool Check = false;
+    bool Resume = false;
 };
 
 // The exit codes of an unattended run.

@@ -3,10 +3,10 @@
 set -eu
 
 packages="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
-libsqlite3-dev libzip-dev libexpat1-dev libsodium-dev libpcre2-dev \
+libsqlite3-dev libzip-dev libexpat1-dev libsodium-dev libpcre2-dev libxlsxwriter-dev \
 postgresql-15 postgresql-client-15 libpq-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
-python3-xlsxwriter python3-openpyxl \
+python3-xlsxwriter python3-openpyxl python3-xlwt \
 qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 libgl-dev xvfb xauth fonts-dejavu-core"
 
 missing=""
