@@ -21,6 +21,7 @@
 #include "ui/import/MemoLogView.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/PreviewDlg.h"
+#include "ui/import/RejectsLink.h"
 #include "ui/import/SaveSessionDlg.h"
 #include "ui/import/SessionLoadOption.h"
 #include "ui/import/SetTableDlg.h"
@@ -86,6 +87,8 @@ TOutputDlg::TOutputDlg(TImportWizard& wizard) : TWizardPage(wizard, 4, tr("Impor
     lblOutput->setBuddy(memOutput);
     Body()->addWidget(lblOutput);
     Body()->addWidget(memOutput, 1);
+    lblRejects = new TRejectsLink(this);
+    Body()->addWidget(lblRejects);
 
     btnBack = AddButton("btnBack", tr("Back"));
     btnStop = AddButton("btnStop", tr("Stop"));
@@ -120,11 +123,13 @@ void TOutputDlg::SetRunning(bool running) {
     FWizard.Page3().setEnabled(!running);
 }
 
-void TOutputDlg::Run() {
+void TOutputDlg::Run(bool check) {
     memOutput->clear();
+    lblRejects->setVisible(false);
     SetRunning(true);
     TImportSettings settings;
     settings.Session = FWizard.Session();
+    settings.Check = check;
     TakeChosenLoadOption(FWizard.Dialect(), settings.Session);
     // The page shows the rows' messages only.
     settings.StartEndLines = false;
@@ -144,6 +149,7 @@ void TOutputDlg::Run() {
     FRunning = false;
     FMonitor->Flush();
     FLog->Finish();
+    lblRejects->ShowRejects(FLoader, check);
     SetRunning(false);
 }
 

@@ -14,6 +14,7 @@ namespace tavrio {
 
 class TGUIProgressMonitor;
 class TMemoLogView;
+class TRejectsLink;
 
 // Wizard page 4: runs the import from the session record into the database, with its progress
 // and messages, and saves the session.
@@ -29,6 +30,8 @@ public:
     QLabel* lblPercent;
     QLabel* lblMessage;
     QPlainTextEdit* memOutput;
+    // Under the log: the reject workbook of the last run, when it wrote one.
+    TRejectsLink* lblRejects;
     QPushButton* btnBack;
     QPushButton* btnStop;
     QPushButton* btnClose;
@@ -36,8 +39,9 @@ public:
 
     // Runs the import (page 3's Import). While it runs only Stop is enabled here and the other
     // pages take no commands. An error that ends the run is written into the memo and handed
-    // to the application's error handler; the buttons return either way.
-    void Run();
+    // to the application's error handler; the buttons return either way. A Check runs the same
+    // rows and rolls them back at the end.
+    void Run(bool check = false);
     bool IsRunning() const { return FRunning; }
 
     void btnBackClick();

@@ -83,6 +83,9 @@ TPreviewDlg::TPreviewDlg(TImportWizard& wizard) : TWizardPage(wizard, 3, tr("Pre
     btnBack = AddButton("btnBack", tr("Back"));
     btnImport = AddButton("btnImport", tr("Import"));
     btnImport->setDefault(true);
+    btnCheck = AddButton("btnCheck", tr("Check"));
+    btnCheck->setToolTip(tr("Run the import and roll it back: report the rows that would fail"));
+    btnCheck->setAccessibleDescription(btnCheck->toolTip());
     btnCancel = AddButton("btnCancel", tr("Cancel"));
 
     connect(cbbLoadRows, &QComboBox::currentIndexChanged, this,
@@ -91,6 +94,7 @@ TPreviewDlg::TPreviewDlg(TImportWizard& wizard) : TWizardPage(wizard, 3, tr("Pre
             Guarded([this] { cbbLoadTypeChange(); }));
     connect(btnBack, &QPushButton::clicked, this, Guarded([this] { btnBackClick(); }));
     connect(btnImport, &QPushButton::clicked, this, Guarded([this] { btnImportClick(); }));
+    connect(btnCheck, &QPushButton::clicked, this, Guarded([this] { btnCheckClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &TPreviewDlg::close);
 }
 
@@ -132,6 +136,14 @@ void TPreviewDlg::btnBackClick() {
 }
 
 void TPreviewDlg::btnImportClick() {
+    StartRun(false);
+}
+
+void TPreviewDlg::btnCheckClick() {
+    StartRun(true);
+}
+
+void TPreviewDlg::StartRun(bool check) {
     TExcelLoadConfig options = FWizard.Session();
     options.LoadType = ChosenLoadType(*cbbLoadType);
     options.UpdateKey = ToUtf8(cbbUpdateKey->currentText());
@@ -146,7 +158,7 @@ void TPreviewDlg::btnImportClick() {
     FWizard.Session() = std::move(options);
     TOutputDlg& output = FWizard.Page4();
     output.ShowInsteadOf(*this);
-    output.Run();
+    output.Run(check);
 }
 
 }  // namespace tavrio

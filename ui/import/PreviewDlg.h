@@ -27,6 +27,7 @@ public:
     QSpinBox* edtSkipRows;
     QPushButton* btnBack;
     QPushButton* btnImport;
+    QPushButton* btnCheck;
     QPushButton* btnCancel;
 
     // Page 2's Next: the update key list, the row count limits and the grid from the session.
@@ -36,6 +37,11 @@ public:
     void btnBackClick();
     // Checks and stores the options, shows page 4 and runs the import there.
     void btnImportClick();
+    // The same run as a Check: rolled back at its end, the rows that would fail reported.
+    void btnCheckClick();
+
+private:
+    void StartRun(bool check);
 };
 
 }  // namespace tavrio

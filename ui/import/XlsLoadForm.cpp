@@ -151,6 +151,11 @@ void TXlsLoadForm::ConnectControls() {
     connect(cbbLoadRows, &QComboBox::currentIndexChanged, this, &TXlsLoadForm::cbbLoadRowsChange);
     connect(cbbLoadType, &QComboBox::currentTextChanged, this, &TXlsLoadForm::cbbLoadTypeChange);
     connect(btnImport, &QPushButton::clicked, this, [this] { RunImport(TImportTarget::Database); });
+    connect(btnCheck, &QPushButton::clicked, this,
+            [this] { RunImport(TImportTarget::Database, TRunKind::Check); });
+    connect(btnResume, &QPushButton::clicked, this,
+            [this] { RunImport(TImportTarget::Database, TRunKind::Resume); });
+    connect(edtLogFile->Edit(), &QLineEdit::textChanged, this, &TXlsLoadForm::EnableCommands);
     connect(btnSaveSql, &QPushButton::clicked, this, [this] { RunImport(TImportTarget::Script); });
     connect(btnStop, &QPushButton::clicked, this, &TXlsLoadForm::StopImport);
     connect(btnHelp, &QPushButton::clicked, this, Guarded([this] { btnHelpClick(); }));

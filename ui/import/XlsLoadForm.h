@@ -105,13 +105,22 @@ private:
     void cbbLoadRowsChange();
     void cbbLoadTypeChange();
     bool ValidateSettings();
-    void RunImport(TImportTarget target);
+    // Import, Check (the run rolled back at its end) and Resume (after the rows the log file
+    // records as committed) are one run with a different setting.
+    enum class TRunKind { Import, Check, Resume };
+    struct TPendingRun {
+        TImportTarget Target;
+        TRunKind Kind;
+    };
+    void RunImport(TImportTarget target, TRunKind kind = TRunKind::Import);
     void StopImport();
     void btnHelpClick();
     void SaveSession();
     void ApplySession(const TExcelLoadConfig& session, const QString& fileName);
     // Enables the commands for idle or running.
     void SetRunning(bool running);
+    // Sets every command's enabled state from the run state and the log file box.
+    void EnableCommands();
     void Log(const QString& text);
 
     std::shared_ptr<TXlsLoadRun> FRun;
@@ -132,7 +141,7 @@ private:
     TSheetChoice FShownChoice;
     bool FApplyingSession = false;
     // Import or Save to Sql pressed while the workbook was read: run once it is.
-    std::optional<TImportTarget> FPendingRun;
+    std::optional<TPendingRun> FPendingRun;
     TWorkbookLoader* FLoader = nullptr;
     TImportOutcome FOutcome = TImportOutcome::NotRun;
     std::int64_t FLongestGap = 0;

@@ -28,6 +28,7 @@
 #include "ui/import/FieldMapModel.h"
 #include "ui/import/LoadTypeBox.h"
 #include "ui/import/PreviewGrids.h"
+#include "ui/import/RejectsLink.h"
 #include "ui/import/SaveSessionDlg.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
@@ -50,7 +51,15 @@ void TXlsLoadForm::cbbLoadTypeChange() {
 
 void TXlsLoadForm::SetRunning(bool running) {
     FRunning = running;
+    EnableCommands();
+}
+
+void TXlsLoadForm::EnableCommands() {
+    const bool running = FRunning;
     btnImport->setEnabled(!running);
+    btnCheck->setEnabled(!running);
+    // Resume reads where the earlier run stopped from the log file.
+    btnResume->setEnabled(!running && !edtLogFile->FileName().trimmed().isEmpty());
     btnSaveSql->setEnabled(!running);
     btnStop->setEnabled(running);
     // The preview and the run share the row source: the source side waits for the run.
@@ -121,7 +130,7 @@ void TXlsLoadForm::PressImport() {
     }
 }
 
-void TXlsLoadForm::RunImport(TImportTarget target) {
+void TXlsLoadForm::RunImport(TImportTarget target, TRunKind kind) {
     if (FRunning || FClosing) {
         return;
     }
@@ -131,7 +140,7 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
         if (!FPendingRun) {
             Log(tr("The import starts once %1 is read.").arg(edtFilename->FileName()));
         }
-        FPendingRun = target;
+        FPendingRun = TPendingRun{target, kind};
         return;
     }
     if (!ValidateSettings()) {
@@ -148,6 +157,8 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
     settings.Target = target;
     settings.ScriptFile = ToUtf8(FSaveSql->FileName());
     settings.Unicode = FSaveSql->Unicode();
+    settings.Check = kind == TRunKind::Check;
+    settings.Resume = kind == TRunKind::Resume;
     // The run keeps its state (and the row source it reads) alive whatever happens to the form
     // while window messages are handled between rows.
     const std::shared_ptr<TXlsLoadRun> run = FRun;
@@ -157,6 +168,7 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
     run->Loader.SetLogFile(settings.LogFile);
     pgcPages->setCurrentIndex(1);
     memOutput->clear();
+    lblRejects->setVisible(false);
     auto* pump = dynamic_cast<TQtMessagePump*>(&MessagePumpService());
     if (pump != nullptr) {
         pump->Reset();
@@ -175,6 +187,9 @@ void TXlsLoadForm::RunImport(TImportTarget target) {
         FLongestGap = pump->LongestGapMs();
     }
     FOutcome = outcome;
+    if (!run->Raised) {
+        lblRejects->ShowRejects(run->Loader, settings.Check);
+    }
     SetRunning(false);
 }
 

@@ -153,9 +153,9 @@ void TXlsLoadForm::ShowWorkbook(const TOpenedWorkbook& opened, TSheetChoice choi
     }
     FillPreview();
     if (opened.Whole && FPendingRun) {
-        const TImportTarget target = *FPendingRun;
+        const TPendingRun pending = *FPendingRun;
         FPendingRun.reset();
-        RunImport(target);
+        RunImport(pending.Target, pending.Kind);
     }
 }
 

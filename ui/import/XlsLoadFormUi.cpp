@@ -22,6 +22,7 @@
 #include "ui/common/Buttons.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/import/LoadTypeBox.h"
+#include "ui/import/RejectsLink.h"
 
 namespace tavrio {
 
@@ -211,6 +212,12 @@ QWidget* TXlsLoadFormUi::BuildImportSection(QWidget* form) {
     cbbUpdateKey->setInsertPolicy(QComboBox::NoInsert);
     lblUpdateKey = BuddyLabel(tr("Update Key"), "lblUpdateKey", cbbUpdateKey, box);
     btnImport = Button(tr("Import"), "btnImport", box);
+    btnCheck = Button(tr("Check"), "btnCheck", box);
+    btnCheck->setToolTip(tr("Run the import and roll it back: report the rows that would fail"));
+    btnCheck->setAccessibleDescription(btnCheck->toolTip());
+    btnResume = Button(tr("Resume"), "btnResume", box);
+    btnResume->setToolTip(tr("Go on after the last row the log file records as committed"));
+    btnResume->setAccessibleDescription(btnResume->toolTip());
     btnSaveSql = Button(tr("Save to Sql"), "btnSaveSql", box);
     btnStop = Button(tr("Stop"), "btnStop", box);
     btnHelp = Button(tr("&Help"), "btnHelp", box);
@@ -234,7 +241,7 @@ QWidget* TXlsLoadFormUi::BuildImportSection(QWidget* form) {
     layout->addWidget(heading);
     layout->addLayout(grid);
     layout->addStretch(1);
-    for (QPushButton* button : {btnImport, btnSaveSql, btnStop, btnHelp}) {
+    for (QPushButton* button : {btnImport, btnCheck, btnResume, btnSaveSql, btnStop, btnHelp}) {
         layout->addWidget(button);
     }
     return box;
@@ -299,10 +306,13 @@ QWidget* TXlsLoadFormUi::BuildLowerPages(QWidget* form) {
     memOutput->setReadOnly(true);
     memOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memOutput->setMaximumBlockCount(200000);
+    lblRejects = new TRejectsLink(logPage);
+    lblRejects->setContentsMargins(4, 2, 4, 2);
     auto* logLayout = new QVBoxLayout(logPage);
     logLayout->setContentsMargins(0, 0, 0, 0);
     logLayout->addWidget(bar);
     logLayout->addWidget(memOutput, 1);
+    logLayout->addWidget(lblRejects);
     pgcPages->addTab(logPage, tr("Log"));
     return pgcPages;
 }

@@ -16,6 +16,7 @@ class QWidget;
 namespace tavrio {
 
 class TFileNameEdit;
+class TRejectsLink;
 
 // The import form's controls and their layout: the workbook side (1), the table side (2) and the
 // import commands (3) over the pages Preview, Import and Log. Setup makes them as children of
@@ -45,6 +46,8 @@ struct TXlsLoadFormUi {
     QLabel* lblUpdateKey = nullptr;
     QComboBox* cbbUpdateKey = nullptr;
     QPushButton* btnImport = nullptr;
+    QPushButton* btnCheck = nullptr;
+    QPushButton* btnResume = nullptr;
     QPushButton* btnSaveSql = nullptr;
     QPushButton* btnStop = nullptr;
     QPushButton* btnHelp = nullptr;
@@ -56,6 +59,8 @@ struct TXlsLoadFormUi {
     QLabel* lblMessage = nullptr;
     TFileNameEdit* edtLogFile = nullptr;
     QPlainTextEdit* memOutput = nullptr;
+    // Under the log: the reject workbook of the last run, when it wrote one.
+    TRejectsLink* lblRejects = nullptr;
     // The grids' Font context command.
     QAction* mniFont = nullptr;
 

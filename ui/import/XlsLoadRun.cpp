@@ -6,6 +6,7 @@ namespace tavrio {
 
 TImportOutcome TXlsLoadRun::Execute(const TImportSettings& settings, TExcelReader& reader) {
     TImportOutcome outcome = TImportOutcome::Complete;
+    Raised = false;
     try {
         TImportJob job(Config, Loader, Monitor, &LogView);
         if (!job.PerformImport(settings, reader)) {
@@ -28,6 +29,7 @@ TImportOutcome TXlsLoadRun::Execute(const TImportSettings& settings, TExcelReade
         }
         HandleException(e.what());
         outcome = TImportOutcome::Failed;
+        Raised = true;
     }
     Monitor.Flush();
     LogView.Finish();

@@ -26,6 +26,8 @@ struct TXlsLoadRun {
     // The form has started to close (or is gone): a returning run touches nothing of it.
     bool Closing = false;
     bool StopRequested = false;
+    // The last run ended by an error it raised (the loader's results may be an earlier run's).
+    bool Raised = false;
 
     // Runs the import job and says how it ended. An error that ends the run is written to the
     // log (the view and the log file) and handed to the application's error handler. The

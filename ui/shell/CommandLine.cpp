@@ -6,6 +6,7 @@
 #include "database/DataOperator.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/SessionRun.h"
+#include "platform/Exception.h"
 #include "platform/HeadlessServices.h"
 #include "platform/NameValueList.h"
 #include "platform/StopSignals.h"
@@ -19,11 +20,13 @@ namespace tavrio {
 
 namespace {
 
-const char* const kRunNames[] = {"database", "username", "password", "session", "logfile"};
+const char* const kRunNames[] = {"database", "username", "password", "session", "logfile",
+                                 "data",     "rejects",  "check",    "resume"};
 
 const char kUsage[] =
     "Usage: tavrio database=FILE [username=NAME] [password=TEXT] session=FILE.xlf "
     "logfile=FILE.log\n"
+    "             [data=FILE] [rejects=FILE] [check=1] [resume=1]\n"
     "\n"
     "Started with name=value arguments, tavrio runs a saved import session without a user: it\n"
     "logs on to the database, imports as the import form's Import does and ends, exactly as\n"
@@ -40,6 +43,13 @@ const char kUsage[] =
     "                  session the program only logs on and ends\n"
     "  logfile=FILE    receives the run's time-stamped lines: logon and session errors, the\n"
     "                  import's log. Without it they go to standard error\n"
+    "  data=FILE       a workbook to read in place of the session's (a mended reject workbook)\n"
+    "  rejects=FILE    where the rows that fail are written as a workbook (.xlsx); without it\n"
+    "                  beside the log file, or beside the workbook when no log file is named\n"
+    "  check=1         runs the import and rolls it back: nothing changes; the rows that would\n"
+    "                  fail are logged, counted and written to the reject workbook\n"
+    "  resume=1        goes on after the last row the log file records as committed (needs\n"
+    "                  logfile, of an earlier run of the same session, workbook and table)\n"
     "  help=1          prints this text\n"
     "\n"
     "Exit codes: 0 every row was written (or nothing was asked beyond the logon); 1 the run\n"
@@ -102,6 +112,34 @@ bool TCommandLineArguments::NamesARun() const {
     return false;
 }
 
+namespace {
+
+// A yes/no argument: 1, yes, true or 0, no, false in any letter case; empty is no.
+bool Switch(const TCommandLineArguments& args, std::string_view name) {
+    const std::string value = LowerCaseAscii(args.Value(name));
+    if (value.empty() || value == "0" || value == "no" || value == "false") {
+        return false;
+    }
+    if (value == "1" || value == "yes" || value == "true") {
+        return true;
+    }
+    throw TException(std::string(name) + "=" + args.Value(name) + ": give " + std::string(name) +
+                     "=1 to turn it on, or leave it out.");
+}
+
+}  // namespace
+
+TSessionRunRequest RunRequestFrom(const TCommandLineArguments& args) {
+    TSessionRunRequest request;
+    request.SessionFile = args.Value("session");
+    request.LogFile = args.Value("logfile");
+    request.DataFile = args.Value("data");
+    request.RejectsFile = args.Value("rejects");
+    request.Check = Switch(args, "check");
+    request.Resume = Switch(args, "resume");
+    return request;
+}
+
 std::optional<int> RunCommandLine(TDataOperator& data, TMainForm& mainForm,
                                   const QStringList& arguments) {
     if (arguments.isEmpty()) {
@@ -119,6 +157,14 @@ std::optional<int> RunCommandLine(TDataOperator& data, TMainForm& mainForm,
 
     const std::string log = args.Value("logfile");
     const TBatchServices services(log);
+    // What the arguments ask is checked before the logon: a mistyped switch runs nothing.
+    TSessionRunRequest request;
+    try {
+        request = RunRequestFrom(args);
+    } catch (const std::exception& e) {
+        WriteBatchLine(log, e.what());
+        return 2;
+    }
     // A stop signal from here on ends the run cleanly, also one that comes as the run ends or
     // while the program exits.
     TStopSignals::InstallForProcess();
@@ -145,8 +191,7 @@ std::optional<int> RunCommandLine(TDataOperator& data, TMainForm& mainForm,
     }
     mainForm.SetLoggedOnActions();
 
-    const std::string session = args.Value("session");
-    if (session.empty()) {
+    if (request.SessionFile.empty()) {
         return 0;
     }
     // The same run as tavrio-cli run: one runner below the windows, no import form.
@@ -157,9 +202,6 @@ std::optional<int> RunCommandLine(TDataOperator& data, TMainForm& mainForm,
     if (log.empty()) {
         runner.SetErrorHandler([](const std::string& message) { WriteBatchLine({}, message); });
     }
-    TSessionRunRequest request;
-    request.SessionFile = session;
-    request.LogFile = log;
     return static_cast<int>(runner.Run(request));
 }
 

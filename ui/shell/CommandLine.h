@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SessionRun.h"
 #include "ui/common/ChildWindow.h"
 
 namespace tavrio {
@@ -26,7 +27,7 @@ public:
     // Whether the usage text was asked for: help=..., --help or -h.
     bool WantsHelp() const { return FWantsHelp; }
     // Whether any argument has one of the names of a run (database, username, password, session,
-    // logfile).
+    // logfile, data, rejects, check, resume).
     bool NamesARun() const;
 
 private:
@@ -34,8 +35,14 @@ private:
     bool FWantsHelp = false;
 };
 
+// The run request the arguments ask for: session, logfile, data (a workbook in place of the
+// session's), rejects (the reject workbook), check=1 and resume=1. A check or resume value other
+// than 1, 0, yes, no, true or false (any letter case) or empty raises TException naming it.
+TSessionRunRequest RunRequestFrom(const TCommandLineArguments& args);
+
 // The unattended run of a saved session, started with name=value arguments:
 //   database=FILE [username=NAME] [password=TEXT] session=FILE.xlf logfile=FILE.log
+//   [data=FILE] [rejects=FILE] [check=1] [resume=1]
 // With no arguments returns nothing at once (the program goes on interactively). Otherwise logs
 // on (the password from the password argument, else from the environment variable
 // TAVRIO_PASSWORD), runs the session with the same runner as tavrio-cli run (TSessionRunner, no

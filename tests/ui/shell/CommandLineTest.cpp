@@ -100,6 +100,34 @@ private slots:
 
     void noArgumentsGoOnInteractively() { QVERIFY(!Run({}).has_value()); }
 
+    // The reject workbook, Check, Resume and another workbook reach the run's request; a switch
+    // with a value it does not take runs nothing.
+    void runArgumentsReachTheRequest() {
+        const TSessionRunRequest request = RunRequestFrom(TCommandLineArguments(
+            {QStringLiteral("session=s.xlf"), QStringLiteral("logfile=s.log"),
+             QStringLiteral("DATA= mended.xlsx "), QStringLiteral("rejects=failed.xlsx"),
+             QStringLiteral("check=1"), QStringLiteral("Resume=YES")}));
+        QCOMPARE(request.SessionFile, std::string("s.xlf"));
+        QCOMPARE(request.LogFile, std::string("s.log"));
+        QCOMPARE(request.DataFile, std::string("mended.xlsx"));
+        QCOMPARE(request.RejectsFile, std::string("failed.xlsx"));
+        QVERIFY(request.Check);
+        QVERIFY(request.Resume);
+
+        const TSessionRunRequest plain =
+            RunRequestFrom(TCommandLineArguments({QStringLiteral("check=0")}));
+        QVERIFY(!plain.Check && !plain.Resume);
+        QVERIFY(plain.DataFile.empty() && plain.RejectsFile.empty());
+
+        QCOMPARE(Run({QStringLiteral("database=") + FDatabase, QStringLiteral("check=maybe"),
+                      QStringLiteral("session=") + FSession, QStringLiteral("logfile=") + FLog}),
+                 std::optional<int>(2));
+        QCOMPARE(LogLines(FLog), QStringList{QStringLiteral(
+                                     "check=maybe: give check=1 to turn it on, or leave it out.")});
+        QVERIFY(!FData.IsConnected());
+    }
+
+
     // The session runs through the same runner as tavrio-cli run, without an import form; the
     // import's lines reach the log file and the exit code follows the run.
     void sessionRunsWithoutAnImportForm() {
