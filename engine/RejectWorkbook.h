@@ -34,13 +34,18 @@ struct TRejectLayout {
 // worksheet starts with the source's skipped rows (first sheet only) and its header row, copied,
 // then holds each failed row with every column of the source sheet in its place: numbers as
 // numbers, dates as dates under the cell's number format, other numbers under their format,
-// logical values as logical values, texts as texts (leading zeros and all). Two more columns to
+// logical values as logical values, texts as texts (leading zeros and all), error values as
+// their text. Numbers are written to 16 significant digits: a number of up to 15 comes back
+// exactly, one that needs 17 (a time of day, 0.1 + 0.2) may lose its last bit. Texts longer
+// than a cell holds (32,767 characters) are cut, their last character "…". Two more columns to
 // the right of the sheet's last column say where the row came from ("Sheet S, row N") and why it
 // failed; on a header row they are headed "Source" and "Reason".
 //
 // `reader` is the run's open reader (its sheet mode and header as the run had them); its cursor
-// is left anywhere. Raises TException naming the file when it cannot be written, or the source
-// when a row cannot be read.
+// is left anywhere. The file is written beside the target ("<file>.part") and renamed over it,
+// so the target is the old file or the whole new one. Raises TException naming the file when it
+// cannot be written (the source workbook itself is refused), or the source when a row cannot be
+// read; the target is then left as it was.
 void WriteRejectWorkbook(const std::string& fileName, TExcelReader& reader,
                          const TRejectLayout& layout, const std::vector<TRejectedRow>& rows);
 

@@ -10,6 +10,9 @@
 
 namespace tavrio {
 
+// What a cell holds, as a copy of the cell needs to know it: a formula counts as its result.
+enum class TCellContent : std::uint8_t { Empty, Text, Number, Logical, Error };
+
 // A spreadsheet back end: one open workbook with one current sheet. Rows and columns are
 // 1-based in the current sheet. Names (file, sheets, columns) are UTF-8; cell texts UTF-16.
 // Failures raise TException with a message the caller shows unchanged.
@@ -78,6 +81,18 @@ public:
     virtual bool GetCellNumber(std::int32_t row, std::int32_t column, double& value) {
         (void)row, (void)column, (void)value;
         return false;
+    }
+    // What the cell holds; Empty for an absent cell and a cell with a format and no value. The
+    // default answers from GetCellValue (null Empty, a boolean Logical, a number or date Number,
+    // a text Text); back ends whose values do not tell these apart answer themselves. Raises
+    // only where GetCellDisplayText raises for the same position.
+    virtual TCellContent GetCellContent(std::int32_t row, std::int32_t column);
+    // The number format code of the cell's style as the workbook holds it (a built-in format
+    // as its code), empty for General and for a cell without a style. Raises only where
+    // GetCellDisplayText raises for the same position.
+    virtual std::u16string GetCellFormatCode(std::int32_t row, std::int32_t column) {
+        (void)row, (void)column;
+        return {};
     }
     // GetCellDisplayText into `out`, replacing what it held.
     virtual void GetCellDisplayTextInto(std::int32_t row, std::int32_t column, std::u16string& out) {

@@ -101,4 +101,12 @@ bool TNativeExcelObject::GetCellNumber(std::int32_t row, std::int32_t column, do
     return CurrentSheet().CellAsNumber(column - 1, row - 1, value);
 }
 
+TCellContent TNativeExcelObject::GetCellContent(std::int32_t row, std::int32_t column) {
+    return CurrentSheet().CellContent(column - 1, row - 1);
+}
+
+std::u16string TNativeExcelObject::GetCellFormatCode(std::int32_t row, std::int32_t column) {
+    return CurrentSheet().CellFormatCode(column - 1, row - 1);
+}
+
 }  // namespace tavrio

@@ -36,6 +36,8 @@ public:
     void AppendCellDisplayUtf8(std::int32_t row, std::int32_t column, std::string& out) override;
     bool GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) override;
     bool GetCellNumber(std::int32_t row, std::int32_t column, double& value) override;
+    TCellContent GetCellContent(std::int32_t row, std::int32_t column) override;
+    std::u16string GetCellFormatCode(std::int32_t row, std::int32_t column) override;
 
     const TXlsWorkbook& Workbook() const { return *FWorkbook; }
 

@@ -18,6 +18,8 @@ namespace {
 // distinct strings from growing the cache without end.
 constexpr size_t kCacheLimit = 1024;
 
+}  // namespace
+
 bool IsGeneralWord(std::u16string_view format) {
     static constexpr std::u16string_view kWord = u"general";
     if (format.size() != kWord.size()) {
@@ -30,8 +32,6 @@ bool IsGeneralWord(std::u16string_view format) {
     }
     return true;
 }
-
-}  // namespace
 
 struct TNumberFormatter::Cache {
     TNumberLocale Locale;

@@ -59,6 +59,9 @@ private:
     std::unique_ptr<Cache> FCache;
 };
 
+// Whether a format string is the word "General" (any letter case).
+bool IsGeneralWord(std::u16string_view format);
+
 // The built-in format string of indexes 0 to 58; nullptr for other indexes.
 const char16_t* BuiltInNumberFormat(int formatIndex);
 

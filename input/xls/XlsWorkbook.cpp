@@ -239,6 +239,38 @@ bool TSheet::CellAsNumber(std::int32_t column, std::int32_t row, double& value) 
     return true;
 }
 
+TCellContent TSheet::CellContent(std::int32_t column, std::int32_t row) const {
+    const TCell* cell = Find(column, row);
+    if (cell == nullptr) {
+        return TCellContent::Empty;
+    }
+    switch (cell->Kind) {
+        case TCellKind::Blank:
+            return TCellContent::Empty;
+        case TCellKind::Float:
+        case TCellKind::NumberFormula:
+        case TCellKind::NumberArrayFormula:
+            return TCellContent::Number;
+        case TCellKind::String:
+        case TCellKind::StringFormula:
+        case TCellKind::StringArrayFormula:
+            return TCellContent::Text;
+        case TCellKind::Boolean:
+        case TCellKind::BooleanFormula:
+            return TCellContent::Logical;
+        case TCellKind::Error:
+        case TCellKind::ErrorFormula:
+            return TCellContent::Error;
+    }
+    return TCellContent::Empty;
+}
+
+std::u16string TSheet::CellFormatCode(std::int32_t column, std::int32_t row) const {
+    const TCell* cell = Find(column, row);
+    return cell != nullptr ? std::u16string(FWorkbook->FormatCodeOfXf(cell->XF))
+                           : std::u16string();
+}
+
 TXlsWorkbook::TXlsWorkbook(const TRegionalSettings& settings)
     : FFormatter(std::make_unique<TNumberFormatter>(settings)) {}
 
@@ -338,6 +370,15 @@ void TXlsWorkbook::RenderNumberInto(std::uint16_t xf, double value, std::u16stri
         format.Ready = true;
     }
     FFormatter->RenderInto(format.Prepared, *format.FormatString, value, out);
+}
+
+std::u16string_view TXlsWorkbook::FormatCodeOfXf(std::uint16_t xf) const {
+    // The XFs that RenderNumberInto shows in the general form, and the general format named.
+    if (xf == 0 || xf >= FXfFormats.size() || FXfFormats[xf].FormatString == nullptr ||
+        IsGeneralWord(*FXfFormats[xf].FormatString)) {
+        return {};
+    }
+    return *FXfFormats[xf].FormatString;
 }
 
 bool TXlsWorkbook::IsDateTimeXf(std::uint16_t xf) const {

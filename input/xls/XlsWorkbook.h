@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/ExcelObject.h"
 #include "input/xls/CellValues.h"
 #include "input/xls/ExcelVersion.h"
 #include "input/xls/NumberFormats.h"
@@ -69,6 +70,11 @@ public:
     // The finite number of a number or number formula, whatever its XF; false, leaving `value`
     // as it was, for every other cell (see TExcelObject's GetCellNumber).
     bool CellAsNumber(std::int32_t column, std::int32_t row, double& value) const;
+    // What the cell holds (see TExcelObject's GetCellContent).
+    TCellContent CellContent(std::int32_t column, std::int32_t row) const;
+    // The number format code of the cell's XF, empty for General (see TExcelObject's
+    // GetCellFormatCode).
+    std::u16string CellFormatCode(std::int32_t column, std::int32_t row) const;
 
     // Called once the sheet's records are read: orders the cells and sets the used range.
     void Finish();
@@ -129,6 +135,9 @@ public:
     std::u16string GeneralNumber(double value) const { return FFormatter->General(value); }
     // Whether RenderNumber shows numbers of this XF as a date or time; decided once per XF.
     bool IsDateTimeXf(std::uint16_t xf) const;
+    // The format string RenderNumber uses for an XF: empty for General, XF 0 and an XF or
+    // format index the workbook does not hold.
+    std::u16string_view FormatCodeOfXf(std::uint16_t xf) const;
     TNumberFormatter& Formatter() const { return *FFormatter; }
 
 private:

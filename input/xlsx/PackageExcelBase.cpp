@@ -187,4 +187,34 @@ bool TPackageExcelBase::GetCellNumber(std::int32_t row, std::int32_t column, dou
     return true;
 }
 
+TCellContent TPackageExcelBase::GetCellContent(std::int32_t row, std::int32_t column) {
+    const TStoredCell* cell = Cell(row, column);
+    if (cell == nullptr) {
+        return TCellContent::Empty;
+    }
+    switch (cell->Kind) {
+        case TCellKind::Number:
+        case TCellKind::Date:
+            return TCellContent::Number;
+        case TCellKind::SharedString:
+        case TCellKind::Text:
+            return TCellContent::Text;
+        case TCellKind::Boolean:
+            return TCellContent::Logical;
+        case TCellKind::Error:
+            return TCellContent::Error;
+    }
+    return TCellContent::Empty;
+}
+
+std::u16string TPackageExcelBase::GetCellFormatCode(std::int32_t row, std::int32_t column) {
+    const TStoredCell* cell = Cell(row, column);
+    if (cell == nullptr) {
+        return {};
+    }
+    std::u16string_view formatString;
+    CellFormat(*cell, formatString);
+    return IsGeneralWord(formatString) ? std::u16string() : std::u16string(formatString);
+}
+
 }  // namespace tavrio

@@ -34,6 +34,9 @@ public:
     // A number cell whatever its style, or a date cell as the serial of the workbook's system;
     // never raises.
     bool GetCellNumber(std::int32_t row, std::int32_t column, double& value) override;
+    // Never raise.
+    TCellContent GetCellContent(std::int32_t row, std::int32_t column) override;
+    std::u16string GetCellFormatCode(std::int32_t row, std::int32_t column) override;
 
 protected:
     explicit TPackageExcelBase(const TRegionalSettings& settings);

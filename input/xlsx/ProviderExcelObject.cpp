@@ -192,4 +192,14 @@ bool TProviderExcelObject::GetCellNumber(std::int32_t row, std::int32_t column, 
     return TPackageExcelBase::GetCellNumber(row, column, value);
 }
 
+TCellContent TProviderExcelObject::GetCellContent(std::int32_t row, std::int32_t column) {
+    CheckCell(row, column);
+    return TPackageExcelBase::GetCellContent(row, column);
+}
+
+std::u16string TProviderExcelObject::GetCellFormatCode(std::int32_t row, std::int32_t column) {
+    CheckCell(row, column);
+    return TPackageExcelBase::GetCellFormatCode(row, column);
+}
+
 }  // namespace tavrio

@@ -27,6 +27,8 @@ public:
     // Raise for a position outside the sheet, as the other cell reads do.
     bool GetCellDateSerial(std::int32_t row, std::int32_t column, double& serial) override;
     bool GetCellNumber(std::int32_t row, std::int32_t column, double& value) override;
+    TCellContent GetCellContent(std::int32_t row, std::int32_t column) override;
+    std::u16string GetCellFormatCode(std::int32_t row, std::int32_t column) override;
 
     // Walks the list from its last entry to its first and drops each entry ending with "$"
     // whose name without that "$" is listed too (letter case ignored). Returns the indexes
