@@ -1,5 +1,5 @@
 // The import wizard: the pages' checks as plain functions, then the four pages driven by their
-// buttons over examples/demo.xls and a logged-on database, and the end-to-end run compared with
+// buttons over a copy of examples/demo.xls and a logged-on database, and the end-to-end run compared with
 // tavrio-cli run of the session the wizard saved.
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +23,7 @@
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/OutputDlg.h"
 #include "ui/import/PreviewDlg.h"
+#include "ui/import/RejectsLink.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/SetTableDlg.h"
 
@@ -75,12 +76,17 @@ class TWizardTest : public QObject {
     std::unique_ptr<TConfig> FDialect;
     std::unique_ptr<TImportWizard> FWizard;
 
-    // A wizard on page 1 with examples/demo.xls open.
+    // A wizard on page 1 with a copy of examples/demo.xls open, in the database's folder: a run
+    // whose rows fail writes its reject workbook beside the workbook.
     TImportWizard& OpenDemo() {
+        const QString workbook = FDatabase->Path("demo.xls");
+        if (!QFile::exists(workbook)) {
+            QFile::copy(uitest::SourceFile("examples/demo.xls"), workbook);
+        }
         FWizard = std::make_unique<TImportWizard>(*FDialect);
         FWizard->Start();
         TOpenExcelDlg& page1 = FWizard->Page1();
-        page1.edtFilename->SetFileName(uitest::SourceFile("examples/demo.xls"));
+        page1.edtFilename->SetFileName(workbook);
         page1.edtFilenameChange();
         return *FWizard;
     }
@@ -305,6 +311,27 @@ private slots:
         QVERIFY(!page4.btnStop->isEnabled());
     }
 
+    // Page 3's Check runs on page 4 and changes nothing; rows that would fail are linked to
+    // under the log (the reject workbook beside the workbook, as no log file is named).
+    void checkOnPageThree() {
+        TImportWizard& wizard = DemoOnPage3();
+        TOutputDlg& page4 = wizard.Page4();
+        // Without a NULLIF for Salary, its "n/a" fails (row 4).
+        wizard.Page3().btnCheck->click();
+        QVERIFY(page4.isVisible());
+        QVERIFY(page4.memOutput->toPlainText().contains(QStringLiteral("Check:")));
+        QCOMPARE(FDatabase->Rows("select count(*) from [People]"), QStringList("0"));
+        QVERIFY(page4.lblRejects->isVisibleTo(&page4));
+        QCOMPARE(page4.lblRejects->text(), QStringLiteral("1 row would fail: open demo.rejects.xlsx"));
+        QCOMPARE(page4.lblRejects->URL(), FDatabase->Path("demo.rejects.xlsx"));
+        QVERIFY(QFile::exists(page4.lblRejects->URL()));
+
+        page4.btnBack->click();
+        wizard.Page3().btnImport->click();
+        QCOMPARE(page4.lblRejects->text(), QStringLiteral("1 row failed: open demo.rejects.xlsx"));
+        QCOMPARE(FDatabase->Rows("select count(*) from [People]"), QStringList("4"));
+    }
+
     // Save Session: LoadType 0 and an empty UpdateKey after Append; LoadType 2 with the key
     // after Update.
     void saveSessionWritesTheLoadType() {
@@ -326,7 +353,10 @@ private slots:
         wizard.Page3().cbbLoadType->setCurrentIndex(2);
         wizard.Page3().cbbUpdateKey->setCurrentText(QStringLiteral("ID"));
         wizard.Page3().btnImport->click();
-        QCOMPARE(wizard.Page4().memOutput->toPlainText().count(QStringLiteral("row")), 0);
+        // No message but the failed row's ("n/a" in Salary) and where it was written.
+        QStringList logged = wizard.Page4().memOutput->toPlainText().split(QLatin1Char('\n'));
+        logged.removeIf([](const QString& line) { return line.contains("reject workbook"); });
+        QCOMPARE(logged.join(QLatin1Char('\n')).count(QStringLiteral("row")), 0);
         files.Answers << second;
         wizard.Page4().btnSaveConfig->click();
         text = uitest::ReadAll(second);
