@@ -163,6 +163,23 @@ std::int64_t TDataOperator::ExecuteSql(const std::string& sql) {
     return FQuery.Execute();
 }
 
+std::int64_t TDataOperator::QueryNumber(const std::string& sql) {
+    if (IsServer()) {
+        const std::optional<std::string> value = FServer->QueryValue(sql);
+        if (!value || value->empty()) {
+            return 0;
+        }
+        try {
+            return std::stoll(*value);
+        } catch (const std::exception&) {
+            throw TException("The query " + sql + " gave " + *value + ", not a number.");
+        }
+    }
+    TRecordset rows;
+    rows.Open(FConnection, sql);
+    return rows.Eof() || rows.FieldIsNull(0) ? 0 : rows.FieldInteger(0);
+}
+
 void TDataOperator::CreateMdbFile(const std::string& fileName, const std::string& user,
                                   const std::string& password) {
     TCatalog().Create(CreateConnectionString(kJetProvider, fileName, user, password));

@@ -98,6 +98,9 @@ public:
     // Executes one statement that returns no rows (on a server: SQL as written); the rows it
     // changed. Errors raise.
     std::int64_t ExecuteSql(const std::string& sql);
+    // Runs a query whose first row's first field is a number (a count) and gives it; 0 when it
+    // returns no row or NULL. Errors raise.
+    std::int64_t QueryNumber(const std::string& sql);
 
     // Create an empty database file (the existing connection is not touched). A failure raises
     // with the provider's text.

@@ -130,15 +130,20 @@ void TAccessWriter::Open() {
         SetFailure(FCommand, e);
         return;
     }
-    if (IsReplace()) {
-        // One transaction from the delete to the last row, committed by Close.
+    if (HoldsWholeRun()) {
+        // One transaction from the delete to the last row, committed by Close (rolled back for
+        // a check).
         FDeleteCommand.SetConnection(connection);
         FDeleteCommand.SetBatched(true);
         try {
-            FDeleteCommand.SetCommandText(Creator->GetDeleteSql());
+            if (IsReplace()) {
+                FDeleteCommand.SetCommandText(Creator->GetDeleteSql());
+            }
             connection->HoldBatch();
             FHolding = true;
-            FDeleteCommand.Execute();
+            if (IsReplace()) {
+                FDeleteCommand.Execute();
+            }
         } catch (const std::exception& e) {
             if (FHolding) {
                 FHolding = false;
@@ -205,7 +210,11 @@ void TAccessWriter::Close() {
     LastError.clear();
     FPrepared = false;
     try {
-        if (FHolding) {
+        if (FHolding && CheckOnly) {
+            FHolding = false;
+            FCommand.Connection()->RollbackBatch();
+            FPending = 0;
+        } else if (FHolding) {
             FHolding = false;
             FCommand.Connection()->CommitHeldBatch();
         } else {
@@ -224,7 +233,7 @@ void TAccessWriter::Close() {
 }
 
 void TAccessWriter::Abort() {
-    if (!FHolding) {
+    if (!FHolding || CheckOnly) {
         Close();
         return;
     }

@@ -20,6 +20,8 @@ class TConnection;
 // A Replace runs as one transaction: the delete of the old rows and every new row commit together
 // at Close, and Abort, a failure of the database or the end of the program before Close leave
 // the table with the rows it had. A row that fails undoes only itself.
+// A check (SetCheckOnly) holds the whole run in one transaction the same way, and Close and
+// Abort roll it back.
 //
 // A failure of the database itself (TDatabaseFault: a full disk, an I/O error, another
 // program's lock) ends the run: WriteRow sets GetEndsRun, keeps what can still be committed and

@@ -5,7 +5,7 @@
 namespace tavrio {
 
 std::string TDBWriter::AbortNote() const {
-    if (!ReplaceUndone) {
+    if (!ReplaceUndone || CheckOnly) {
         return {};
     }
     const std::string table = Creator != nullptr ? Creator->TableName() : std::string();

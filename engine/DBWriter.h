@@ -24,6 +24,9 @@ public:
     void SetCreator(TSqlCreator* creator) { Creator = creator; }
     // How a target with load options moves its rows; others write row by row and ignore it.
     virtual void SetLoadOption(TLoadOption option) { (void)option; }
+    // A check: the whole run is one transaction, which Close and Abort roll back, so the table
+    // is left as it was; failures are reported as a real run reports them.
+    void SetCheckOnly(bool checkOnly) { CheckOnly = checkOnly; }
 
     // After a Replace that did not complete and kept nothing: what the table holds instead.
     std::string AbortNote() const override;
@@ -37,6 +40,10 @@ protected:
     TSqlCreator* Creator = nullptr;
     // Set when a Replace ended without its rows: the table keeps the rows it had.
     bool ReplaceUndone = false;
+    bool CheckOnly = false;
+
+    // Whether the run is one transaction, kept (a Replace) or rolled back (a check) at its end.
+    bool HoldsWholeRun() const { return LoadType == TLoadType::Replace || CheckOnly; }
 };
 
 }  // namespace tavrio

@@ -7,7 +7,9 @@
 #include "engine/DataWriter.h"
 #include "engine/Duration.h"
 #include "engine/ProgressMonitor.h"
+#include "engine/ResumeLog.h"
 #include "input/DataReader.h"
+#include "input/ExcelReader.h"
 #include "platform/Clock.h"
 #include "platform/Exception.h"
 #include "platform/IntegerText.h"
@@ -32,6 +34,19 @@ std::int32_t ClampToInt32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+// What a failure comes down to, for a check's counts: the database's message after the
+// statement (the writers put an empty line between them), its first line.
+std::string ReasonOf(std::string_view message) {
+    std::size_t from = message.find("\r\n\r\n");
+    from = from == std::string_view::npos ? 0 : from + 4;
+    std::string_view reason = message.substr(from);
+    const std::size_t end = reason.find_first_of("\r\n");
+    if (end != std::string_view::npos) {
+        reason = reason.substr(0, end);
+    }
+    return std::string(reason);
+}
+
 }  // namespace
 
 TDataLoader::TDataLoader() : FClock(&SystemClock()), FPump(nullptr) {}
@@ -53,10 +68,184 @@ void TDataLoader::Log(std::string_view text) {
     }
 }
 
+void TDataLoader::LogToFile(std::string_view text) {
+    if (!FLogFile.empty()) {
+        AppendLogLine(FLogFile, text);
+    }
+}
+
 void TDataLoader::LogRowError(std::int32_t row, std::string_view message) {
     Log("Row: " + std::to_string(row));
     Log(message);
     Log("");
+}
+
+void TDataLoader::RejectRow(std::int32_t row, std::string_view message) {
+    ++FFailedRows;
+    LogRowError(row, message);
+    if (!FCheck) {
+        // A check's failures are not an earlier run's for a resumed run to carry on.
+        LogToFile("Failed row: " + std::to_string(row));
+    }
+    TRejectedRow rejected;
+    rejected.Row = row;
+    rejected.Reason = std::string(message);
+    FRejected.push_back(std::move(rejected));
+    if (FCheck) {
+        ++FReasons[ReasonOf(message)];
+    }
+}
+
+std::int32_t TDataLoader::PassCommittedRows(TDataReader& reader) {
+    std::vector<std::int32_t> failedRows;
+    for (const TRejectedRow& failure : FEarlierFailures) {
+        failedRows.push_back(failure.Row);
+    }
+    std::sort(failedRows.begin(), failedRows.end());
+    const auto loggedAsFailed = [&failedRows](std::int32_t row) {
+        return std::binary_search(failedRows.begin(), failedRows.end(), row);
+    };
+    std::int32_t passed = 0;
+    std::int32_t lastPassed = 0;
+    std::int32_t lastSheetRow = 0;
+    std::int32_t offset = -1;
+    std::string name;
+    std::string lastSheet;
+    const auto pass = [&] {
+        lastPassed = reader.CurrentRow();
+        lastSheetRow = reader.CurrentSheetRow();
+        lastSheet = name;
+        ++passed;
+        reader.Next();
+    };
+    const auto followSheet = [&] {
+        const std::int32_t rowOffset = reader.CurrentRow() - reader.CurrentSheetRow();
+        if (rowOffset != offset) {
+            offset = rowOffset;
+            name = reader.CurrentSheetName();
+        }
+    };
+    if (FResumeAfter) {
+        const auto& [sheet, through] = *FResumeAfter;
+        bool reached = false;
+        while (reader.HasRow()) {
+            followSheet();
+            if (reached && name != sheet) {
+                break;
+            }
+            if (name == sheet) {
+                reached = true;
+                if (reader.CurrentSheetRow() > through) {
+                    break;
+                }
+            }
+            pass();
+        }
+        if (!reached) {
+            throw TException(Format("Cannot resume: the workbook has no sheet \"%s\" with the row "
+                                    "%d that the log file says was committed.",
+                                    sheet.c_str(), through));
+        }
+    }
+    // The rows committed after the last commit the log names.
+    for (std::int64_t left = FResumeUnlogged; left > 0 && reader.HasRow();) {
+        followSheet();
+        if (!loggedAsFailed(reader.CurrentRow())) {
+            --left;
+        }
+        pass();
+    }
+    for (TRejectedRow& failure : FEarlierFailures) {
+        if (failure.Row <= lastPassed) {
+            FRejected.push_back(std::move(failure));
+        }
+    }
+    FEarlierFailures.clear();
+    if (passed > 0) {
+        Log(Format("%s%s: %d rows an earlier run committed are passed over.", kResumedLinePrefix,
+                   CommittedLine(lastSheetRow, lastSheet)
+                       .substr(std::string_view("Committed through ").size())
+                       .c_str(),
+                   passed));
+        // Where this run starts is committed: the line a later resume starts from.
+        LogToFile(CommittedLine(lastSheetRow, lastSheet, FTableRowsBefore));
+    }
+    return passed;
+}
+
+void TDataLoader::NoteUncommitted(TDataReader& reader) {
+    const std::int32_t row = reader.CurrentRow();
+    const std::int32_t sheetRow = reader.CurrentSheetRow();
+    if (row - sheetRow != FSheetOffset || FSheetNames.empty()) {
+        FSheetOffset = row - sheetRow;
+        FSheetNames.push_back(reader.CurrentSheetName());
+    }
+    FUncommitted.push_back({row, sheetRow, static_cast<std::int32_t>(FSheetNames.size() - 1)});
+}
+
+void TDataLoader::LogCommits(TDataWriter& writer) {
+    if (!FLogCommits || FCheck) {
+        return;
+    }
+    // Rows the target undid were the newest ones.
+    const std::int64_t lost = writer.LostRows();
+    while (FLostSeen < lost && !FUncommitted.empty()) {
+        FUncommitted.pop_back();
+        ++FLostSeen;
+    }
+    FLostSeen = std::max(FLostSeen, lost);
+    const auto pending = static_cast<std::size_t>(std::max<std::int64_t>(writer.PendingRows(), 0));
+    if (FUncommitted.size() <= pending) {
+        return;
+    }
+    FCommittedRows += static_cast<std::int64_t>(FUncommitted.size() - pending);
+    while (FUncommitted.size() > pending + 1) {
+        FUncommitted.pop_front();
+    }
+    const TUncommitted last = FUncommitted.front();
+    FUncommitted.pop_front();
+    std::optional<std::int64_t> tableRows;
+    if (FTableRowsBefore) {
+        tableRows = *FTableRowsBefore + FCommittedRows;
+    }
+    LogToFile(CommittedLine(last.SheetRow, FSheetNames[static_cast<std::size_t>(last.Sheet)],
+                            tableRows));
+}
+
+void TDataLoader::WriteRejects() {
+    auto* workbook = dynamic_cast<TExcelReader*>(FReader);
+    if (FRejected.empty() || FRejectsName.empty() || workbook == nullptr) {
+        return;
+    }
+    std::sort(FRejected.begin(), FRejected.end(),
+              [](const TRejectedRow& a, const TRejectedRow& b) { return a.Row < b.Row; });
+    try {
+        WriteRejectWorkbook(FRejectsName, *workbook, FRejectLayout, FRejected);
+    } catch (const std::exception& e) {
+        Log(Format("The rows that failed could not be written to a reject workbook: %s", e.what()));
+        return;
+    }
+    FRejectsFile = FRejectsName;
+    FRejectedRows = static_cast<std::int32_t>(FRejected.size());
+    Log(Format("%d %s that failed %s in the reject workbook %s", FRejectedRows,
+               FRejectedRows == 1 ? "row" : "rows", FRejectedRows == 1 ? "is" : "are",
+               FRejectsFile.c_str()));
+}
+
+void TDataLoader::LogCheckSummary(std::int64_t written) {
+    Log(Format("Check: %lld %s would be written and %d would fail; nothing was written.",
+               static_cast<long long>(written), written == 1 ? "row" : "rows", FFailedRows));
+    std::vector<std::pair<std::string, std::int64_t>> reasons(FReasons.begin(), FReasons.end());
+    std::stable_sort(reasons.begin(), reasons.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    constexpr std::size_t kShown = 20;
+    for (std::size_t i = 0; i < reasons.size() && i < kShown; ++i) {
+        Log(Format("  %lld x %s", static_cast<long long>(reasons[i].second),
+                   reasons[i].first.c_str()));
+    }
+    if (reasons.size() > kShown) {
+        Log(Format("  and %zu other reasons", reasons.size() - kShown));
+    }
 }
 
 void TDataLoader::AdjustLoadRows() {
@@ -108,6 +297,13 @@ void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt
     if (!text.ends_with('.')) {
         text += '.';
     }
+    if (FCheck) {
+        text.append(" The check wrote nothing.");
+        FFaultText = text;
+        Log(text);
+        FMonitor->SetNotice(text);
+        return;
+    }
     text.append(" ").append(std::to_string(kept));
     text.append(kept == 1 ? " row of this run is" : " rows of this run are");
     text.append(" in the database");
@@ -133,8 +329,12 @@ std::int64_t TDataLoader::ReportLateFailures(TDataWriter& writer) {
             at >= 0 && at < static_cast<std::int64_t>(FWrittenRows.size())
                 ? FWrittenRows[static_cast<std::size_t>(at)]
                 : 0;
-        ++FFailedRows;
-        LogRowError(row, failure.Message);
+        const auto undone = std::find_if(FUncommitted.begin(), FUncommitted.end(),
+                                         [row](const TUncommitted& u) { return u.Row == row; });
+        if (undone != FUncommitted.end()) {
+            FUncommitted.erase(undone);
+        }
+        RejectRow(row, failure.Message);
     }
     // Once nothing is pending, no earlier row can fail any more.
     if (writer.PendingRows() == 0) {
@@ -182,6 +382,18 @@ void TDataLoader::Run() {
     FPendingFrom.clear();
     FWrittenRows.clear();
     FWrittenBase = 0;
+    FRejected.clear();
+    FRejectsFile.clear();
+    FRejectedRows = 0;
+    FReasons.clear();
+    FUncommitted.clear();
+    FSheetNames.clear();
+    FSheetOffset = -1;
+    FLostSeen = 0;
+    FPassedRows = 0;
+    FCommittedRows = 0;
+    const bool resuming = FResuming;
+    FResuming = false;
     const std::int64_t start = FClock->TickCount();
     writer.Open();
     if (!writer.GetLastError().empty()) {
@@ -200,13 +412,19 @@ void TDataLoader::Run() {
     // their header rows, or fewer when the user asked for fewer.
     const std::int64_t dataRows =
         std::int64_t{reader.GetRowCount()} - FSkipRows - (headerRows - FSkippedHeaders);
-    const std::int32_t total =
+    std::int32_t total =
         ClampToInt32(requestedRows > 0 && requestedRows < dataRows ? requestedRows : dataRows);
-    FMonitor->SetMax(total);
     if (FSkipRows < 0 || FSkipRows == INT32_MAX) {
         throw TException("Index out range.");
     }
     reader.MoveTo(FSkipRows + 1);
+    if (resuming) {
+        FPassedRows = PassCommittedRows(reader);
+        FResumeAfter.reset();
+        FResumeUnlogged = 0;
+        total = std::max(total - FPassedRows, 0);
+    }
+    FMonitor->SetMax(total);
     bool columnsParsed = false;
     // Per column: whether its field takes a date cell's serial value, a number cell's value,
     // instead of the cell's text.
@@ -266,8 +484,7 @@ void TDataLoader::Run() {
         FWrittenRows.push_back(reader.CurrentRow());
         writer.WriteRow();
         if (!writer.GetLastError().empty()) {
-            ++FFailedRows;
-            LogRowError(reader.CurrentRow(), writer.GetLastError());
+            RejectRow(reader.CurrentRow(), writer.GetLastError());
             if (writer.GetEndsRun()) {
                 // The database itself failed: the next row would fail alike, and rows it undid
                 // must not be counted. Nothing after this row is read.
@@ -283,11 +500,15 @@ void TDataLoader::Run() {
             if (writer.PendingRows() == 1) {
                 FPendingFrom = CurrentPlace(reader);
             }
+            if (FLogCommits && !FCheck) {
+                NoteUncommitted(reader);
+            }
         }
         written -= ReportLateFailures(writer);
+        LogCommits(writer);
         const std::int64_t now = FClock->TickCount();
-        std::int32_t done =
-            reader.CurrentRow() - FSkipRows - FFailedRows - HeaderRowsPassed(reader);
+        std::int32_t done = reader.CurrentRow() - FSkipRows - FFailedRows -
+                            HeaderRowsPassed(reader) - FPassedRows;
         if (done <= 0) {
             done = 1;
         }
@@ -305,6 +526,7 @@ void TDataLoader::Run() {
         writer.Close();
     }
     written -= ReportLateFailures(writer);
+    LogCommits(writer);
     if (!writer.GetLastError().empty()) {
         if (faultReason.empty() && writer.LostRows() > 0) {
             faultReason = writer.GetLastError();  // logged with what was kept, below
@@ -326,12 +548,25 @@ void TDataLoader::Run() {
             ReportFault(faultReason, faultPlace, done, lost > 0, abortNote);
         }
     } else {
-        done = reader.CurrentRow() - 1 - FSkipRows - FFailedRows - HeaderRowsPassed(reader);
+        done = reader.CurrentRow() - 1 - FSkipRows - FFailedRows - HeaderRowsPassed(reader) -
+               FPassedRows;
         if (done <= 0) {
-            done = 1;
+            done = FPassedRows > 0 ? 0 : 1;
         }
     }
+    // The rows an earlier run of a resumed session failed on count as this run's.
+    const auto carried = static_cast<std::int32_t>(FRejected.size()) - FFailedRows;
+    if (carried > 0) {
+        FFailedRows += carried;
+    }
+    WriteRejects();
+    if (FCheck) {
+        LogCheckSummary(std::max<std::int64_t>(written, 0));
+    }
     std::string text;
+    if (FCheck) {
+        text.append("Check: ");
+    }
     AppendNumber(text, done);
     text.append(" records    Elapsed: ");
     AppendDuration(text, now - start);

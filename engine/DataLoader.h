@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/RejectWorkbook.h"
 
 namespace tavrio {
 
@@ -51,6 +56,32 @@ public:
     void SetMemo(TLogView* memo) { FMemo = memo; }
     void SetLogToMemo(bool logToMemo) { FLogToMemo = logToMemo; }
     void SetMonitor(TProgressMonitor* monitor) { FMonitor = monitor; }
+    // Where the rows that fail go after the run (see WriteRejectWorkbook); empty for nowhere. Only
+    // a reader of workbooks can give their cells again.
+    void SetRejects(std::string fileName, TRejectLayout layout) {
+        FRejectsName = std::move(fileName);
+        FRejectLayout = layout;
+    }
+    // A check: the target rolls everything back; the final line and the log's summary say what
+    // would have been written and what would have failed, and no commit is logged.
+    void SetCheck(bool check) { FCheck = check; }
+    // Whether the log file records the run's commits (see CommittedLine); for database targets.
+    void SetLogCommits(bool logCommits) { FLogCommits = logCommits; }
+    // The rows to pass over before the first row written (a resumed run): those up to and with
+    // row `point.second` of sheet `point.first`, as an earlier run of the session committed them
+    // (none: from the first row), then `unlogged` rows more that it committed without logging it
+    // (killed in between); rows that earlier run logged as failed are not among those. The
+    // earlier failures among the rows passed over go to the reject workbook again. Cleared by
+    // Run. A sheet the reader never reaches raises TException.
+    void SetResume(std::optional<std::pair<std::string, std::int32_t>> point,
+                   std::int64_t unlogged, std::vector<TRejectedRow> earlierFailures) {
+        FResumeAfter = std::move(point);
+        FResumeUnlogged = unlogged;
+        FResuming = true;
+        FEarlierFailures = std::move(earlierFailures);
+    }
+    // What the table held before an appending run, for its commit lines; none for other runs.
+    void SetTableRowsBefore(std::optional<std::int64_t> rows) { FTableRowsBefore = rows; }
     // The tick count and the message processing of a run; the process-wide ones by default.
     void SetClock(TClock* clock);
     void SetMessagePump(TMessagePump* pump);
@@ -77,6 +108,8 @@ public:
 
     // Appends the text to the log view (when LogToMemo) and the log file (when named).
     void Log(std::string_view text);
+    // Appends the text to the log file only (when named).
+    void LogToFile(std::string_view text);
     void Run();
     // Takes effect before the next row.
     void Stop() { FStopped = true; }
@@ -84,6 +117,17 @@ public:
 private:
     void AdjustLoadRows();
     void LogRowError(std::int32_t row, std::string_view message);
+    // A row that counts as failed: logged, and noted for the reject workbook.
+    void RejectRow(std::int32_t row, std::string_view message);
+    // Passes the cursor over the rows an earlier run committed; how many data rows it passed.
+    std::int32_t PassCommittedRows(TDataReader& reader);
+    // Notes the written row at the cursor as not yet committed.
+    void NoteUncommitted(TDataReader& reader);
+    // Drops the rows the target undid or refused late, and logs the last row committed when the
+    // target committed since the last call.
+    void LogCommits(TDataWriter& writer);
+    void WriteRejects();
+    void LogCheckSummary(std::int64_t written);
     void ParseColumns();
     // Header rows the cursor has passed, less the one that lay among the skipped rows.
     std::int32_t HeaderRowsPassed(TDataReader& reader) const;
@@ -125,6 +169,31 @@ private:
     std::string FProgressText;
     std::string FRejectsFile;
     std::int32_t FRejectedRows = 0;
+    std::string FRejectsName;
+    TRejectLayout FRejectLayout;
+    std::vector<TRejectedRow> FRejected;
+    bool FCheck = false;
+    bool FLogCommits = false;
+    std::optional<std::pair<std::string, std::int32_t>> FResumeAfter;
+    std::int64_t FResumeUnlogged = 0;
+    bool FResuming = false;
+    std::optional<std::int64_t> FTableRowsBefore;
+    std::int64_t FCommittedRows = 0;
+    std::vector<TRejectedRow> FEarlierFailures;
+    std::int32_t FPassedRows = 0;
+    // The written rows the target may still undo, oldest first: the reader's row, the row in its
+    // sheet and the sheet (an index into FSheetNames); and the rows the target undid so far.
+    struct TUncommitted {
+        std::int32_t Row;
+        std::int32_t SheetRow;
+        std::int32_t Sheet;
+    };
+    std::deque<TUncommitted> FUncommitted;
+    std::vector<std::string> FSheetNames;
+    std::int32_t FSheetOffset = -1;
+    std::int64_t FLostSeen = 0;
+    // The failure reasons of a check, by their first line, with how many rows gave each.
+    std::map<std::string, std::int64_t> FReasons;
 };
 
 }  // namespace tavrio

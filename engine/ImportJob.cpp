@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "database/DataOperator.h"
@@ -9,14 +10,33 @@
 #include "engine/Config.h"
 #include "engine/DataLoader.h"
 #include "engine/ProgressMonitor.h"
+#include "engine/ResumeLog.h"
 #include "engine/SessionChecks.h"
 #include "engine/SessionSettings.h"
 #include "engine/SqlCreator.h"
 #include "engine/SqlWriter.h"
 #include "input/ExcelReader.h"
+#include "platform/Exception.h"
 #include "platform/UiServices.h"
 
 namespace tavrio {
+
+namespace {
+
+// "<log file without its extension>.rejects.xlsx", or beside the workbook without a log; none
+// for a workbook that is no file of its own (read from memory).
+std::string DefaultRejectsFile(const std::string& logFile, const std::string& workbook) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (logFile.empty() && !fs::is_regular_file(workbook, error)) {
+        return {};
+    }
+    fs::path base = logFile.empty() ? fs::path(workbook) : fs::path(logFile);
+    base.replace_extension();
+    return base.string() + ".rejects.xlsx";
+}
+
+}  // namespace
 
 TImportJob::TImportJob(TConfig& config, TDataLoader& loader, TProgressMonitor& monitor,
                        TLogView* logView)
@@ -52,6 +72,48 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
     if (toDatabase) {
         FConfig.Operator().RequireWritable();
     }
+    if (settings.Check && !toDatabase) {
+        throw TException("A check runs against the database; a script is only written.");
+    }
+    if (settings.Resume && settings.LogFile.empty()) {
+        throw TException("Resume needs the log file of the run it goes on from.");
+    }
+    // The line that lets a later run of the session go on where this one stops.
+    std::string sourceLine;
+    if (toDatabase && !settings.Check && !settings.LogFile.empty()) {
+        const std::string sheet =
+            session.AllSheets() ? std::string("All")
+            : session.Sheet.empty() && reader.GetSheetCount() > 0 && reader.GetBackend() != nullptr
+                ? reader.GetSheetNames().at(reader.GetBackend()->SheetIndex)
+                : session.Sheet;
+        const std::string table =
+            session.Schema.empty() ? session.Table : session.Schema + "." + session.Table;
+        sourceLine = RunSourceLine(reader.GetFileName(), sheet, table);
+    }
+    if (settings.Check && settings.Resume) {
+        throw TException("A check always reads every row: it cannot resume.");
+    }
+    const bool replaceAgain = settings.Resume && session.LoadType == TLoadType::Replace;
+    std::optional<TResumePoint> resumePoint;
+    if (settings.Resume && !replaceAgain) {
+        resumePoint = ReadResumePoint(settings.LogFile, sourceLine);
+    }
+    // An append counts the table's rows first: a commit that a kill kept from its log line shows
+    // as more rows when the run is resumed.
+    std::optional<std::int64_t> tableRows;
+    if (!sourceLine.empty() && session.LoadType == TLoadType::Append) {
+        tableRows = FConfig.Operator().QueryNumber(FConfig.GetCountSql(session.Schema, session.Table));
+    }
+    std::int64_t unlogged = 0;
+    if (resumePoint && tableRows && resumePoint->TableRows) {
+        unlogged = *tableRows - *resumePoint->TableRows;
+        if (unlogged < 0) {
+            throw TException("Cannot resume: the table \"" + session.Table + "\" holds " +
+                             std::to_string(*tableRows) + " rows, fewer than the " +
+                             std::to_string(*resumePoint->TableRows) +
+                             " the log file says its runs left there; rows were deleted since.");
+        }
+    }
     if (FLogView != nullptr) {
         FLogView->Clear();
     }
@@ -83,6 +145,20 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
         }
     }
     FLoader.SetReader(&reader);
+    FLoader.SetRejects(settings.RejectsFile.empty()
+                           ? DefaultRejectsFile(settings.LogFile, reader.GetFileName())
+                           : settings.RejectsFile,
+                       TRejectLayout{session.Header, session.SkipRows});
+    FLoader.SetCheck(settings.Check);
+    FLoader.SetLogCommits(!sourceLine.empty());
+    FLoader.SetTableRowsBefore(tableRows);
+    if (resumePoint && (!resumePoint->FromStart || unlogged > 0)) {
+        std::optional<std::pair<std::string, std::int32_t>> point;
+        if (!resumePoint->FromStart) {
+            point = std::make_pair(resumePoint->Sheet, resumePoint->SheetRow);
+        }
+        FLoader.SetResume(std::move(point), unlogged, std::move(resumePoint->Failed));
+    }
     FMonitor.Reset();
     FLoader.SetMonitor(&FMonitor);
 
@@ -113,13 +189,21 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
         dbWriter->SetDateFormats(&dateFormats);
         dbWriter->SetNullIfs(&nullIfs);
         dbWriter->SetLoadOption(session.LoadOption.value_or(TLoadOption::Copy));
+        dbWriter->SetCheckOnly(settings.Check);
         FLoader.SetWriter(dbWriter.get());
         if (settings.StartEndLines) {
-            FLoader.Log("Start Load");
+            FLoader.Log(settings.Check ? "Start Check" : "Start Load");
+        }
+        if (!sourceLine.empty()) {
+            FLoader.LogToFile(tableRows ? SourceLineWithRows(sourceLine, *tableRows) : sourceLine);
+        }
+        if (replaceAgain) {
+            FLoader.Log("A Replace keeps all of its rows or none, so there is nothing to resume: "
+                        "it runs again whole.");
         }
         FLoader.Run();
         if (settings.StartEndLines) {
-            FLoader.Log("End Load");
+            FLoader.Log(settings.Check ? "End Check" : "End Load");
         }
     } else {
         sqlWriter.SetFileName(settings.ScriptFile);

@@ -38,8 +38,8 @@ TPgWriter::~TPgWriter() {
         return;
     }
     try {
-        if (IsReplace()) {
-            // A Replace that never reached Close: the table keeps its old rows.
+        if (HoldsWholeRun()) {
+            // A Replace that never reached Close, or a check: the table keeps its old rows.
             FConnection->AbortCopy();
             FConnection->Rollback();
         } else {
@@ -251,7 +251,7 @@ void TPgWriter::EndBatch() {
 }
 
 void TPgWriter::CommitGroup() {
-    if (IsReplace() || FPending == 0) {
+    if (HoldsWholeRun() || FPending == 0) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -342,7 +342,11 @@ void TPgWriter::Close() {
     }
     try {
         EndBatch();
-        FConnection->Commit();
+        if (CheckOnly) {
+            FConnection->Rollback();
+        } else {
+            FConnection->Commit();
+        }
         FPending = 0;
         FOpen = false;
     } catch (const std::exception& e) {
@@ -352,7 +356,7 @@ void TPgWriter::Close() {
 }
 
 void TPgWriter::Abort() {
-    if (!IsReplace()) {
+    if (!IsReplace() || CheckOnly) {
         Close();
         return;
     }

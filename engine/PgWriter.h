@@ -37,6 +37,7 @@ enum class TPgLoadMode { InsertRowByRow, CopyInBatches };
 // batches after every batch; Close commits the rest, and so does Abort. A Replace is one
 // transaction from its DELETE to the last row, committed at Close: Abort, a failure of the
 // server or a writer destroyed before Close leave the table with the rows it had.
+// A check (SetCheckOnly) is one transaction too, which Close and Abort roll back.
 //
 // The row statement is prepared before the DELETE of a Replace, so a statement that cannot run
 // leaves the table as it was.

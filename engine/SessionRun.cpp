@@ -60,17 +60,20 @@ void TSessionRunner::RunSession(const TSessionRunRequest& request) {
     session.LoadFromFile(sessionFile);
     CheckSessionFieldCount(session, sessionFile);
 
-    if (session.DataFile.empty()) {
+    // A workbook named for this run (a reject workbook to import again, say) stands in for the
+    // session's, and is taken as given.
+    const std::string& dataFile = request.DataFile.empty() ? session.DataFile : request.DataFile;
+    if (dataFile.empty()) {
         throw TException("The session file " + sessionFile +
                          " names no workbook: its DataFile value is empty.");
     }
-    fs::path workbook = session.DataFile;
-    if (workbook.is_relative()) {
+    fs::path workbook = dataFile;
+    if (workbook.is_relative() && request.DataFile.empty()) {
         workbook = fs::path(sessionFile).parent_path() / workbook;
     }
     std::error_code error;
     if (!fs::is_regular_file(workbook, error)) {
-        throw TException("Can not open file " + session.DataFile);
+        throw TException("Can not open file " + dataFile);
     }
     TExcelReader reader;
     reader.SetFileName(workbook.string());
@@ -89,6 +92,9 @@ void TSessionRunner::RunSession(const TSessionRunRequest& request) {
     settings.Target = request.Target;
     settings.ScriptFile = request.ScriptFile;
     settings.Unicode = request.Unicode;
+    settings.RejectsFile = request.RejectsFile;
+    settings.Check = request.Check;
+    settings.Resume = request.Resume;
 
     TConfig config(FData);
     TImportJob job(config, FLoader, FMonitor, request.LogFile.empty() ? FLogView : nullptr);

@@ -62,6 +62,17 @@ void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader) {
             return;
         }
     }
+    // A session saved on an .xls ("Data") fits the same sheet of an .xlsx, which is listed as
+    // "Data$", and the other way round: the reject workbook of a run, say.
+    const auto bare = [](std::string_view name) {
+        return name.ends_with('$') ? name.substr(0, name.size() - 1) : name;
+    };
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (bare(sheets[i]) == bare(session.Sheet)) {
+            reader.SelectSheet(static_cast<std::int32_t>(i));
+            return;
+        }
+    }
     std::string list;
     for (const std::string& sheet : sheets) {
         list += list.empty() ? "" : ", ";

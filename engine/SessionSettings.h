@@ -23,8 +23,9 @@ void CheckSessionColumns(const TExcelLoadConfig& session, TExcelReader& reader,
                          const std::string& fileName);
 
 // Selects the session's sheet: "All" in any letter case selects all sheets in turn, an empty
-// name the first sheet, any other name the sheet of exactly that name. Raises TException naming
-// the workbook, the sheet and the sheets it has when there is no such sheet.
+// name the first sheet, any other name the sheet of exactly that name, else the one whose name
+// differs only by a trailing "$" (how .xlsx sheets are listed). Raises TException naming the
+// workbook, the sheet and the sheets it has when there is no such sheet.
 void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader);
 
 // The table's spelling of a session's field name: the table's field whose name equals it

@@ -18,6 +18,9 @@
 #include "support/CapturedMessages.h"
 #include "support/ReadOnlyAccess.h"
 #include "support/TestDatabase.h"
+#include "input/ExcelObject.h"
+#include "input/ExcelReader.h"
+#include "platform/TextConvert.h"
 #include "tools/cli/Commands.h"
 
 extern char** environ;
@@ -383,13 +386,11 @@ TEST_F(CliRunTest, RefusedRuns) {
     EXPECT_NE(r.Err.find("Error, please see log."), std::string::npos) << r.Err;
 }
 
-TEST_F(CliRunTest, AKilledRunLeavesAnIntactPrefix) {
-    // Four sheets of 60,000 rows: ID, a text, a number.
-    constexpr int kSheets = 4;
-    constexpr int kRows = 60000;
+// Sheets S1, S2, ... of `rows` rows each: ID (1 on), a text "name <i % 100>", a number i / 2.
+std::vector<std::uint8_t> BigBook(int sheets, int rows) {
     TBiffBuilder b;
     b.Globals8Start();
-    for (int s = 0; s < kSheets; ++s) {
+    for (int s = 0; s < sheets; ++s) {
         b.BoundSheet8(u"S" + std::u16string(1, static_cast<char16_t>(u'1' + s)));
     }
     std::vector<std::string> strings;
@@ -397,25 +398,23 @@ TEST_F(CliRunTest, AKilledRunLeavesAnIntactPrefix) {
         strings.push_back("name " + std::to_string(i));
     }
     b.Sst(strings).Eof();
-    for (int s = 0; s < kSheets; ++s) {
-        b.Bof8(0x10).Dimensions8(0, kRows, 0, 3);
-        for (int r = 0; r < kRows; ++r) {
+    for (int s = 0; s < sheets; ++s) {
+        b.Bof8(0x10).Dimensions8(0, static_cast<std::uint32_t>(rows), 0, 3);
+        for (int r = 0; r < rows; ++r) {
             const auto row = static_cast<std::uint16_t>(r);
-            b.Number(row, 0, s * kRows + r + 1)
-                .LabelSst(row, 1, static_cast<std::uint32_t>(r % 100));
+            b.Number(row, 0, s * rows + r + 1).LabelSst(row, 1, static_cast<std::uint32_t>(r % 100));
             b.Number(row, 2, r * 0.5);
         }
         b.Eof();
     }
-    WriteFile(dir.Path() / "big.xls", b.Bytes());
-    Sql("create table [Big] ([ID] Long, [Name] Text(20), [Half] Double)");
-    const std::string session =
-        Session("big.xlf",
-                "DataFile=big.xls\r\nSheet=All\r\nTable=Big\r\nColumns=1|2|3\r\n"
-                "Fields=ID*3**|Name*130**|Half*5**\r\n");
+    return b.Bytes();
+}
 
+// Starts tavrio-cli with the arguments, its output thrown away; the child's process id.
+pid_t SpawnCli(const std::vector<std::string>& arguments) {
     const std::string cli = TAVRIO_CLI;
-    std::vector<std::string> args = {cli, "run", "--database", db, "--session", session};
+    std::vector<std::string> args = {cli};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -426,20 +425,40 @@ TEST_F(CliRunTest, AKilledRunLeavesAnIntactPrefix) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(::posix_spawn(&child, cli.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    const int error = ::posix_spawn(&child, cli.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : -1;
+}
 
+// Waits until the table holds at least `rows` rows (a minute at most); the count seen.
+std::int64_t WaitForRows(const std::string& db, const std::string& table, std::int64_t rows) {
+    TConnection connection;
+    connection.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db);
+    connection.Open();
     std::int64_t seen = 0;
-    {
-        TConnection connection;
-        connection.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + db);
-        connection.Open();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (seen < 5000 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            seen = CountRows(connection, "Big");
-        }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (seen < rows && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        seen = CountRows(connection, table);
     }
+    return seen;
+}
+
+TEST_F(CliRunTest, AKilledRunLeavesAnIntactPrefix) {
+    // Four sheets of 60,000 rows: ID, a text, a number.
+    constexpr int kSheets = 4;
+    constexpr int kRows = 60000;
+    const std::vector<std::uint8_t> book = BigBook(kSheets, kRows);
+    WriteFile(dir.Path() / "big.xls", book);
+    Sql("create table [Big] ([ID] Long, [Name] Text(20), [Half] Double)");
+    const std::string session =
+        Session("big.xlf",
+                "DataFile=big.xls\r\nSheet=All\r\nTable=Big\r\nColumns=1|2|3\r\n"
+                "Fields=ID*3**|Name*130**|Half*5**\r\n");
+
+    const pid_t child = SpawnCli({"run", "--database", db, "--session", session});
+    ASSERT_GT(child, 0);
+    const std::int64_t seen = WaitForRows(db, "Big", 5000);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -460,6 +479,185 @@ TEST_F(CliRunTest, AKilledRunLeavesAnIntactPrefix) {
     const std::string half = std::to_string(r / 2) + (r % 2 == 0 ? "" : ".5");
     EXPECT_EQ(Select("select [Name], [Half] from [Big] where [ID] = " + std::to_string(last)),
               (TRows{{"name " + std::to_string(r % 100), half}}));
+}
+
+// Two sheets whose rows fail for two reasons: a quantity that is no number, and a duplicate ID.
+std::vector<std::pair<std::u16string, std::vector<std::vector<TCell>>>> RejectedBook() {
+    return {{u"People",
+             {{S("ID"), S("Name"), S("Qty")},
+              {N(1), S("Ann"), N(10)},
+              {N(2), S("007"), S("many")},
+              {N(3), S("Cy"), N(2.5)}}},
+            {u"More", {{S("ID"), S("Name"), S("Qty")}, {N(1), S("Dup"), N(7)}, {N(5), S("Ed"), N(8)}}}};
+}
+
+const char kRejectedSession[] =
+    "DataFile=book.xls\r\nSheet=All\r\nHeader=-1\r\nTable=People\r\nColumns=1|2|3\r\n"
+    "Fields=ID*3**|Name*130**|Qty*5**\r\nLoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\n"
+    "LoadType=0\r\n";
+
+// The rows that fail go to a reject workbook beside the log: the source's header and cells, one
+// sheet per source sheet, where each came from and why. Mended in another program, the same
+// session imports it and every row of the workbook is in the table once.
+TEST_F(CliRunTest, FailedRowsGoToARejectWorkbookThatTheSessionImportsAgain) {
+    WriteFile(dir.Path() / "book.xls", Workbook(RejectedBook()));
+    Sql("create table [People] ([ID] Long, [Name] Text(20), [Qty] Double)");
+    Sql("create unique index [ByID] on [People] ([ID])");
+    const std::string session = Session("people.xlf", kRejectedSession);
+    const std::string log = dir.File("run.log");
+    TResult r = Cli({"run", "--database", db, "--session", session, "--log", log});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    const std::string rejects = dir.File("run.rejects.xlsx");
+    EXPECT_NE(r.Out.find("2 rows that failed are in " + rejects), std::string::npos) << r.Out;
+    const std::string logText = ReadFile(log);
+    EXPECT_NE(logText.find("2 rows that failed are in the reject workbook " + rejects),
+              std::string::npos)
+        << logText;
+
+    TExcelReader reader;
+    reader.SetFileName(rejects);
+    reader.Open();
+    ASSERT_EQ(reader.GetSheetNames(), (std::vector<std::string>{"People$", "More$"}));
+    TExcelObject& sheet = *reader.GetBackend();
+    const auto row = [&sheet](std::int32_t at) {
+        std::vector<std::string> cells;
+        for (std::int32_t column = 1; column <= 4; ++column) {
+            cells.push_back(Utf16ToUtf8(sheet.GetCellDisplayText(at, column)));
+        }
+        return cells;
+    };
+    reader.SelectSheet(0);
+    EXPECT_EQ(row(1), (std::vector<std::string>{"ID", "Name", "Qty", "Source"}));
+    EXPECT_EQ(row(2), (std::vector<std::string>{"2", "007", "many", "Sheet People, row 3"}));
+    EXPECT_EQ(sheet.RowCount, 2);
+    reader.SelectSheet(1);
+    EXPECT_EQ(row(2), (std::vector<std::string>{"1", "Dup", "7", "Sheet More, row 2"}));
+    EXPECT_NE(Utf16ToUtf8(sheet.GetCellDisplayText(2, 5)).find("ByID"), std::string::npos);
+
+    // Mended in another spreadsheet program.
+    if (std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0) {
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    }
+    const std::string mended = dir.File("mended.xlsx");
+    const std::string script = "import openpyxl, sys\n"
+                               "book = openpyxl.load_workbook(sys.argv[1])\n"
+                               "book['People']['C2'] = 12\n"
+                               "book['More']['A2'] = 7\n"
+                               "book.save(sys.argv[2])\n";
+    std::ofstream(dir.File("mend.py")) << script;
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + Quote(dir.File("mend.py")) + " " + Quote(rejects) +
+                           " " + Quote(mended))
+                              .c_str()),
+              0);
+    r = Cli({"run", "--database", db, "--session", session, "--data", mended, "--log",
+             dir.File("again.log")});
+    EXPECT_EQ(r.Status, 0) << r.Err << r.Out;
+    EXPECT_EQ(Select("select [ID], [Name], [Qty] from [People] order by [ID]"),
+              (TRows{{"1", "Ann", "10"},
+                     {"2", "007", "12"},
+                     {"3", "Cy", "2.5"},
+                     {"5", "Ed", "8"},
+                     {"7", "Dup", "7"}}));
+    EXPECT_FALSE(fs::exists(dir.File("again.rejects.xlsx")));
+}
+
+// A check converts and writes every row in one transaction and rolls it back: the database file
+// is byte for byte what it was, for each load type, and the failures are counted and written
+// to the reject workbook as a run would.
+TEST_F(CliRunTest, CheckLeavesTheDatabaseFileAsItWas) {
+    WriteFile(dir.Path() / "book.xls", Workbook(RejectedBook()));
+    Sql("create table [People] ([ID] Long, [Name] Text(20), [Qty] Double)");
+    Sql("create unique index [ByID] on [People] ([ID])");
+    Sql("insert into [People] ([ID], [Name], [Qty]) values (3, 'Old', 1)");
+    for (const char* loadType : {"0", "1", "2\r\nUpdateKey=ID"}) {
+        SCOPED_TRACE(loadType);
+        std::string lines = kRejectedSession;
+        lines.replace(lines.find("LoadType=0"), 10, std::string("LoadType=") + loadType);
+        const std::string session = Session("check.xlf", lines);
+        const std::string before = ReadFile(db);
+        const std::string log = dir.File("check.log");
+        fs::remove(log);
+        const TResult r =
+            Cli({"run", "--database", db, "--session", session, "--log", log, "--check"});
+        EXPECT_EQ(r.Status, 1) << r.Err;
+        EXPECT_EQ(r.Out.substr(0, 7), "Check: ") << r.Out;
+        const std::string logText = ReadFile(log);
+        EXPECT_NE(logText.find("] Start Check\r\n"), std::string::npos) << logText;
+        EXPECT_NE(logText.find("rows would be written and "), std::string::npos) << logText;
+        EXPECT_EQ(logText.find("Committed through"), std::string::npos) << logText;
+        EXPECT_TRUE(fs::exists(dir.File("check.rejects.xlsx")));
+        EXPECT_TRUE(ReadFile(db) == before) << "the check changed the database file";
+    }
+    EXPECT_EQ(Select("select [ID], [Name] from [People]"), (TRows{{"3", "Old"}}));
+
+    // Stopped midway (SIGTERM as soon as it starts), a check leaves the file as it was too.
+    WriteFile(dir.Path() / "big.xls", BigBook(4, 65000));
+    Sql("create table [Big] ([ID] Long, [Name] Text(20), [Half] Double)");
+    const std::string big = Session("big.xlf",
+                                    "DataFile=big.xls\r\nSheet=All\r\nTable=Big\r\nColumns=1|2|3\r\n"
+                                    "Fields=ID*3**|Name*130**|Half*5**\r\n");
+    const std::string before = ReadFile(db);
+    const pid_t child =
+        SpawnCli({"run", "--database", db, "--session", big, "--check", "--log", dir.File("big.log")});
+    ASSERT_GT(child, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadFile(dir.File("big.log")).find("Start Check") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << ReadFile(dir.File("big.log"));
+    EXPECT_TRUE(ReadFile(db) == before) << "the stopped check changed the database file";
+}
+
+// An append killed again and again, each time resumed from its log: in the end the table holds
+// every row of the workbook once, and the database is intact. A log of another workbook, or of
+// the same workbook changed since, is refused.
+TEST_F(CliRunTest, AKilledAppendResumesWithEveryRowOnce) {
+    constexpr int kSheets = 4;
+    constexpr int kRows = 50000;
+    WriteFile(dir.Path() / "big.xls", BigBook(kSheets, kRows));
+    Sql("create table [Big] ([ID] Long, [Name] Text(20), [Half] Double)");
+    const std::string session =
+        Session("big.xlf",
+                "DataFile=big.xls\r\nSheet=All\r\nTable=Big\r\nColumns=1|2|3\r\n"
+                "Fields=ID*3**|Name*130**|Half*5**\r\n");
+    const std::string log = dir.File("big.log");
+    std::vector<std::string> args = {"run", "--database", db, "--session", session, "--log", log};
+    for (const std::int64_t killAt : {3000, 60000, 61000, 150000}) {
+        const pid_t child = SpawnCli(args);
+        ASSERT_GT(child, 0);
+        WaitForRows(db, "Big", killAt);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+        args = {"run", "--database", db, "--session", session, "--log", log, "--resume"};
+    }
+    TResult r = Cli(args);
+    EXPECT_EQ(r.Status, 0) << r.Err << r.Out;
+    EXPECT_EQ(Select("PRAGMA integrity_check"), (TRows{{"ok"}}));
+    EXPECT_EQ(Select("select count(*), count(distinct [ID]), min([ID]), max([ID]) from [Big]"),
+              (TRows{{"200000", "200000", "1", "200000"}}));
+    EXPECT_NE(ReadFile(log).find("Resumed after row "), std::string::npos);
+
+    // Resuming a run that completed writes nothing more.
+    r = Cli(args);
+    EXPECT_EQ(r.Status, 0) << r.Err << r.Out;
+    EXPECT_EQ(Select("select count(*) from [Big]"), (TRows{{"200000"}}));
+
+    // The workbook changed since: refused, nothing written.
+    WriteFile(dir.Path() / "big.xls", BigBook(kSheets, kRows - 1));
+    r = Cli(args);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("Cannot resume from the log file " + log), std::string::npos) << r.Err;
+    r = Cli({"run", "--database", db, "--session", session, "--resume"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("Resume needs the log file"), std::string::npos) << r.Err;
+    EXPECT_EQ(Select("select count(*) from [Big]"), (TRows{{"200000"}}));
 }
 
 }  // namespace

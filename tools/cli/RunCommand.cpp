@@ -18,6 +18,7 @@ namespace {
 
 const char kRunHelp[] =
     "Usage: tavrio-cli run [--database FILE|SERVER] [--user NAME] --session FILE [--log FILE]\n"
+    "                      [--data FILE] [--rejects FILE] [--check | --resume]\n"
     "                      [--sql FILE [--unicode]]\n"
     "\n"
     "Runs a saved import session (.xlf) as the import form's Import does: the workbook, the\n"
@@ -31,6 +32,14 @@ const char kRunHelp[] =
     "                   database asks for one and a terminal is attached, from a prompt\n"
     "  --session FILE   the session file; its extension must be exactly .xlf\n"
     "  --log FILE       append the run's log lines (time-stamped) to FILE\n"
+    "  --data FILE      read this workbook instead of the session's (a reject workbook whose\n"
+    "                   rows were mended, say)\n"
+    "  --rejects FILE   write the rows that fail to this .xlsx workbook (default: the log file's\n"
+    "                   name with .rejects.xlsx, or the workbook's without a log file)\n"
+    "  --check          convert and write every row inside one transaction and roll it back:\n"
+    "                   the database is left as it was; failures are reported as a run would\n"
+    "  --resume         go on after the last row the log file (--log) records as committed by\n"
+    "                   the last run of this session (a Replace runs again whole)\n"
     "  --sql FILE       write the statements into a SQL script instead (needs no database)\n"
     "  --unicode        write the script as UTF-16LE with a byte order mark\n"
     "\n"
@@ -48,6 +57,10 @@ const char kRunHelp[] =
     "with the field's date format, and LoadOption chooses Copy (batches of COPY, the default) or\n"
     "Insert (a prepared statement per row). A row the server refuses is logged with its row and\n"
     "the server's message; the other rows land.\n"
+    "\n"
+    "The rows that fail go to a reject workbook with the source's header row and columns, and\n"
+    "two more columns (where each row came from, and why it failed); mend them and run the\n"
+    "session again with --data on it.\n"
     "\n"
     "Exit status: 0 every row was written; 1 rows failed, or the database failed after some\n"
     "rows were kept; 2 the run could not start, ended with an error, was stopped, or the\n"
@@ -82,14 +95,17 @@ int RunCommand(const std::vector<std::string>& args) {
         std::fputs(kRunHelp, stdout);
         return 0;
     }
-    const TOptions options(args, {"database", "user", "session", "log", "sql"}, {"unicode"});
+    const TOptions options(args, {"database", "user", "session", "log", "sql", "data", "rejects"},
+                           {"unicode", "check", "resume"});
     const std::string database = options.Value("database");
     const std::string sessionFile = options.Value("session");
     const std::string logFile = options.Value("log");
     const std::string scriptFile = options.Value("sql");
     if (sessionFile.empty() || !options.Positional().empty() ||
         (database.empty() && scriptFile.empty()) ||
-        (options.Has("unicode") && scriptFile.empty())) {
+        (options.Has("unicode") && scriptFile.empty()) ||
+        ((options.Has("check") || options.Has("resume")) && !scriptFile.empty()) ||
+        (options.Has("check") && options.Has("resume"))) {
         std::fputs(kRunHelp, stderr);
         return 2;
     }
@@ -116,6 +132,10 @@ int RunCommand(const std::vector<std::string>& args) {
     TSessionRunRequest request;
     request.SessionFile = sessionFile;
     request.LogFile = logFile;
+    request.DataFile = options.Value("data");
+    request.RejectsFile = options.Value("rejects");
+    request.Check = options.Has("check");
+    request.Resume = options.Has("resume");
     if (!scriptFile.empty()) {
         request.Target = TImportTarget::Script;
         request.ScriptFile = scriptFile;
@@ -129,6 +149,12 @@ int RunCommand(const std::vector<std::string>& args) {
             std::fprintf(stderr, "tavrio-cli: %s\n", progress.Notice().c_str());
         }
         std::printf("%s\n", progress.LastText().c_str());
+        if (!loader.GetRejectsFile().empty()) {
+            std::printf("%d %s that failed %s in %s\n", loader.GetRejectedRows(),
+                        loader.GetRejectedRows() == 1 ? "row" : "rows",
+                        loader.GetRejectedRows() == 1 ? "is" : "are",
+                        loader.GetRejectsFile().c_str());
+        }
         std::fflush(stdout);
     }
     if (loader.GetOpenFailed() && !logFile.empty()) {
