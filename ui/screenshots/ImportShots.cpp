@@ -1,8 +1,9 @@
 // The import form: a workbook with its table and mapping, a run in progress, the create-table
-// dialog and the column chooser.
+// dialog and the column chooser, a run with failed rows and a Check.
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "database/DataOperator.h"
 #include "platform/UiServices.h"
@@ -98,4 +99,40 @@ TAVRIO_SCREENSHOT(ColumnChooser) {
         }
     });
     form.findChild<QPushButton*>(QStringLiteral("btnSelectColumn"))->click();
+}
+
+namespace {
+
+// Two of the sheet's five rows are in the table already: an Append of the demo session fails on
+// their keys. Append, with a log file in the Documents folder.
+void ShowFailingAppend(TXlsLoadForm& form, const tavrio::shots::TShotContext& context) {
+    context.Data.ExecuteSql("delete from [People]");
+    context.Data.ExecuteSql(
+        "insert into [People] ([ID], [Full Name]) values (2, 'Bob O''Brien'), (4, 'Dmitri')");
+    ShowDemoForm(form, context);
+    form.findChild<QComboBox*>(QStringLiteral("cbbLoadType"))
+        ->setCurrentText(QStringLiteral("Append"));
+    form.SetLogFileName(context.Document(QStringLiteral("people.log")));
+}
+
+}  // namespace
+
+TAVRIO_SCREENSHOT(ImportFormRejects) {
+    TXlsLoadForm form(context.Data);
+    ShowFailingAppend(form, context);
+    form.PressImport();
+    form.findChild<QTabWidget*>(QStringLiteral("pgcPages"))->setCurrentIndex(2);
+    context.Settle(200);
+    context.Save(&form, QStringLiteral("import-form-rejects.png"));
+    context.Data.ExecuteSql("delete from [People]");
+}
+
+TAVRIO_SCREENSHOT(ImportFormCheck) {
+    TXlsLoadForm form(context.Data);
+    ShowFailingAppend(form, context);
+    form.findChild<QPushButton*>(QStringLiteral("btnCheck"))->click();
+    form.findChild<QTabWidget*>(QStringLiteral("pgcPages"))->setCurrentIndex(2);
+    context.Settle(200);
+    context.Save(&form, QStringLiteral("import-form-check.png"));
+    context.Data.ExecuteSql("delete from [People]");
 }
