@@ -64,9 +64,14 @@ QStringList MemoLines(TXlsLoadForm& form) {
     return Find<QPlainTextEdit>(&form, "memOutput")->toPlainText().split(QLatin1Char('\n'));
 }
 
-// A session over demo.xls with an absolute workbook path and the given load type.
+// A session over a copy of demo.xls in the database's folder (where a run whose rows fail writes
+// its reject workbook without a log file), with an absolute workbook path and the given load type.
 QString WriteDemoSession(const TUiDatabase& database, const char* name, int loadType,
                          const QString& updateKey = {}) {
+    const QString workbook = database.Path("demo.xls");
+    if (!QFile::exists(workbook)) {
+        QFile::copy(SourceFile("examples/demo.xls"), workbook);
+    }
     const QString file = database.Path(name);
     QFile out(file);
     out.open(QIODevice::WriteOnly);
@@ -75,7 +80,7 @@ QString WriteDemoSession(const TUiDatabase& database, const char* name, int load
                        "Table=People\r\nColumns=1|2|3|4|5|6\r\nFields=ID*3**NULL|Full Name*130**"
                        "NULL|Born*7**NULL|Salary*6**n/a|Active*11**NULL|Code*130**NULL\r\n"
                        "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\nLoadType=%2\r\n")
-                       .arg(SourceFile("examples/demo.xls"))
+                       .arg(workbook)
                        .arg(loadType);
     if (!updateKey.isEmpty()) {
         text += QStringLiteral("UpdateKey=") + updateKey + QStringLiteral("\r\n");
