@@ -2,8 +2,10 @@
 // the unattended runs drive it: a real workbook, the server dialect of TConfig, both load
 // options, and the faults a run must survive (a lost connection, Stop).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +57,8 @@ protected:
     // them.
     TImportSettings Settings(const std::string& table, TLoadType loadType = TLoadType::Append) {
         TImportSettings settings;
+        // Rows that fail go to a workbook of the test's own, never beside a fixture.
+        settings.RejectsFile = RejectsFile;
         TExcelLoadConfig& session = settings.Session;
         session.Schema = "sales";
         session.Table = table;
@@ -117,6 +121,16 @@ protected:
             .value_or("?");
     }
 
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove(RejectsFile, ignored);
+        PgServerTest::TearDown();
+    }
+
+    const std::string RejectsFile = (std::filesystem::temp_directory_path() /
+                                     ("tavrio-pg-import-" + std::to_string(::getpid()) +
+                                      ".rejects.xlsx"))
+                                        .string();
     TDataOperator Data;
     std::unique_ptr<TConfig> Config;
     TDataLoader Loader;
@@ -171,6 +185,28 @@ TEST_P(PgImportTest, EveryTypeLandsAndEachRefusedRowIsLoggedWhileTheOthersLand) 
     EXPECT_EQ(Loader.GetRowsDone(), 4);
     EXPECT_EQ(Monitor.Progress.back().second.substr(0, 10), "4 records ");
     EXPECT_EQ(OpenTransactions(), "0");
+}
+
+// A check on the server: every row goes through the server's conversions and constraints inside
+// one transaction that is rolled back; the same rows fail as in a run, they go to the reject
+// workbook, and the table and the server are as they were.
+TEST_P(PgImportTest, ACheckFindsTheFailuresAndChangesNothing) {
+    Conn.Execute(kPeople);
+    Conn.Execute("INSERT INTO sales.people (id, name) VALUES (1, 'kept')");
+    for (const TLoadType loadType : {TLoadType::Append, TLoadType::Replace}) {
+        TImportSettings settings = Settings("people", loadType);
+        settings.Check = true;
+        Field(settings, "born_text").DateFormat = "DD.MM.YYYY";
+        Field(settings, "note").NullIf = "NULL";
+        ASSERT_TRUE(RunFile(settings, TAVRIO_TEST_DATA "/xls/server-import.xls"));
+        // Append: the taken id 1 fails too.
+        EXPECT_EQ(Loader.GetFailedRows(), loadType == TLoadType::Append ? 4 : 3) << Log();
+        EXPECT_EQ(Loader.GetRejectedRows(), Loader.GetFailedRows());
+        EXPECT_NE(Log().find("Check: "), std::string::npos) << Log();
+        EXPECT_EQ(Rows("SELECT id::text, name FROM sales.people"),
+                  (TServerRows{{V("1"), V("kept")}}));
+        EXPECT_EQ(OpenTransactions(), "0");
+    }
 }
 
 TEST_P(PgImportTest, ReplaceThenUpdateByKey) {
