@@ -34,17 +34,9 @@ std::int32_t ClampToInt32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// What a failure comes down to, for a check's counts: the database's message after the
-// statement (the writers put an empty line between them), its first line.
-std::string ReasonOf(std::string_view message) {
-    std::size_t from = message.find("\r\n\r\n");
-    from = from == std::string_view::npos ? 0 : from + 4;
-    std::string_view reason = message.substr(from);
-    const std::size_t end = reason.find_first_of("\r\n");
-    if (end != std::string_view::npos) {
-        reason = reason.substr(0, end);
-    }
-    return std::string(reason);
+// What a failure comes down to, for a check's counts: the first line of its reason.
+std::string ReasonOf(const std::string& reason) {
+    return reason.substr(0, reason.find('\n'));
 }
 
 }  // namespace
@@ -89,11 +81,11 @@ void TDataLoader::RejectRow(std::int32_t row, std::string_view message) {
     }
     TRejectedRow rejected;
     rejected.Row = row;
-    rejected.Reason = std::string(message);
-    FRejected.push_back(std::move(rejected));
+    rejected.Reason = RejectReason(message);
     if (FCheck) {
-        ++FReasons[ReasonOf(message)];
+        ++FReasons[ReasonOf(rejected.Reason)];
     }
+    FRejected.push_back(std::move(rejected));
 }
 
 std::int32_t TDataLoader::PassCommittedRows(TDataReader& reader) {

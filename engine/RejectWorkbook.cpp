@@ -512,4 +512,24 @@ void WriteRejectWorkbook(const std::string& fileName, TExcelReader& reader,
     }
 }
 
+std::string RejectReason(std::string_view message) {
+    std::string text;
+    text.reserve(message.size());
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        if (message[i] == '\r') {
+            if (i + 1 < message.size() && message[i + 1] == '\n') {
+                continue;
+            }
+            text += '\n';
+        } else {
+            text += message[i];
+        }
+    }
+    const std::size_t gap = text.find("\n\n");
+    if (gap != std::string::npos && gap + 2 < text.size()) {
+        text.erase(0, gap + 2);
+    }
+    return text;
+}
+
 }  // namespace tavrio

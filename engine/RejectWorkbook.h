@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrio {
@@ -18,6 +19,10 @@ struct TRejectedRow {
     // Why it failed: the field, the value and the database's message, as the log says it.
     std::string Reason;
 };
+
+// What a row's failure says for the Reason column: the target's message without the statement
+// that comes before it (the writers put an empty line between them), line breaks as LF.
+std::string RejectReason(std::string_view message);
 
 // How the source sheets begin, which the reject workbook repeats so the session that read the
 // source reads it too: the rows the session skips at the top of the first sheet, and a header

@@ -204,7 +204,7 @@ TResumePoint ReadResumePoint(const std::string& logFile, const std::string& sour
         } else if (text.starts_with(kFailedPrefix)) {
             const std::optional<std::int32_t> row = ParseInteger(text.substr(kFailedPrefix.size()));
             if (row && *row > 0 && entryRow == *row) {
-                runs.back().Failed[*row] = entryText;
+                runs.back().Failed[*row] = RejectReason(entryText);
             }
         }
         // The message of a "Row: N" entry is the stamped line after it and what continues it.

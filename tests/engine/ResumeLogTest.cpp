@@ -50,7 +50,7 @@ TEST_F(ResumeLogTest, FollowsTheRunsOfAResumedChain) {
     EXPECT_EQ(point.TableRows, std::optional<std::int64_t>(41));
     ASSERT_EQ(point.Failed.size(), 2u);
     EXPECT_EQ(point.Failed[0].Row, 3);
-    EXPECT_EQ(point.Failed[0].Reason, "insert ...\n\nUNIQUE constraint failed\nsecond line");
+    EXPECT_EQ(point.Failed[0].Reason, "UNIQUE constraint failed\nsecond line");
     EXPECT_EQ(point.Failed[1].Row, 40);
     EXPECT_EQ(point.Failed[1].Reason, "Key (ID)=(1) already exists");
 }

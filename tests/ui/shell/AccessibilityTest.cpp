@@ -1,10 +1,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "database/UiDatabase.h"
 #include "engine/Config.h"
@@ -126,7 +128,11 @@ private slots:
         TConfig dialect(data);
         TImportWizard wizard(dialect);
         wizard.Start();
-        wizard.Page1().edtFilename->SetFileName(SourceFile("examples/demo.xls"));
+        // A copy: the run's reject workbook goes beside the workbook it read.
+        QTemporaryDir folder;
+        const QString demo = folder.filePath(QStringLiteral("demo.xls"));
+        QVERIFY(QFile::copy(SourceFile("examples/demo.xls"), demo));
+        wizard.Page1().edtFilename->SetFileName(demo);
         wizard.Page1().edtFilenameChange();
         Check(wizard.Page1());
         wizard.Page1().btnNext->click();
