@@ -9,7 +9,7 @@
 #            Check.
 #   resume   a 200,000-row workbook (4 sheets of 50,000: ID, a text, a number, written here with
 #            python3-xlwt), an Append killed with SIGKILL at KILLS
-#            (default 10) random moments, each time resumed with --resume from its log; at the
+#            (default 10) random moments while it writes, each time resumed with --resume from its log; at the
 #            end the table must hold every row once (count, distinct IDs) and the database pass
 #            its integrity check. Prints tried/held.
 #
@@ -34,7 +34,7 @@ for i in $(seq "$runs"); do
     "$cli" create --database "$work/import.mdb" >/dev/null
     "$cli" query --database "$work/import.mdb" "$(cat "$work/create.sql")" >/dev/null
     t0=$(now)
-    "$cli" run --database "$work/import.mdb" --session "$work/bench.xlf" >/dev/null
+    "$cli" run --database "$work/import.mdb" --session "$work/bench.xlf" >/dev/null 2>&1
     t1=$(now)
     import=$(echo "$t1 - $t0" | bc)
     rm -f "$work/check.mdb"
@@ -42,7 +42,7 @@ for i in $(seq "$runs"); do
     "$cli" query --database "$work/check.mdb" "$(cat "$work/create.sql")" >/dev/null
     before=$(sha256sum <"$work/check.mdb")
     t0=$(now)
-    "$cli" run --database "$work/check.mdb" --session "$work/bench.xlf" --check >/dev/null
+    "$cli" run --database "$work/check.mdb" --session "$work/bench.xlf" --check >/dev/null 2>&1
     t1=$(now)
     check=$(echo "$t1 - $t0" | bc)
     after=$(sha256sum <"$work/check.mdb")
@@ -71,14 +71,23 @@ printf '[Load]\r\nDataFile=big.xls\r\nSheet=All\r\nTable=Big\r\nColumns=1|2|3\r\
 "$cli" create --database "$work/big.mdb" >/dev/null
 "$cli" query --database "$work/big.mdb" "create table [Big] ([ID] Long, [Name] Text(20), [Half] Double)" >/dev/null
 rm -f "$work/big.log"
+touch "$work/big.log"
 resume=""
 tried=0
-for k in $(seq "$kills"); do
+attempts=0
+while [ "$tried" -lt "$kills" ] && [ "$attempts" -lt $((kills * 3)) ]; do
+    attempts=$((attempts + 1))
+    started=$(grep -c "Source: " "$work/big.log" 2>/dev/null || true)
     "$cli" run --database "$work/big.mdb" --session "$work/big.xlf" --log "$work/big.log" $resume \
         >/dev/null 2>&1 &
     pid=$!
-    # A random moment within the first second or so of the run.
-    sleep "0.$(shuf -i 100-900 -n 1)"
+    # Once the run has begun writing (its source line is in the log), a random moment of the
+    # next 80 ms.
+    while kill -0 "$pid" 2>/dev/null &&
+        [ "$(grep -c "Source: " "$work/big.log" 2>/dev/null || true)" -le "$started" ]; do
+        sleep 0.002
+    done
+    sleep "0.0$(shuf -i 0-79 -n 1 | awk '{printf "%02d", $1}')"
     if kill -9 "$pid" 2>/dev/null; then
         tried=$((tried + 1))
     fi
@@ -89,8 +98,8 @@ done
     >/dev/null
 result=$("$cli" query --database "$work/big.mdb" \
     "select count(*) || ' ' || count(distinct [ID]) from [Big]" | tail -1)
-integrity=$("$cli" query --database "$work/big.mdb" "PRAGMA integrity_check" | tail -1)
-echo "resume after SIGKILL: $tried kills tried; rows and distinct IDs: $result (want 200000 200000); integrity: $integrity"
+integrity=$("$cli" query --database "$work/big.mdb" "select * from pragma_integrity_check" | tail -1)
+echo "resume after SIGKILL: $tried kills during the run (of $attempts runs); rows and distinct IDs: $result (want 200000 200000); integrity: $integrity"
 if [ "$result" = "200000 200000" ] && [ "$integrity" = "ok" ]; then
     echo "held: $tried/$tried"
 else
