@@ -34,9 +34,21 @@ std::int32_t ClampToInt32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-// What a failure comes down to, for a check's counts: the first line of its reason.
+// What a failure comes down to, for a check's counts: the first line of its reason, with the
+// row's own value left out, so the rows a field refuses for the same reason count together.
 std::string ReasonOf(const std::string& reason) {
-    return reason.substr(0, reason.find('\n'));
+    std::string line = reason.substr(0, reason.find('\n'));
+    constexpr std::string_view kValue = "value \"";
+    for (std::size_t at = line.find(kValue); at != std::string::npos;
+         at = line.find(kValue, at + kValue.size())) {
+        const std::size_t from = at + kValue.size();
+        const std::size_t to = line.find('"', from);
+        if (to == std::string::npos) {
+            break;
+        }
+        line.replace(from, to - from, "…");
+    }
+    return line;
 }
 
 }  // namespace
