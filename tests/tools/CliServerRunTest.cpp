@@ -185,7 +185,8 @@ TEST_F(CliServerRunTest, CreatesADatabaseOnTheServer) {
 }
 
 // SIGTERM in the middle of a COPY: the run stops cleanly, every row it says it wrote is in the
-// table (whole commit groups), and the server holds no open transaction afterwards.
+// table (whole commit groups), and the server holds no open transaction afterwards; resumed, the
+// run writes the rest.
 TEST_F(CliServerRunTest, AStopSignalEndsACopyCleanly) {
     constexpr int kSheets = 6;
     constexpr int kRows = 60000;
@@ -256,6 +257,14 @@ TEST_F(CliServerRunTest, AStopSignalEndsACopyCleanly) {
     EXPECT_EQ(Conn.QueryValue("SELECT count(*) FROM pg_stat_activity WHERE state LIKE "
                               "'idle in transaction%' AND pid <> pg_backend_pid()"),
               std::optional<std::string>("0"));
+
+    // Resumed from its log, the run goes on after the last row committed: every row once.
+    const TCliResult resumed = RunCli({"run", "--database", Server().Uri, "--session", session,
+                                       "--log", (dir / "big.log").string(), "--resume"});
+    EXPECT_EQ(resumed.ExitStatus, 0) << resumed.Err;
+    EXPECT_EQ(Conn.QueryValue("SELECT count(*) || ' ' || count(DISTINCT id) FROM big"),
+              std::optional<std::string>(std::to_string(kSheets * kRows) + " " +
+                                         std::to_string(kSheets * kRows)));
 }
 
 #ifdef TAVRIO_PROGRAM
