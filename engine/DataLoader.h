@@ -40,6 +40,11 @@ class TProgressMonitor;
 //
 // A run that does not complete (stopped, or ended by a failure) ends with the target's Abort
 // instead of Close. The counts of the final line are the rows the target kept.
+//
+// Every failed row is logged ("Row: N", the message, an empty line, and in the log file
+// "Failed row: N") and, after the run, written to the reject workbook when one is named. With
+// SetLogCommits the log file also gets, whenever the target has made more rows durable, the line
+// naming the last of them (CommittedLine), from which a later run resumes (SetResume).
 class TDataLoader {
 public:
     TDataLoader();
