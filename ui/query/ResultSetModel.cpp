@@ -111,49 +111,37 @@ void TResultSetModel::fetchMore(const QModelIndex& parent) {
         return;
     }
     if (FServer != nullptr) {
-        FetchMoreServer();
+        TServerQuery& query = *FServer;
+        CountRows(
+            [&query] {
+                const TServerQuery::TBusy busy(query);
+                RunOffThread([&query] { query.Count(); });
+                return query.KnownCount();
+            },
+            [&query](const TException& e) { return query.FailureMessage(e); });
         return;
     }
+    CountRows([this] { return FSet.RecordCount(); },
+              [](const TException& e) { return std::string(e.what()); });
+}
+
+void TResultSetModel::CountRows(const std::function<std::int64_t()>& count,
+                                const std::function<std::string(const TException&)>& failure) {
     emit countStarted();
-    std::int64_t count = 0;
+    std::int64_t records = 0;
     try {
         FCounting = true;
-        count = FSet.RecordCount();
+        records = count();
         FCounting = false;
     } catch (const TException& e) {
         FCounting = false;
         Close();
         emit countFinished();
-        Fail(ToQString(std::string_view(e.what())));
+        Fail(ToQString(failure(e)));
         return;
     }
     // An inserted row is only begun on a counted set, so the new rows go before nothing.
-    const int rows = ShownRows(count);
-    if (rows > FRows) {
-        beginInsertRows(QModelIndex(), FRows, rows - 1);
-        FRows = rows;
-        endInsertRows();
-    }
-    emit countFinished();
-    emit stateChanged();
-}
-
-void TResultSetModel::FetchMoreServer() {
-    TServerQuery& query = *FServer;
-    emit countStarted();
-    try {
-        FCounting = true;
-        const TServerQuery::TBusy busy(query);
-        RunOffThread([&query] { query.Count(); });
-        FCounting = false;
-    } catch (const TException& e) {
-        FCounting = false;
-        Close();
-        emit countFinished();
-        Fail(ToQString(query.FailureMessage(e)));
-        return;
-    }
-    const int rows = ShownRows(query.KnownCount());
+    const int rows = ShownRows(records);
     if (rows > FRows) {
         beginInsertRows(QModelIndex(), FRows, rows - 1);
         FRows = rows;

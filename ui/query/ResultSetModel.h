@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -10,6 +11,7 @@
 namespace tavrio {
 
 class TConnection;
+class TException;
 class TServerQuery;
 
 // The grid's view of the query window's result set. Rows are read from the result set as they
@@ -91,7 +93,10 @@ private:
     void Fail(const QString& message);
     // Whether the result's database can be written; when not, says so (errorRaised).
     bool Writable();
-    void FetchMoreServer();
+    // Counts the result's rows with `count` and shows them; a failure closes the result and is
+    // shown as `failure` words it.
+    void CountRows(const std::function<std::int64_t()>& count,
+                   const std::function<std::string(const TException&)>& failure);
     bool PostServer();
 
     TServerQuery* FServer = nullptr;  // of the open server result
