@@ -193,11 +193,10 @@ void TDataLoader::LogCommits(TDataWriter& writer) {
     }
     // Rows the target undid were the newest ones.
     const std::int64_t lost = writer.LostRows();
-    while (FLostSeen < lost && !FUncommitted.empty()) {
+    for (; FLostSeen < lost && !FUncommitted.empty(); ++FLostSeen) {
         FUncommitted.pop_back();
-        ++FLostSeen;
     }
-    FLostSeen = std::max(FLostSeen, lost);
+    FLostSeen = lost;
     const auto pending = static_cast<std::size_t>(std::max<std::int64_t>(writer.PendingRows(), 0));
     if (FUncommitted.size() <= pending) {
         return;
@@ -303,22 +302,19 @@ void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt
     }
     if (FCheck) {
         text.append(" The check wrote nothing.");
-        FFaultText = text;
-        Log(text);
-        FMonitor->SetNotice(text);
-        return;
-    }
-    text.append(" ").append(std::to_string(kept));
-    text.append(kept == 1 ? " row of this run is" : " rows of this run are");
-    text.append(" in the database");
-    const std::string from =
-        rowsLost && !FPendingFrom.empty() ? FPendingFrom : std::string(failedAt);
-    if (!from.empty()) {
-        text.append("; nothing from ").append(from).append(" on was kept");
-    }
-    text += '.';
-    if (!note.empty()) {
-        text.append(" ").append(note);
+    } else {
+        text.append(" ").append(std::to_string(kept));
+        text.append(kept == 1 ? " row of this run is" : " rows of this run are");
+        text.append(" in the database");
+        const std::string from =
+            rowsLost && !FPendingFrom.empty() ? FPendingFrom : std::string(failedAt);
+        if (!from.empty()) {
+            text.append("; nothing from ").append(from).append(" on was kept");
+        }
+        text += '.';
+        if (!note.empty()) {
+            text.append(" ").append(note);
+        }
     }
     FFaultText = text;
     Log(text);

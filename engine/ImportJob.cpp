@@ -81,11 +81,9 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
     // The line that lets a later run of the session go on where this one stops.
     std::string sourceLine;
     if (toDatabase && !settings.Check && !settings.LogFile.empty()) {
-        const std::string sheet =
-            session.AllSheets() ? std::string("All")
-            : session.Sheet.empty() && reader.GetSheetCount() > 0 && reader.GetBackend() != nullptr
-                ? reader.GetSheetNames().at(reader.GetBackend()->SheetIndex)
-                : session.Sheet;
+        const std::string sheet = session.AllSheets()     ? std::string("All")
+                                  : session.Sheet.empty() ? reader.CurrentSheetName()
+                                                          : session.Sheet;
         const std::string table =
             session.Schema.empty() ? session.Table : session.Schema + "." + session.Table;
         sourceLine = RunSourceLine(reader.GetFileName(), sheet, table);
