@@ -1,7 +1,11 @@
 #include "engine/AccessSqlCreator.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 
+#include "database/provider/ValueConversion.h"
+#include "platform/Exception.h"
 #include "platform/TextConvert.h"
 
 namespace tavrio {
@@ -61,6 +65,8 @@ const TAccessSqlCreator::TFieldInfo& TAccessSqlCreator::Info(int index) {
             const std::string code = FieldTypes().Value(field);
             info.Numeric = IsNumericTypeCode(code);
             info.Text = code == "130";
+            info.Date = code == "7" || code == "133" || code == "134" || code == "135";
+            info.Code = code;
             const int at = NullIfs().IndexOfName(field);
             if (at >= 0) {
                 info.HasNullIf = true;
@@ -158,6 +164,76 @@ std::u16string TAccessSqlCreator::FillValue(std::u16string_view statement, int i
                                             std::u16string_view value) {
     const std::u16string literal = ValueLiteral(index, value);
     return MakeTemplate(statement).FillField(index, literal);
+}
+
+bool TAccessSqlCreator::WantsDateSerial(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < Fields().size() && Info(index).Date;
+}
+
+void TAccessSqlCreator::AppendDateSerialLiteral(std::u16string& out, int index, double serial) {
+    static const TColumnType dateType{TAccessType::DateTime};
+    const TStoredValue stored = ConvertDateSerial(serial, dateType, FieldAt(index));
+    out.push_back(u'\'');
+    out.append(Utf8ToUtf16(std::get<std::string>(stored)));
+    out.push_back(u'\'');
+}
+
+bool TAccessSqlCreator::WantsNumber(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= Fields().size()) {
+        return false;
+    }
+    const TFieldInfo& info = Info(index);
+    return info.Numeric && info.Code != "11";
+}
+
+void TAccessSqlCreator::AppendNumberLiteral(std::u16string& out, int index, double value) {
+    const TFieldInfo& info = Info(index);
+    const std::string text = ShortestNumberText(value);
+    const auto refuse = [&](const std::string& why) {
+        throw TException("The field \"" + FieldAt(index) + "\" cannot take the value \"" + text +
+                         "\": " + why + ".");
+    };
+    if (!std::isfinite(value)) {
+        refuse("it is not a number a field can store");
+    }
+    // The integer codes and their ranges.
+    struct TRange {
+        const char* Code;
+        double Low;
+        double High;
+        const char* Shown;
+    };
+    static constexpr TRange kRanges[] = {
+        {"2", -32768.0, 32767.0, "-32768 to 32767"},
+        {"3", -2147483648.0, 2147483647.0, "-2147483648 to 2147483647"},
+        {"16", -128.0, 127.0, "-128 to 127"},
+        {"17", 0.0, 255.0, "0 to 255"},
+        {"18", 0.0, 65535.0, "0 to 65535"},
+        {"19", 0.0, 4294967295.0, "0 to 4294967295"},
+        // 2^63 and 2^64 are past the ranges: the bounds are exclusive there.
+        {"20", -9223372036854775808.0, 9223372036854775808.0,
+         "-9223372036854775808 to 9223372036854775807"},
+        {"21", 0.0, 18446744073709551616.0, "0 to 18446744073709551615"},
+    };
+    for (const TRange& range : kRanges) {
+        if (info.Code != range.Code) {
+            continue;
+        }
+        if (value != std::floor(value)) {
+            refuse("it is not a whole number");
+        }
+        const bool exclusive = info.Code == "20" || info.Code == "21";
+        if (value < range.Low || value > range.High || (exclusive && value == range.High)) {
+            refuse(std::string("it is outside ") + range.Shown);
+        }
+        // Whole numbers in plain decimal, never in exponent form.
+        char buffer[32];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                           std::chars_format::fixed);
+        out.append(Utf8ToUtf16(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer))));
+        return;
+    }
+    out.append(Utf8ToUtf16(text));
 }
 
 }  // namespace tavrio

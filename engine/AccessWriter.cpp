@@ -108,6 +108,8 @@ void TAccessWriter::Open() {
     EndsRun = false;
     FPrepared = false;
     FParameterOf.clear();
+    FDateSerial.clear();
+    FNumber.clear();
     FPending = 0;
     FLost = 0;
     ReplaceUndone = false;
@@ -160,27 +162,57 @@ void TAccessWriter::Open() {
     }
     const std::size_t fieldCount = Creator->Fields().size();
     FParameterOf.resize(fieldCount);
+    FDateSerial.assign(fieldCount, 0);
+    FNumber.assign(fieldCount, 0);
     for (std::size_t i = 0; i < fieldCount; ++i) {
         FParameterOf[i] = FCommand.FindParameter(Creator->GetParamName(static_cast<int>(i)));
+        if (const std::optional<TColumnType> type = FCommand.ParameterColumnType(FParameterOf[i])) {
+            FDateSerial[i] = type->Type == TAccessType::DateTime ? 1 : 0;
+            FNumber[i] = IsNumberType(*type) ? 1 : 0;
+        }
     }
     FPrepared = true;
 }
 
-void TAccessWriter::SetValue(int index, std::u16string_view value) {
-    // The failure of the previous row is not this value's.
-    LastError.clear();
+int TAccessWriter::ParameterOf(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= FParameterOf.size() ||
         FParameterOf[static_cast<std::size_t>(index)] < 0) {
         const std::string name = Creator != nullptr ? Creator->GetParamName(index) : "";
         throw TException(
             Format("The statement has no parameter \"%s\" for field %d", name.c_str(), index + 1));
     }
-    const int parameter = FParameterOf[static_cast<std::size_t>(index)];
+    return FParameterOf[static_cast<std::size_t>(index)];
+}
+
+void TAccessWriter::SetValue(int index, std::u16string_view value) {
+    // The failure of the previous row is not this value's.
+    LastError.clear();
+    const int parameter = ParameterOf(index);
     if (Creator->HasValue(index, value)) {
         FCommand.SetParameterText(parameter, Trimmed(value));
     } else {
         FCommand.SetParameterNull(parameter);
     }
+}
+
+bool TAccessWriter::WantsDateSerial(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < FDateSerial.size() &&
+           FDateSerial[static_cast<std::size_t>(index)] != 0;
+}
+
+void TAccessWriter::SetDateSerial(int index, double serial) {
+    LastError.clear();
+    FCommand.SetParameterDateSerial(ParameterOf(index), serial);
+}
+
+bool TAccessWriter::WantsNumber(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < FNumber.size() &&
+           FNumber[static_cast<std::size_t>(index)] != 0;
+}
+
+void TAccessWriter::SetNumber(int index, double value) {
+    LastError.clear();
+    FCommand.SetParameterNumber(ParameterOf(index), value);
 }
 
 void TAccessWriter::WriteRow() {

@@ -12,7 +12,10 @@ class TConnection;
 
 // The database target: prepares the builder's row statement once and executes it for every row
 // with the row's values bound as parameters (null, or the text trimmed of blanks and control
-// characters, which the provider converts to the field's type).
+// characters, which the provider converts to the field's type). A number cell goes to a field of
+// a number type as the number it stores, and a date cell to a Date/Time field as its serial
+// (WantsNumber, WantsDateSerial), so what the cell shows (rounded, scaled, as a fraction, in a
+// date format the provider does not read) never decides what is stored.
 //
 // Commits: to append and to update, the row statements run batched, so the connection groups
 // them into transactions that it commits at least every 100 ms and before anything else uses it;
@@ -48,6 +51,11 @@ public:
     void Open() override;
     void Close() override;
     void SetValue(int index, std::u16string_view value) override;
+    // From the types of the table's columns, as the prepared statement found them at Open.
+    bool WantsDateSerial(int index) const override;
+    void SetDateSerial(int index, double serial) override;
+    bool WantsNumber(int index) const override;
+    void SetNumber(int index, double value) override;
     void WriteRow() override;
     void Abort() override;
     std::int64_t PendingRows() const override { return FPending; }
@@ -64,6 +72,8 @@ private:
     // After a failure of the database: commits what the open batch still holds, or gives it up.
     void KeepWhatRemains();
     void CommitPending();
+    // The command's parameter of field `index`; raises TException when there is none.
+    int ParameterOf(int index) const;
 
     TCommand FCommand;
     // The delete of a Replace, run inside the run's transaction.
@@ -76,6 +86,9 @@ private:
     bool FHolding = false;
     // Per field: the command's parameter index, -1 when it has none, filled at Open.
     std::vector<int> FParameterOf;
+    // Per field: whether its column takes a date cell's serial, a number cell's value.
+    std::vector<char> FDateSerial;
+    std::vector<char> FNumber;
     bool FPrepared = false;
 };
 

@@ -27,9 +27,11 @@ void TCommand::SetCommandText(std::string text) {
     FPrepared.reset();
     FTranslated.reset();
     FValues.clear();
+    FNumbers.clear();
     FText = std::move(text);
     FTranslated = std::make_unique<TTranslatedSql>(TranslateAccessSql(FText));
     FValues.resize(FTranslated->ParameterNames.size());
+    FNumbers.resize(FTranslated->ParameterNames.size());
 }
 
 int TCommand::ParameterCount() const {
@@ -63,10 +65,29 @@ int TCommand::ParameterIndex(std::string_view name) const {
 void TCommand::SetParameterNull(int index) {
     ParameterName(index);
     FValues[static_cast<std::size_t>(index)].reset();
+    FNumbers[static_cast<std::size_t>(index)].reset();
+}
+
+void TCommand::SetParameterNumber(int index, double value) {
+    ParameterName(index);
+    FNumbers[static_cast<std::size_t>(index)] = TParameterNumber{value, false};
+}
+
+void TCommand::SetParameterDateSerial(int index, double serial) {
+    ParameterName(index);
+    FNumbers[static_cast<std::size_t>(index)] = TParameterNumber{serial, true};
+}
+
+std::optional<TColumnType> TCommand::ParameterColumnType(int index) const {
+    if (!FPrepared || index < 0 || index >= ParameterCount()) {
+        return std::nullopt;
+    }
+    return FPrepared->Statement->ParameterColumnType(index);
 }
 
 void TCommand::SetParameterText(int index, std::u16string_view value) {
     ParameterName(index);
+    FNumbers[static_cast<std::size_t>(index)].reset();
     auto& slot = FValues[static_cast<std::size_t>(index)];
     if (slot) {
         slot->assign(value);
@@ -86,6 +107,9 @@ void TCommand::SetParameter(int index, const std::optional<std::u16string>& valu
 void TCommand::ClearParameters() {
     for (auto& value : FValues) {
         value.reset();
+    }
+    for (auto& number : FNumbers) {
+        number.reset();
     }
 }
 
@@ -133,7 +157,7 @@ std::int64_t TCommand::Execute() {
     FRowsAffected = 0;
     const bool followUp = !FTranslated->FollowUp.empty();
     try {
-        statement.Bind(FValues);
+        statement.Bind(FValues, FNumbers);
         if (followUp) {
             impl.Exec("SAVEPOINT tavrio_statement");
         }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "database/provider/ValueConversion.h"
+
 namespace tavrio {
 
 class TConnection;
@@ -46,6 +48,14 @@ public:
     void SetParameterNull(int index);
     void SetParameterText(int index, std::u16string_view value);
     void SetParameter(int index, const std::optional<std::u16string>& value);
+    // A number cell's stored value (converted by ConvertNumber) or a date cell's serial of the
+    // 1900 date system (by ConvertDateSerial) in place of a text, for the column the parameter
+    // is bound for.
+    void SetParameterNumber(int index, double value);
+    void SetParameterDateSerial(int index, double serial);
+    // The type of the column the parameter is first bound for in the prepared statement (see
+    // Prepare); none when it is bound for no column or the statement is not prepared.
+    std::optional<TColumnType> ParameterColumnType(int index) const;
     // Every parameter null.
     void ClearParameters();
 
@@ -70,6 +80,8 @@ private:
     std::string FText;
     std::unique_ptr<TTranslatedSql> FTranslated;
     std::vector<std::optional<std::u16string>> FValues;
+    // Parameters given as numbers; such a parameter's text is not used.
+    std::vector<std::optional<TParameterNumber>> FNumbers;
     std::unique_ptr<TPrepared> FPrepared;
     std::int64_t FRowsAffected = 0;
     bool FBatched = false;

@@ -541,6 +541,11 @@ void TBoundStatement::BindSlot(int index, TSlotPlan& plan,
 }
 
 void TBoundStatement::Bind(const std::vector<std::optional<std::u16string>>& values) {
+    Bind(values, {});
+}
+
+void TBoundStatement::Bind(const std::vector<std::optional<std::u16string>>& values,
+                           const std::vector<std::optional<TParameterNumber>>& numbers) {
     static const std::optional<std::u16string> none;
     for (std::size_t i = 0; i < FSlots.size(); ++i) {
         TSlotPlan& plan = FSlots[i];
@@ -548,7 +553,41 @@ void TBoundStatement::Bind(const std::vector<std::optional<std::u16string>>& val
             continue;
         }
         const auto p = static_cast<std::size_t>(plan.Parameter);
-        BindSlot(static_cast<int>(i), plan, p < values.size() ? values[p] : none);
+        if (p < numbers.size() && numbers[p]) {
+            BindNumber(static_cast<int>(i), plan, *numbers[p]);
+        } else {
+            BindSlot(static_cast<int>(i), plan, p < values.size() ? values[p] : none);
+        }
+    }
+}
+
+std::optional<TColumnType> TBoundStatement::ParameterColumnType(int parameter) const {
+    for (const TSlotPlan& plan : FSlots) {
+        if (plan.Parameter == parameter && plan.Column) {
+            return plan.Column->Type;
+        }
+    }
+    return std::nullopt;
+}
+
+void TBoundStatement::BindNumber(int index, TSlotPlan& plan, const TParameterNumber& number) {
+    plan.HasValue = true;
+    plan.ShownValue = Utf8ToUtf16(ShortestNumberText(number.Value));
+    TStoredValue stored = TStoredNull{};
+    if (!plan.Column) {
+        // No column to convert for (an expression): the number as it is.
+        stored = number.Value;
+    } else if (number.DateSerial) {
+        stored = ConvertDateSerial(number.Value, plan.Column->Type, plan.FieldName);
+    } else {
+        stored = ConvertNumber(number.Value, plan.Column->Type, plan.FieldName);
+    }
+    if (auto* text = std::get_if<std::string>(&stored)) {
+        plan.Buffer = std::move(*text);
+        sqlite3_bind_text64(FStatement.get(), index + 1, plan.Buffer.data(), plan.Buffer.size(),
+                            SQLITE_STATIC, SQLITE_UTF8);
+    } else {
+        BindValue(FStatement.get(), index + 1, stored);
     }
 }
 

@@ -127,10 +127,17 @@ public:
     // Binds the parameter values (by parameter index) and the literals, converted to the types of
     // their columns. Raises TException naming the field and value on a conversion failure.
     void Bind(const std::vector<std::optional<std::u16string>>& values);
+    // The same, where a parameter with a number in `numbers` takes that number (ConvertNumber,
+    // ConvertDateSerial) in place of its text.
+    void Bind(const std::vector<std::optional<std::u16string>>& values,
+              const std::vector<std::optional<TParameterNumber>>& numbers);
     // Steps to the first row or the end; raises with a plain message naming table, field and
     // value for constraint failures. True when a row is ready.
     bool Step();
     void Reset();
+    // The type of the column parameter `parameter` is first bound for; none when it is bound for
+    // no column.
+    std::optional<TColumnType> ParameterColumnType(int parameter) const;
 
 private:
     struct TSlotPlan {
@@ -144,6 +151,7 @@ private:
         bool HasValue = false;
     };
     void BindSlot(int index, TSlotPlan& plan, const std::optional<std::u16string>& value);
+    void BindNumber(int index, TSlotPlan& plan, const TParameterNumber& number);
     [[noreturn]] void RaiseStepError(int rc);
 
     TConnection& FConnection;

@@ -236,4 +236,94 @@ TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
     }
 }
 
+std::string ShortestNumberText(double value) {
+    char buffer[40];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, written.ptr);
+}
+
+bool IsNumberType(const TColumnType& type) {
+    switch (type.Type) {
+        case TAccessType::Byte:
+        case TAccessType::Short:
+        case TAccessType::Long:
+        case TAccessType::Counter:
+        case TAccessType::BigInt:
+        case TAccessType::Single:
+        case TAccessType::Double:
+        case TAccessType::Currency:
+        case TAccessType::Decimal:
+            return true;
+        default:
+            return false;
+    }
+}
+
+TStoredValue ConvertNumber(double value, const TColumnType& type, std::string_view fieldName) {
+    const std::string text = ShortestNumberText(value);
+    if (!std::isfinite(value)) {
+        Refuse(fieldName, type, text, "it is not a number a field can store");
+    }
+    const auto whole = [&](std::int64_t low, std::int64_t high) -> TStoredValue {
+        if (value != std::floor(value)) {
+            Refuse(fieldName, type, text, "it is not a whole number");
+        }
+        // The bounds as doubles; 2^63, which the largest BigInt rounds to, is past the range.
+        if (value < static_cast<double>(low) || value > static_cast<double>(high) ||
+            value >= 9223372036854775808.0) {
+            Refuse(fieldName, type, text,
+                   "it is outside " + std::to_string(low) + " to " + std::to_string(high));
+        }
+        return static_cast<std::int64_t>(value);
+    };
+    switch (type.Type) {
+        case TAccessType::Byte:
+            return whole(0, 255);
+        case TAccessType::Short:
+            return whole(-32768, 32767);
+        case TAccessType::Long:
+        case TAccessType::Counter:
+            return whole(-2147483648LL, 2147483647LL);
+        case TAccessType::BigInt:
+            return whole(std::numeric_limits<std::int64_t>::min(),
+                         std::numeric_limits<std::int64_t>::max());
+        case TAccessType::Single:
+            if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+                Refuse(fieldName, type, text, "it is too large for the field");
+            }
+            return value;
+        case TAccessType::Double:
+            return value;
+        case TAccessType::Currency:
+        case TAccessType::Decimal:
+            // The shortest text is the number's exact decimal reading; the field's scale then
+            // rounds it as it rounds a typed number.
+            return ConvertText(Utf8ToUtf16(text), type, TRegionalSettings::EnUS(), fieldName);
+        default:
+            Refuse(fieldName, type, text, "the field takes no number");
+    }
+}
+
+TStoredValue ConvertDateSerial(double serial, const TColumnType& type,
+                               std::string_view fieldName) {
+    if (type.Type != TAccessType::DateTime) {
+        Refuse(fieldName, type, ShortestNumberText(serial), "the field takes no date");
+    }
+    // Serials 1 to 59 count from 31 December 1899 and 60 is a day that never was; the stored
+    // days count from 30 December 1899, as serials from 61 on and times of day alone do.
+    double days = serial;
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466.0) {
+        Refuse(fieldName, type, ShortestNumberText(serial),
+               "it is no date between 1900-01-01 and 9999-12-31");
+    }
+    if (serial >= 60 && serial < 61) {
+        Refuse(fieldName, type, ShortestNumberText(serial),
+               "it is the serial of 1900-02-29, a day that does not exist");
+    }
+    if (serial >= 1 && serial < 60) {
+        days += 1;
+    }
+    return FormatStoredDate(days);
+}
+
 }  // namespace tavrio

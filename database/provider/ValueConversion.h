@@ -36,6 +36,33 @@ TStoredValue ConvertText(std::u16string_view text, const TColumnType& type,
 bool ConvertTextInto(std::u16string_view text, const TColumnType& type,
                      std::string_view fieldName, std::string& out);
 
+// A parameter's value given as a cell's number rather than as a text: its stored value, or, when
+// DateSerial, a date cell's serial (1900 date system).
+struct TParameterNumber {
+    double Value = 0;
+    bool DateSerial = false;
+};
+
+// Converts a number cell's stored value to what a column of a number type stores, exactly:
+// Byte, Short, Long, Counter and BigInt take whole numbers within their range, Single and Double
+// the double itself, Currency and Decimal the shortest decimal text that reads back as the double,
+// rounded to their scale. Raises TException naming `fieldName` and the value (in that shortest
+// text) when it is not finite, not whole for an integer type, or does not fit; also for the types
+// that take no number (which IsNumberType answers false for).
+TStoredValue ConvertNumber(double value, const TColumnType& type, std::string_view fieldName);
+// Whether a column of the type takes a number cell's stored value (ConvertNumber) rather than its
+// display text.
+bool IsNumberType(const TColumnType& type);
+
+// Converts a date cell's serial value (1900 date system: serial 1 is 1900-01-01, 60 the
+// 1900-02-29 that never was, 61 1900-03-01; a serial below 1 is a time of day alone) to what a
+// DateTime column stores, "YYYY-MM-DD HH:MM:SS". Raises TException naming `fieldName` for a
+// serial outside 0 to 9999-12-31, for serial 60, and for a column that is not DateTime.
+TStoredValue ConvertDateSerial(double serial, const TColumnType& type, std::string_view fieldName);
+
+// The shortest text that reads back as the same double (C locale: "." and an exponent).
+std::string ShortestNumberText(double value);
+
 // Reads a stored date text "YYYY-MM-DD[ HH:MM:SS]" as days since 30 December 1899; false when it
 // is not one.
 bool ParseStoredDate(std::string_view text, double& days);
