@@ -77,6 +77,14 @@ void TSessionRunner::RunSession(const TSessionRunRequest& request) {
     }
     TExcelReader reader;
     reader.SetFileName(workbook.string());
+    if (!request.DataFile.empty() && !session.DataFile.empty()) {
+        // Its cells show the texts the session's own workbook shows: a reject workbook of an
+        // .xls source gives a text field "25%" and "00123" again, not 0.25 and 123.
+        const std::string readAs = session.DataFile;
+        reader.SetBackendFactory([readAs](const std::string& fileName) {
+            return TExcelReader::CreateBackendReadAs(fileName, readAs);
+        });
+    }
     reader.Open();
     SelectSessionSheet(session, reader);
     CheckSessionColumns(session, reader, sessionFile);

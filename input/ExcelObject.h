@@ -62,7 +62,9 @@ public:
     // The serial value of a date cell, for targets that convert dates themselves rather than
     // read them from the display text: true, with `serial` set, when the cell is a number (or a
     // formula's number) that its number format shows as a date or time, the serial given in
-    // the 1900 date system (a workbook of the 1904 system has its 1462 days added). False,
+    // the 1900 date system (a workbook of the 1904 system has its 1462 days added to the
+    // serials its format shows with a calendar day; a time of day or a duration under a format
+    // without one is the same serial in both systems and stays as it is). False,
     // leaving `serial` as it was, for an absent or empty cell, text, logical and error values,
     // numbers under other formats, and numbers outside the calendar (negative, not finite, past
     // 31 December 9999), which display as plain numbers. Cheap enough to ask per cell of every

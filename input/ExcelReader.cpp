@@ -58,6 +58,14 @@ std::unique_ptr<TExcelObject> TExcelReader::CreateBackend(const std::string& fil
     return std::make_unique<TNativeExcelObject>();
 }
 
+std::unique_ptr<TExcelObject> TExcelReader::CreateBackendReadAs(const std::string& fileName,
+                                                                const std::string& readAs) {
+    if (IsPackageWorkbook(fileName) && !IsProviderWorkbook(readAs)) {
+        return std::make_unique<TPackageExcelObject>();
+    }
+    return CreateBackend(fileName);
+}
+
 void TExcelReader::RethrowNamingFile() const {
     try {
         throw;

@@ -76,6 +76,11 @@ public:
     static bool IsProviderWorkbook(std::string_view fileName);
     static bool IsPackageWorkbook(std::string_view fileName);
     static std::unique_ptr<TExcelObject> CreateBackend(const std::string& fileName);
+    // The back end for `fileName` that shows cells as the one for `readAs` does: a package read
+    // in place of a workbook the provider back end does not read (a reject workbook standing in
+    // for an .xls, say) goes to the native package back end, so its cells show the same texts.
+    static std::unique_ptr<TExcelObject> CreateBackendReadAs(const std::string& fileName,
+                                                             const std::string& readAs);
 
 private:
     TExcelObject& Backend() const;

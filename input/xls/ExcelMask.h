@@ -110,6 +110,9 @@ public:
 
     // Whether the section a positive number uses shows a date or time.
     bool IsDateTime() const { return FSectionCount > 0 && FSections[0].DateTime; }
+    // Whether that section shows a day of the calendar (a year, month or day), not only a time
+    // of day or a duration ("h:mm", "[h]:mm:ss").
+    bool ShowsCalendarDay() const;
 
     int SectionCount() const { return FSectionCount; }
     const TMaskSection& Section(int i) const { return FSections[i]; }

@@ -477,4 +477,30 @@ TExcelMask TExcelMask::FromPicture(std::u16string_view picture) {
     return mask;
 }
 
+bool TExcelMask::ShowsCalendarDay() const {
+    if (!IsDateTime()) {
+        return false;
+    }
+    for (const TMaskToken& token : FSections[0].Tokens) {
+        switch (token.Kind) {
+            case TMaskTokenKind::YearShort:
+            case TMaskTokenKind::Year2:
+            case TMaskTokenKind::Year4:
+            case TMaskTokenKind::Month:
+            case TMaskTokenKind::Month2:
+            case TMaskTokenKind::MonthShort:
+            case TMaskTokenKind::MonthLong:
+            case TMaskTokenKind::MonthLetter:
+            case TMaskTokenKind::Day:
+            case TMaskTokenKind::Day2:
+            case TMaskTokenKind::DayShort:
+            case TMaskTokenKind::DayLong:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 }  // namespace tavrio

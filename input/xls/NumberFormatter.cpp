@@ -202,4 +202,19 @@ bool TNumberFormatter::IsDateTimeFormat(int formatIndex, std::u16string_view for
     return FCache->Find(formatString).IsDateTime();
 }
 
+bool TNumberFormatter::ShowsCalendarDay(int formatIndex, std::u16string_view formatString) {
+    switch (formatIndex) {
+        case 14:
+            return true;
+        case 20:
+            return false;
+        default:
+            break;
+    }
+    if (formatString.empty() || IsGeneralWord(formatString) || formatString.size() >= 256) {
+        return true;
+    }
+    return FCache->Find(formatString).ShowsCalendarDay();
+}
+
 }  // namespace tavrio

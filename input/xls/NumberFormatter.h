@@ -51,6 +51,10 @@ public:
 
     // Whether numbers under this format display as a date or time.
     bool IsDateTimeFormat(int formatIndex, std::u16string_view formatString);
+    // Whether numbers under this date or time format show a day of the calendar rather than only
+    // a time of day or a duration, whose serials are the same in both date systems. True for
+    // General (a cell stored as a date shows one).
+    bool ShowsCalendarDay(int formatIndex, std::u16string_view formatString);
 
 private:
     TRegionalSettings FSettings;

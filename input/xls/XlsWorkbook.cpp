@@ -227,7 +227,8 @@ const TCell* TSheet::NumberCell(std::int32_t column, std::int32_t row) const {
 bool TSheet::CellAsDateSerial(std::int32_t column, std::int32_t row, double& serial) const {
     const TCell* cell = NumberCell(column, row);
     return cell != nullptr && FWorkbook->IsDateTimeXf(cell->XF) &&
-           SerialIn1900System(cell->Number, FWorkbook->Date1904, serial);
+           SerialIn1900System(cell->Number,
+                              FWorkbook->Date1904 && FWorkbook->IsCalendarDayXf(cell->XF), serial);
 }
 
 bool TSheet::CellAsNumber(std::int32_t column, std::int32_t row, double& value) const {
@@ -392,6 +393,18 @@ bool TXlsWorkbook::IsDateTimeXf(std::uint16_t xf) const {
             FFormatter->IsDateTimeFormat(format.FormatIndex, *format.FormatString) ? 1 : 0;
     }
     return format.DateTime != 0;
+}
+
+bool TXlsWorkbook::IsCalendarDayXf(std::uint16_t xf) const {
+    if (!IsDateTimeXf(xf)) {
+        return false;
+    }
+    TXfFormat& format = FXfFormats[xf];
+    if (format.CalendarDay < 0) {
+        format.CalendarDay =
+            FFormatter->ShowsCalendarDay(format.FormatIndex, *format.FormatString) ? 1 : 0;
+    }
+    return format.CalendarDay != 0;
 }
 
 }  // namespace tavrio

@@ -135,6 +135,9 @@ public:
     std::u16string GeneralNumber(double value) const { return FFormatter->General(value); }
     // Whether RenderNumber shows numbers of this XF as a date or time; decided once per XF.
     bool IsDateTimeXf(std::uint16_t xf) const;
+    // Whether the date or time format of the XF shows a day of the calendar (not only a time of
+    // day or a duration): only such serials move between the date systems.
+    bool IsCalendarDayXf(std::uint16_t xf) const;
     // The format string RenderNumber uses for an XF: empty for General, XF 0 and an XF or
     // format index the workbook does not hold.
     std::u16string_view FormatCodeOfXf(std::uint16_t xf) const;
@@ -150,6 +153,8 @@ private:
         TNumberFormatter::TPrepared Prepared;
         // Whether the format shows a date or time: -1 not known yet, 0 no, 1 yes.
         std::int8_t DateTime = -1;
+        // Whether that date or time shows a calendar day, the same way.
+        std::int8_t CalendarDay = -1;
     };
 
     std::unique_ptr<TNumberFormatter> FFormatter;

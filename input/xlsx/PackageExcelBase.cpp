@@ -170,7 +170,17 @@ bool TPackageExcelBase::GetCellDateSerial(std::int32_t row, std::int32_t column,
     if (cell == nullptr || (cell->Kind != TCellKind::Number && cell->Kind != TCellKind::Date)) {
         return false;
     }
-    return IsDateCell(*cell) && SerialIn1900System(cell->Number(), FWorkbook.Date1904(), serial);
+    if (!IsDateCell(*cell)) {
+        return false;
+    }
+    // A time of day or a duration is the same serial in both date systems.
+    bool calendarDay = true;
+    if (FWorkbook.Date1904()) {
+        std::u16string_view formatString;
+        const std::uint32_t id = CellFormat(*cell, formatString);
+        calendarDay = FFormatter.ShowsCalendarDay(FormatIndex(id), formatString);
+    }
+    return SerialIn1900System(cell->Number(), FWorkbook.Date1904() && calendarDay, serial);
 }
 
 bool TPackageExcelBase::GetCellNumber(std::int32_t row, std::int32_t column, double& value) {
