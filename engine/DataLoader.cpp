@@ -222,8 +222,10 @@ void TDataLoader::WriteRejects() {
     }
     std::sort(FRejected.begin(), FRejected.end(),
               [](const TRejectedRow& a, const TRejectedRow& b) { return a.Row < b.Row; });
+    TRejectSummary summary;
     try {
-        WriteRejectWorkbook(FRejectsName, *workbook, FRejectLayout, FRejected);
+        summary = WriteRejectWorkbook(FRejectsName, *workbook, FRejectLayout, FRejected,
+                                      FRejectSheetRows);
     } catch (const std::exception& e) {
         Log(Format("The rows that failed could not be written to a reject workbook: %s", e.what()));
         return;
@@ -233,6 +235,18 @@ void TDataLoader::WriteRejects() {
     Log(Format("%d %s that failed %s in the reject workbook %s", FRejectedRows,
                FRejectedRows == 1 ? "row" : "rows", FRejectedRows == 1 ? "is" : "are",
                FRejectsFile.c_str()));
+    if (summary.Worksheets > 1) {
+        Log(Format("The reject workbook holds them in %d worksheets: more rows failed than one "
+                   "worksheet holds, or they came from more than one sheet.",
+                   summary.Worksheets));
+    }
+    constexpr std::size_t kShown = 20;
+    for (std::size_t i = 0; i < summary.CutTexts.size() && i < kShown; ++i) {
+        Log(summary.CutTexts[i]);
+    }
+    if (summary.CutTexts.size() > kShown) {
+        Log(Format("and %zu other texts were cut the same way", summary.CutTexts.size() - kShown));
+    }
 }
 
 void TDataLoader::LogCheckSummary(std::int64_t written) {

@@ -67,6 +67,9 @@ public:
         FRejectsName = std::move(fileName);
         FRejectLayout = layout;
     }
+    // The rows of each worksheet of the reject workbook (a worksheet's 1,048,576 by default;
+    // tests take fewer).
+    void SetRejectSheetRows(std::int32_t rows) { FRejectSheetRows = rows; }
     // A check: the target rolls everything back; the final line and the log's summary say what
     // would have been written and what would have failed, and no commit is logged.
     void SetCheck(bool check) { FCheck = check; }
@@ -176,6 +179,7 @@ private:
     std::int32_t FRejectedRows = 0;
     std::string FRejectsName;
     TRejectLayout FRejectLayout;
+    std::int32_t FRejectSheetRows = kRejectSheetRows;
     std::vector<TRejectedRow> FRejected;
     bool FCheck = false;
     bool FLogCommits = false;

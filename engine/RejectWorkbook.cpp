@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -98,10 +99,12 @@ struct TSheetGroup {
 
 class TRejectWriter {
 public:
-    TRejectWriter(const std::string& fileName, TExcelReader& reader, const TRejectLayout& layout)
-        : FFileName(fileName), FReader(reader), FLayout(layout) {}
+    TRejectWriter(const std::string& fileName, TExcelReader& reader, const TRejectLayout& layout,
+                  std::int32_t sheetRows)
+        : FFileName(fileName), FReader(reader), FLayout(layout), FSheetRows(sheetRows) {}
 
     void Write(const std::string& partName, const std::vector<TRejectedRow>& rows);
+    TRejectSummary& Summary() { return FSummary; }
 
 private:
     [[noreturn]] void Fail(const std::string& why) const {
@@ -138,19 +141,26 @@ private:
         return static_cast<std::int32_t>(Backend().ColumnNames.size());
     }
     void WriteSheet(const TSheetGroup& group, bool first);
+    // Adds the worksheet of part `part` (1 for the first) of the rows of source sheet `base`.
+    lxw_worksheet* AddWorksheet(const std::string& base, std::int32_t part);
     // Copies the source's skipped rows to the top of `sheet`; returns the widest of them.
     std::int32_t CopySkippedRows(lxw_worksheet* sheet);
     void CopyRow(std::int32_t sourceRow, std::int32_t columns, lxw_worksheet* sheet,
                  std::int32_t outRow);
     void CopyCell(std::int32_t row, std::int32_t column, lxw_worksheet* sheet, lxw_row_t outRow,
                   lxw_col_t outCol);
-    void WriteText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, std::u16string text,
+    // Writes a text, cut to what a cell holds; whether it was cut.
+    bool WriteText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, std::u16string text,
                    lxw_format* format);
     lxw_format* NumberFormat(const std::u16string& code, const double* dateSerial);
 
     const std::string& FFileName;
     TExcelReader& FReader;
     const TRejectLayout& FLayout;
+    const std::int32_t FSheetRows;
+    TRejectSummary FSummary;
+    // The columns (0-based) of the row being copied whose texts were cut.
+    std::vector<lxw_col_t> FCutColumns;
     TWorkbookPtr FWorkbook;
     std::map<std::string, lxw_format*> FFormats;
     lxw_format* FWrap = nullptr;
@@ -242,8 +252,22 @@ void TRejectWriter::Write(const std::string& partName, const std::vector<TReject
     Check(closed, "the file could not be written");
 }
 
-void TRejectWriter::WriteSheet(const TSheetGroup& group, bool first) {
-    FSheet = SheetName(group.SheetIndex);
+lxw_worksheet* TRejectWriter::AddWorksheet(const std::string& base, std::int32_t part) {
+    FSheet = base;
+    if (part > 1) {
+        // "S (2)": the base cut so the name keeps to the 31 characters a sheet name holds.
+        const std::string suffix = Format(" (%d)", part);
+        std::u16string name = Utf8ToUtf16(base);
+        const std::size_t room = 31 - suffix.size();
+        if (name.size() > room) {
+            std::size_t keep = room;
+            if (keep > 0 && name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF) {
+                --keep;
+            }
+            name.resize(keep);
+        }
+        FSheet = Utf16ToUtf8(name) + suffix;
+    }
     const lxw_error valid = workbook_validate_sheet_name(FWorkbook.get(), FSheet.c_str());
     if (valid != LXW_NO_ERROR) {
         Fail(Format("the sheet name \"%s\" cannot name a worksheet: %s", FSheet.c_str(),
@@ -253,42 +277,66 @@ void TRejectWriter::WriteSheet(const TSheetGroup& group, bool first) {
     if (sheet == nullptr) {
         Fail(Format("the worksheet \"%s\" could not be added", FSheet.c_str()));
     }
+    ++FSummary.Worksheets;
+    return sheet;
+}
 
-    std::int32_t width = 0;
-    std::int32_t outRow = 0;
-    const bool skipped = first && FLayout.SkipRows > 0;
-    if (skipped) {
-        width = CopySkippedRows(sheet);
-        outRow = FLayout.SkipRows;
-    }
-    SelectSheet(group.SheetIndex);
-    const std::int32_t columns = ColumnCount();
-    width = std::max(width, columns);
-    if (FLayout.Header && !skipped) {
-        CopyRow(1, columns, sheet, outRow++);
-    }
-    if (width > LXW_COL_MAX - 2) {
-        Fail(
-            Format("sheet %s has %d columns, which leaves no room for the Source and Reason "
-                   "columns (a worksheet holds %d)",
-                   FSheet.c_str(), width, LXW_COL_MAX));
-    }
-    const auto sourceCol = static_cast<lxw_col_t>(width);
-    const auto reasonCol = static_cast<lxw_col_t>(width + 1);
-    Check(worksheet_set_column(sheet, reasonCol, reasonCol, kReasonWidth, nullptr),
-          "the Reason column could not be set");
-    if (FLayout.Header) {
-        WriteText(sheet, 0, sourceCol, u"Source", nullptr);
-        WriteText(sheet, 0, reasonCol, u"Reason", nullptr);
-    }
-    for (const TPlacedRow& placed : group.Rows) {
-        CopyRow(placed.SheetRow, columns, sheet, outRow);
-        WriteText(sheet, static_cast<lxw_row_t>(outRow), sourceCol,
-                  Utf8ToUtf16(Format("Sheet %s, row %d", FSheet.c_str(), placed.SheetRow)),
-                  nullptr);
-        WriteText(sheet, static_cast<lxw_row_t>(outRow), reasonCol, Utf8ToUtf16(placed.Row->Reason),
-                  FWrap);
-        ++outRow;
+void TRejectWriter::WriteSheet(const TSheetGroup& group, bool first) {
+    const std::string base = SheetName(group.SheetIndex);
+    std::size_t next = 0;
+    for (std::int32_t part = 1; part == 1 || next < group.Rows.size(); ++part) {
+        lxw_worksheet* sheet = AddWorksheet(base, part);
+        std::int32_t width = 0;
+        std::int32_t outRow = 0;
+        const bool skipped = first && part == 1 && FLayout.SkipRows > 0;
+        if (skipped) {
+            width = CopySkippedRows(sheet);
+            outRow = FLayout.SkipRows;
+        }
+        SelectSheet(group.SheetIndex);
+        const std::int32_t columns = ColumnCount();
+        width = std::max(width, columns);
+        if (FLayout.Header && !skipped) {
+            CopyRow(1, columns, sheet, outRow++);
+        }
+        if (width > LXW_COL_MAX - 2) {
+            Fail(Format("sheet %s has %d columns, which leaves no room for the Source and Reason "
+                        "columns (a worksheet holds %d)",
+                        FSheet.c_str(), width, LXW_COL_MAX));
+        }
+        if (outRow >= FSheetRows && next < group.Rows.size()) {
+            Fail(Format("sheet %s leaves no room for the failed rows after its first %d rows",
+                        FSheet.c_str(), outRow));
+        }
+        const auto sourceCol = static_cast<lxw_col_t>(width);
+        const auto reasonCol = static_cast<lxw_col_t>(width + 1);
+        Check(worksheet_set_column(sheet, reasonCol, reasonCol, kReasonWidth, nullptr),
+              "the Reason column could not be set");
+        if (FLayout.Header) {
+            WriteText(sheet, 0, sourceCol, u"Source", nullptr);
+            WriteText(sheet, 0, reasonCol, u"Reason", nullptr);
+        }
+        for (; next < group.Rows.size() && outRow < FSheetRows; ++next, ++outRow) {
+            const TPlacedRow& placed = group.Rows[next];
+            FCutColumns.clear();
+            CopyRow(placed.SheetRow, columns, sheet, outRow);
+            const std::string source = Format("Sheet %s, row %d", base.c_str(), placed.SheetRow);
+            WriteText(sheet, static_cast<lxw_row_t>(outRow), sourceCol, Utf8ToUtf16(source),
+                      nullptr);
+            std::string reason = placed.Row->Reason;
+            for (const lxw_col_t column : FCutColumns) {
+                char name[LXW_MAX_COL_NAME_LENGTH];
+                lxw_col_to_name(name, column, 0);
+                const std::string note =
+                    Format("The text of column %s is longer than a cell holds (32,767 "
+                           "characters): this workbook has it cut, its last character \"\u2026\".",
+                           name);
+                reason += reason.empty() ? note : "\n" + note;
+                FSummary.CutTexts.push_back(source + ", column " + name + ": " + note);
+            }
+            WriteText(sheet, static_cast<lxw_row_t>(outRow), reasonCol, Utf8ToUtf16(reason),
+                      FWrap);
+        }
     }
 }
 
@@ -385,17 +433,22 @@ void TRejectWriter::CopyCell(std::int32_t row, std::int32_t column, lxw_workshee
     }
 }
 
-void TRejectWriter::WriteText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
+bool TRejectWriter::WriteText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
                               std::u16string text, lxw_format* format) {
+    const bool cut = text.size() > kCellTextLimit;
     const std::string utf8 = Utf16ToUtf8(CutToCell(std::move(text)));
+    if (cut) {
+        FCutColumns.push_back(col);
+    }
     if (utf8.empty()) {
-        return;
+        return cut;
     }
     const lxw_error written = worksheet_write_string(sheet, row, col, utf8.c_str(), format);
     if (written != LXW_NO_ERROR) {
         Fail(Format("sheet %s, row %u: %s", FSheet.c_str(), static_cast<unsigned>(row) + 1,
                     lxw_strerror(written)));
     }
+    return cut;
 }
 
 lxw_format* TRejectWriter::NumberFormat(const std::u16string& code, const double* dateSerial) {
@@ -461,8 +514,9 @@ void SyncFile(const std::string& path, const std::string& fileName) {
 
 }  // namespace
 
-void WriteRejectWorkbook(const std::string& fileName, TExcelReader& reader,
-                         const TRejectLayout& layout, const std::vector<TRejectedRow>& rows) {
+TRejectSummary WriteRejectWorkbook(const std::string& fileName, TExcelReader& reader,
+                                   const TRejectLayout& layout,
+                                   const std::vector<TRejectedRow>& rows, std::int32_t sheetRows) {
     namespace fs = std::filesystem;
     const auto fail = [&](const std::string& why) {
         return TException(
@@ -478,6 +532,8 @@ void WriteRejectWorkbook(const std::string& fileName, TExcelReader& reader,
     if (layout.SkipRows < 0) {
         throw fail(Format("%d rows to skip", layout.SkipRows));
     }
+    sheetRows = std::clamp(sheetRows, 1, kRejectSheetRows);
+    TRejectSummary summary;
 
     // Written beside the target, then renamed over it: the target is either the old file or
     // the whole new one.
@@ -492,7 +548,9 @@ void WriteRejectWorkbook(const std::string& fileName, TExcelReader& reader,
     }
     try {
         const TCNumericLocale cLocale;
-        TRejectWriter(fileName, reader, layout).Write(partName, rows);
+        TRejectWriter writer(fileName, reader, layout, sheetRows);
+        writer.Write(partName, rows);
+        summary = std::move(writer.Summary());
         SyncFile(partName, fileName);
         if (std::rename(partName.c_str(), fileName.c_str()) != 0) {
             throw fail(std::strerror(errno));
@@ -510,6 +568,7 @@ void WriteRejectWorkbook(const std::string& fileName, TExcelReader& reader,
         ::fsync(dir);
         ::close(dir);
     }
+    return summary;
 }
 
 std::string RejectReason(std::string_view message) {
