@@ -22,6 +22,7 @@
 #include "input/xlsx/ProviderExcelObject.h"
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
+#include "support/FakeExcelObject.h"
 
 namespace tavrio {
 namespace {
@@ -302,6 +303,68 @@ TEST_F(RejectWorkbookTest, ReportsAFileThatCannotBeWritten) {
         EXPECT_EQ(ReadFile(c.Target), before);
         EXPECT_FALSE(std::filesystem::exists(c.Target + ".part"));
     }
+}
+
+// More failed rows than a worksheet holds go on in further worksheets named after the sheet,
+// each with the header row again; the summary counts them.
+TEST_F(RejectWorkbookTest, RowsBeyondAWorksheetGoOnInFurtherSheets) {
+    auto source = OpenWorkbook(Fixture("xls/rejects.xls"), TBackend::Native, false, true);
+    std::vector<TRejectedRow> rows;
+    for (std::int32_t r = 2; r <= 12; ++r) {
+        rows.push_back({r, "Kinds", r, "row " + std::to_string(r)});
+    }
+    const std::string out = Out("many.xlsx");
+    // A header and four rows to a worksheet: 11 rows take three.
+    const TRejectSummary summary = WriteRejectWorkbook(out, *source, {true, 0}, rows, 5);
+    EXPECT_EQ(summary.Worksheets, 3);
+    EXPECT_TRUE(summary.CutTexts.empty());
+    auto copy = OpenWorkbook(out, TBackend::Package, false, true);
+    TExcelObject& book = *copy->GetBackend();
+    ASSERT_EQ(book.SheetNames, (std::vector<std::string>{"Kinds", "Kinds (2)", "Kinds (3)"}));
+    const std::int32_t expectedRows[] = {5, 5, 4};
+    std::int32_t next = 2;
+    for (std::int32_t sheet = 0; sheet < 3; ++sheet) {
+        copy->SelectSheet(sheet);
+        EXPECT_EQ(book.RowCount, expectedRows[sheet]) << sheet;
+        EXPECT_EQ(Text(book, 1, 1), "CASE") << sheet;
+        for (std::int32_t row = 2; row <= book.RowCount; ++row, ++next) {
+            EXPECT_EQ(Text(book, row, 4), "Sheet Kinds, row " + std::to_string(next)) << sheet;
+        }
+    }
+    EXPECT_EQ(next, 13);
+}
+
+// A text longer than a cell holds is cut, and the row's Reason and the summary say so.
+TEST_F(RejectWorkbookTest, ACutTextIsSaidInTheReasonAndTheSummary) {
+    using testing::TFakeExcelObject;
+    using testing::TFakeSheet;
+    const std::u16string longText(40000, u'x');
+    TFakeSheet sheet{"Notes", {{u"ID", u"NOTE"}, {u"1", longText}, {u"2", u"short"}}};
+    TExcelReader reader;
+    reader.SetBackendFactory([&](const std::string&) {
+        return std::make_unique<TFakeExcelObject>(std::vector<TFakeSheet>{sheet});
+    });
+    reader.SetFileName("notes.xls");
+    reader.SetHeader(true);
+    reader.Open();
+    reader.SelectSheet(0);
+    const std::string out = Out("cut.xlsx");
+    const TRejectSummary summary = WriteRejectWorkbook(
+        out, reader, {true, 0}, {{2, "Notes", 2, "too long"}, {3, "Notes", 3, "other"}});
+    EXPECT_EQ(summary.Worksheets, 1);
+    ASSERT_EQ(summary.CutTexts.size(), 1u);
+    EXPECT_EQ(summary.CutTexts[0],
+              "Sheet Notes, row 2, column B: The text of column B is longer than a cell holds "
+              "(32,767 characters): this workbook has it cut, its last character \"\u2026\".");
+    auto copy = OpenWorkbook(out, TBackend::Package, false, true);
+    TExcelObject& book = *copy->GetBackend();
+    const std::u16string cut = book.GetCellText(2, 2);
+    EXPECT_EQ(cut.size(), 32767u);
+    EXPECT_EQ(cut.back(), u'\u2026');
+    EXPECT_EQ(Text(book, 2, 4),
+              "too long\nThe text of column B is longer than a cell holds (32,767 characters): "
+              "this workbook has it cut, its last character \"\u2026\".");
+    EXPECT_EQ(Text(book, 3, 4), "other");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Exception.h"
+#include "platform/TextConvert.h"
 
 namespace tavrio {
 namespace {
@@ -143,6 +144,65 @@ TEST(SqlCreatorTest, TemplateFillsEveryPlaceholderInOnePass) {
     EXPECT_EQ(odd.creator.GetRowSql(),
               "insert into [People] ([x :ID y],[ID]) \r\n  Values (:x_:ID_y ,:ID ) ");
     EXPECT_EQ(odd.creator.MakeTemplate(oddRow).SlotCount(), 2u);
+}
+
+// A script carries the number a cell stores, with every digit it needs, and a date cell's date in
+// the form the database reads whatever its regional settings; integer codes take whole numbers
+// in their range only.
+TEST(SqlCreatorTest, NumberAndDateLiteralsOfTheFileDialect) {
+    TPeople p({"ID", "Full Name", "Age", "Born", "Ratio", "Small", "Byte", "Flag"},
+              TLoadType::Append);
+    p.types.SetValue("Ratio", "5");
+    p.types.SetValue("Small", "2");
+    p.types.SetValue("Byte", "17");
+    p.types.SetValue("Flag", "11");
+    p.creator.SetFieldTypes(p.types);
+    p.creator.GetRowSql();
+    EXPECT_TRUE(p.creator.WantsNumber(0));
+    EXPECT_FALSE(p.creator.WantsNumber(1));
+    EXPECT_FALSE(p.creator.WantsNumber(7));  // Yes/No takes the text it shows
+    EXPECT_TRUE(p.creator.WantsDateSerial(3));
+    EXPECT_FALSE(p.creator.WantsDateSerial(0));
+    EXPECT_FALSE(p.creator.WantsNumber(99));
+
+    const auto number = [&](int field, double value) {
+        std::u16string out;
+        try {
+            p.creator.AppendNumberLiteral(out, field, value);
+        } catch (const TException& e) {
+            return std::string("error: ") + e.what();
+        }
+        return Utf16ToUtf8(out);
+    };
+    EXPECT_EQ(number(4, 3.141592653589793), "3.141592653589793");
+    EXPECT_EQ(number(4, 0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(number(4, 12345.678), "12345.678");
+    EXPECT_EQ(number(4, -1234567.891), "-1234567.891");
+    EXPECT_EQ(number(4, 1e22), "1e+22");
+    EXPECT_EQ(number(0, 1e15), "1000000000000000");
+    EXPECT_EQ(number(5, -32768), "-32768");
+    EXPECT_EQ(number(5, 32768),
+              "error: The field \"Small\" cannot take the value \"32768\": it is outside -32768 "
+              "to 32767.");
+    EXPECT_EQ(number(5, -32769).substr(0, 6), "error:");
+    EXPECT_EQ(number(6, 256).substr(0, 6), "error:");
+    EXPECT_EQ(number(0, 2.5),
+              "error: The field \"ID\" cannot take the value \"2.5\": it is not a whole "
+              "number.");
+
+    const auto date = [&](double serial) {
+        std::u16string out;
+        try {
+            p.creator.AppendDateSerialLiteral(out, 3, serial);
+        } catch (const TException& e) {
+            return std::string("error: ") + e.what();
+        }
+        return Utf16ToUtf8(out);
+    };
+    EXPECT_EQ(date(45351), "'2024-02-29 00:00:00'");
+    EXPECT_EQ(date(45351.75), "'2024-02-29 18:00:00'");
+    EXPECT_EQ(date(0.75), "'1899-12-30 18:00:00'");
+    EXPECT_EQ(date(60).substr(0, 6), "error:");
 }
 
 }  // namespace

@@ -438,5 +438,35 @@ TEST_F(CommandTest, AKilledWriterLeavesAnIntactPrefixOfItsRows) {
     EXPECT_EQ(counts[0], count + "|" + count);  // rows 1 to n, nothing missing or half-written
 }
 
+// Numbers and date serials bound as they are: the column's type checks them, no text decides.
+TEST_F(CommandTest, NumbersAndDateSerialsBindExactly) {
+    connection.Execute("create table [N] ([I] Short, [B] Byte, [D] Double, [W] DateTime)");
+    TCommand command(&connection);
+    command.SetCommandText("insert into [N] ([I],[B],[D],[W]) values (:I ,:B ,:D ,:W )");
+    command.Prepare();
+    ASSERT_TRUE(command.ParameterColumnType(0));
+    EXPECT_EQ(command.ParameterColumnType(0)->Type, TAccessType::Short);
+    EXPECT_EQ(command.ParameterColumnType(3)->Type, TAccessType::DateTime);
+    command.SetParameterNumber(0, -32768);
+    command.SetParameterNumber(1, 255);
+    command.SetParameterNumber(2, 3.141592653589793);
+    command.SetParameterDateSerial(3, 45351.75);
+    command.Execute();
+    EXPECT_EQ(Rows(connection, "select * from [N]"),
+              std::vector<std::string>{"-32768|255|3.141592653589793|2024-02-29 18:00:00"});
+
+    for (const double bad : {32768.0, -32769.0, 2.5}) {
+        command.SetParameterNumber(0, bad);
+        EXPECT_NE(MessageOf([&] { command.Execute(); }).find("The field \"I\" (Short)"),
+                  std::string::npos)
+            << bad;
+    }
+    // A text given after a number replaces it.
+    command.SetParameterText(0, u"7");
+    command.Execute();
+    EXPECT_EQ(Rows(connection, "select count(*) from [N] where [I] = 7"),
+              std::vector<std::string>{"1"});
+}
+
 }  // namespace
 }  // namespace tavrio

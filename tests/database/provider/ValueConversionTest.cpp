@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <limits>
 
 #include "platform/Exception.h"
 #include "platform/TextConvert.h"
@@ -182,6 +183,105 @@ TEST(ValueConversionTest, StoredDatesReadBack) {
     EXPECT_EQ(days, 0);
     EXPECT_FALSE(ParseStoredDate("2024-13-01", days));
     EXPECT_FALSE(ParseStoredDate("hello", days));
+}
+
+// A number cell's stored value, exactly, whatever the cell shows; integers whole and in range.
+TEST(ValueConversionTest, NumbersByTheirStoredValue) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double Value;
+        TColumnType Column;
+        const char* Expected;  // Show() of the result, or "error"
+    } cases[] = {
+        {3.141592653589793, Type(TAccessType::Double), "real 3.141592653589793"},
+        {12345.678, Type(TAccessType::Double), "real 12345.678"},
+        {0.1 + 0.2, Type(TAccessType::Double), "real 0.30000000000000004"},
+        {1e300, Type(TAccessType::Double), "real 1e+300"},
+        {1e300, Type(TAccessType::Single), "error"},
+        {2.5, Type(TAccessType::Single), "real 2.5"},
+        {32767, Type(TAccessType::Short), "int 32767"},
+        {-32768, Type(TAccessType::Short), "int -32768"},
+        {32768, Type(TAccessType::Short), "error"},
+        {-32769, Type(TAccessType::Short), "error"},
+        {2.5, Type(TAccessType::Short), "error"},
+        {255, Type(TAccessType::Byte), "int 255"},
+        {0, Type(TAccessType::Byte), "int 0"},
+        {256, Type(TAccessType::Byte), "error"},
+        {-1, Type(TAccessType::Byte), "error"},
+        {2147483647, Type(TAccessType::Long), "int 2147483647"},
+        {2147483648.0, Type(TAccessType::Long), "error"},
+        {-2147483648.0, Type(TAccessType::Counter), "int -2147483648"},
+        {9007199254740993.0, Type(TAccessType::BigInt), "int 9007199254740992"},
+        {9223372036854775808.0, Type(TAccessType::BigInt), "error"},
+        {1234.56789, Type(TAccessType::Currency), "real 1234.5679"},
+        {1234567.891, Type(TAccessType::Decimal, 0, 10, 2), "real 1234567.89"},
+        {123456789.5, Type(TAccessType::Decimal, 0, 8, 0), "error"},
+        {nan, Type(TAccessType::Double), "error"},
+        {std::numeric_limits<double>::infinity(), Type(TAccessType::Long), "error"},
+        {1, Type(TAccessType::Memo), "error"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        try {
+            got = Show(ConvertNumber(c.Value, c.Column, "F"));
+        } catch (const TException&) {
+            got = "error";
+        }
+        EXPECT_EQ(got, c.Expected) << c.Value << " as " << c.Column.TypeName();
+    }
+    EXPECT_TRUE(IsNumberType(Type(TAccessType::Short)));
+    EXPECT_TRUE(IsNumberType(Type(TAccessType::Decimal)));
+    EXPECT_FALSE(IsNumberType(Type(TAccessType::YesNo)));
+    EXPECT_FALSE(IsNumberType(Type(TAccessType::DateTime)));
+    EXPECT_FALSE(IsNumberType(Type(TAccessType::Text, 10)));
+}
+
+TEST(ValueConversionTest, NumberFailuresNameTheFieldAndTheWholeValue) {
+    const auto message = [](double value, TAccessType type) {
+        try {
+            ConvertNumber(value, TColumnType{type}, "Qty");
+        } catch (const TException& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message(32768, TAccessType::Short),
+              "The field \"Qty\" (Short) cannot take the value \"32768\": it is outside -32768 "
+              "to 32767.");
+    EXPECT_EQ(message(2.0000000000000004, TAccessType::Long),
+              "The field \"Qty\" (Long) cannot take the value \"2.0000000000000004\": it is not "
+              "a whole number.");
+}
+
+// A date cell's serial of the 1900 system, as the stored text its display would have given.
+TEST(ValueConversionTest, DateSerials) {
+    const TColumnType date{TAccessType::DateTime};
+    const struct {
+        double Serial;
+        const char* Expected;  // the stored text, or "error"
+    } cases[] = {
+        {45351, "2024-02-29 00:00:00"},
+        {45351.770833333336, "2024-02-29 18:30:00"},
+        {0.75, "1899-12-30 18:00:00"},
+        {1, "1900-01-01 00:00:00"},
+        {1.75, "1900-01-01 18:00:00"},
+        {59, "1900-02-28 00:00:00"},
+        {60, "error"},
+        {61, "1900-03-01 00:00:00"},
+        {2958465, "9999-12-31 00:00:00"},
+        {2958466, "error"},
+        {-1, "error"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        try {
+            got = std::get<std::string>(ConvertDateSerial(c.Serial, date, "Born"));
+        } catch (const TException&) {
+            got = "error";
+        }
+        EXPECT_EQ(got, c.Expected) << c.Serial;
+    }
+    EXPECT_THROW(ConvertDateSerial(45351, TColumnType{TAccessType::Long}, "Born"), TException);
 }
 
 }  // namespace
