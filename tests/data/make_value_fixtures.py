@@ -141,24 +141,30 @@ def record(rid, body):
     return struct.pack("<HH", rid, len(body)) + body
 
 
+# Formats a writer stores as the built-in format of that code, as spreadsheet programs do.
+BUILT_IN = {"h:mm": 20, "0%": 9, "#,##0.00": 4}
+
+
 def write_biff5(path, date1904):
     """A bare BIFF5 workbook stream: globals, then the one sheet."""
     formats = []
     for value, fmt in CASES:
         if fmt and fmt not in formats:
             formats.append(fmt)
+    custom = [fmt for fmt in formats if fmt not in BUILT_IN]
     out = record(0x0809, struct.pack("<HHHH", 0x0500, 0x0005, 0x0DBB, 0x07CC))
     if date1904:
         out += record(0x0022, struct.pack("<H", 1))
     for _ in range(5):
         out += record(0x0031, bytes(14) + b"\0")
-    for i, fmt in enumerate(formats):
+    for i, fmt in enumerate(custom):
         text = fmt.encode("cp1252")
         out += record(0x041E, struct.pack("<HB", 164 + i, len(text)) + text)
     for _ in range(16):
         out += record(0x00E0, struct.pack("<HH", 0, 0) + bytes(12))
-    for i in range(len(formats)):
-        out += record(0x00E0, struct.pack("<HH", 0, 164 + i) + bytes(12))
+    for fmt in formats:
+        index = BUILT_IN[fmt] if fmt in BUILT_IN else 164 + custom.index(fmt)
+        out += record(0x00E0, struct.pack("<HH", 0, index) + bytes(12))
     out += record(0x0085, struct.pack("<IBBB", 0, 0, 0, len("Cells")) + b"Cells")
     out += record(0x000A, b"")
     out += record(0x0809, struct.pack("<HHHH", 0x0500, 0x0010, 0x0DBB, 0x07CC))

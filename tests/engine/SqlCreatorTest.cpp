@@ -179,7 +179,8 @@ TEST(SqlCreatorTest, NumberAndDateLiteralsOfTheFileDialect) {
     EXPECT_EQ(number(4, 12345.678), "12345.678");
     EXPECT_EQ(number(4, -1234567.891), "-1234567.891");
     EXPECT_EQ(number(4, 1e22), "1e+22");
-    EXPECT_EQ(number(0, 1e15), "1000000000000000");
+    EXPECT_EQ(number(0, 2147483647), "2147483647");
+    EXPECT_EQ(number(0, 1e15).substr(0, 6), "error:");
     EXPECT_EQ(number(5, -32768), "-32768");
     EXPECT_EQ(number(5, 32768),
               "error: The field \"Small\" cannot take the value \"32768\": it is outside -32768 "

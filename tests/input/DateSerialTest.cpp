@@ -79,8 +79,8 @@ protected:
 };
 
 // Column B of sheet "Dates" in tests/data/{xls,xlsx}/dates[-1904].* (make_date_fixtures.py),
-// by row. The 1904 books hold 2024-02-29 as 43889: it must come back as 45351, and a time
-// alone (day zero of its system, 1 January 1904) as 1462.25.
+// by row. The 1904 books hold 2024-02-29 as 43889: it must come back as 45351; a time alone
+// (under a format that shows no day) is the same serial in both systems and comes back as 0.25.
 struct TDateCase {
     std::int32_t Row;
     const char* Name;
@@ -92,7 +92,7 @@ const TDateCase kDateCases[] = {
     {1, "header text", {}, {}},
     {2, "date", 45351, 45351},
     {3, "date and time", 45351.75, 45351.75},
-    {4, "time", 0.25, 1462.25},
+    {4, "time", 0.25, 0.25},
     {5, "number under 0.00", {}, {}},
     {6, "general number", {}, {}},
     {7, "text like a date", {}, {}},
