@@ -9,8 +9,10 @@
 # Needs PostgreSQL 15 and /usr/bin/python3 with xlsxwriter.
 set -eu
 
-cli=$1
+cli=$(realpath "$1")
 rounds=${2:-1}
+PGOPTIONS="-c client_min_messages=warning"
+export PGOPTIONS
 here=$(cd "$(dirname "$0")" && pwd)
 pgserver="$here/../../scripts/pg-server.sh"
 bin=${TAVRIO_PG_BIN:-/usr/lib/postgresql/15/bin}
@@ -150,7 +152,8 @@ crash_test() { # MODE: count or commit
     mode=$1
     tried=$((tried + 1))
     new_table
-    [ "$mode" = commit ] && slow_commits
+    # Slow commits make the run last some seconds, so a random count falls inside it.
+    slow_commits
     rm -f crash.log crash.out
     "$cli" run --database "$uri" --session append.xlf --log crash.log >crash.out 2>crash.err &
     pid=$!
@@ -166,7 +169,7 @@ crash_test() { # MODE: count or commit
             skip=$((skip - 1))
         done
     else
-        at=$(($(random_below $((rows - 10000))) + 1))
+        at=$(($(random_below $((rows - 20000))) + 1))
         moment="row $at"
         condition="(SELECT count(*) FROM t) >= $at"
     fi
@@ -183,7 +186,7 @@ crash_test() { # MODE: count or commit
         fail "the outcome of a commit stayed unknown although the server came back: $(cat crash.log)"
     fi
     [ "$said" = "$n" ] || fail "stopped at $moment, the run said $said rows, the table holds $n (exit $status): $(tail -n 5 crash.log)"
-    [ "$mode" = commit ] && sql "DROP TRIGGER t_slow ON t" >/dev/null
+    sql "DROP TRIGGER t_slow ON t" >/dev/null
     "$cli" run --database "$uri" --session append.xlf --log crash.log --resume >resume.out 2>&1 ||
         fail "the resumed run failed: $(cat resume.out)"
     [ "$(check_once)" = $rows ] || fail "after the resume t does not hold every row once"
