@@ -222,8 +222,19 @@ TPgWriter::TCommitOutcome TPgWriter::AskOutcome(const std::string& xid) {
             TPgConnection probe;
             probe.OpenLike(*FConnection);
             const char* params[] = {xid.c_str()};
-            const std::optional<std::string> status =
-                probe.QueryValue("SELECT txid_status($1::bigint)", params);
+            std::optional<std::string> status;
+            try {
+                status = probe.QueryValue("SELECT txid_status($1::bigint)", params);
+            } catch (const TDatabaseFault&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A server that restarted without the transaction's id in its log: its commit
+                // was never written either.
+                if (std::string_view(e.what()).find("in the future") != std::string_view::npos) {
+                    return TCommitOutcome::Undone;
+                }
+                throw;
+            }
             if (status == "committed") {
                 return TCommitOutcome::Kept;
             }
