@@ -442,7 +442,14 @@ void TPgWriter::CommitGroup() {
     }
     FPending = 0;
     FLastCommit = now;
-    BeginTransaction();
+    try {
+        BeginTransaction();
+    } catch (const std::exception& e) {
+        // The rows are committed, this one with them: the run ends without a failed row.
+        RunFault = std::string("the next transaction could not begin after a commit: ") + e.what();
+        GiveUp();
+        throw TCommitEnded{};
+    }
 }
 
 void TPgWriter::GiveUp() {
