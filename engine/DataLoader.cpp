@@ -322,7 +322,10 @@ void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt
         text.append(" in the database");
         const std::string from =
             rowsLost && !FPendingFrom.empty() ? FPendingFrom : std::string(failedAt);
-        if (!from.empty()) {
+        if (!from.empty() && FWriter != nullptr && FWriter->UncertainRows() > 0) {
+            // The target could not find out whether its last commit was kept.
+            text.append("; whether the rows from ").append(from).append(" on are too is unknown");
+        } else if (!from.empty()) {
             text.append("; nothing from ").append(from).append(" on was kept");
         }
         text += '.';
@@ -409,6 +412,11 @@ void TDataLoader::Run() {
     const bool resuming = FResuming;
     FResuming = false;
     const std::int64_t start = FClock->TickCount();
+    writer.SetNoticeSink([this](std::string_view text) { Log(text); });
+    struct TDetachSink {
+        TDataWriter& Writer;
+        ~TDetachSink() { Writer.SetNoticeSink(nullptr); }
+    } detachSink{writer};
     writer.Open();
     if (!writer.GetLastError().empty()) {
         FOpenFailed = true;
@@ -520,6 +528,14 @@ void TDataLoader::Run() {
         }
         written -= ReportLateFailures(writer);
         LogCommits(writer);
+        if (writer.GetLastError().empty() && writer.GetEndsRun()) {
+            // The row was taken, but the target cannot go on (its connection was lost after a
+            // commit): nothing after this row is read.
+            faultReason = "The run stopped after " + CurrentPlace(reader) + ": " +
+                          writer.GetRunFault();
+            stoppedEarly = true;
+            break;
+        }
         const std::int64_t now = FClock->TickCount();
         std::int32_t done = reader.CurrentRow() - FSkipRows - FFailedRows -
                             HeaderRowsPassed(reader) - FPassedRows;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ public:
     // failed (a full disk, an I/O error, a lock another program holds) rather than the row's
     // values. The loader stops at once then.
     bool GetEndsRun() const { return EndsRun; }
+    // After a WriteRow that succeeded: a failure of the target that ends the run although the
+    // row itself was taken (the connection lost after a commit whose outcome the target found
+    // out). Empty otherwise. The loader stops at once, as for a failed row that ends the run.
+    const std::string& GetRunFault() const { return RunFault; }
+    // Where the target says what it is waiting for (a table another session locks, a server
+    // that is asked whether a commit was kept), so that the log does not stay silent meanwhile.
+    void SetNoticeSink(std::function<void(std::string_view)> sink) { NoticeSink = std::move(sink); }
 
     // Prepares a run (for a Replace, empties the table or writes the statement that does so).
     virtual void Open() {}
@@ -75,8 +83,12 @@ public:
     // failure of the target (or Abort) would still undo them. 0 for targets that keep every row
     // at once.
     virtual std::int64_t PendingRows() const { return 0; }
-    // Rows WriteRow reported written that a failure of the target or Abort undid.
+    // Rows WriteRow reported written that a failure of the target or Abort undid, or may have
+    // undone (see UncertainRows).
     virtual std::int64_t LostRows() const { return 0; }
+    // Of LostRows, the newest ones whose commit may have been kept after all: the target lost
+    // its answer and could not find out. Neither counted as written nor as failed.
+    virtual std::int64_t UncertainRows() const { return 0; }
     // The rows refused after WriteRow reported them written (see TLateFailure), since the last
     // call, oldest first; asked after every WriteRow and after Close or Abort. Targets that
     // write every row at once have none.
@@ -86,8 +98,16 @@ public:
     virtual std::string AbortNote() const { return {}; }
 
 protected:
+    void Notice(std::string_view text) const {
+        if (NoticeSink) {
+            NoticeSink(text);
+        }
+    }
+
     std::string LastError;
     bool EndsRun = false;
+    std::string RunFault;
+    std::function<void(std::string_view)> NoticeSink;
 };
 
 }  // namespace tavrio

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "database/DataOperator.h"
+#include "database/PgSqlNames.h"
+#include "database/postgres/PgConnection.h"
 #include "engine/DBWriter.h"
 #include "engine/Config.h"
 #include "engine/DataLoader.h"
@@ -100,7 +102,31 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
     // as more rows when the run is resumed.
     std::optional<std::int64_t> tableRows;
     if (!sourceLine.empty() && session.LoadType == TLoadType::Append) {
-        tableRows = FConfig.Operator().QueryNumber(FConfig.GetCountSql(session.Schema, session.Table));
+        if (FConfig.Operator().IsServer()) {
+            // The count waits behind a session that holds the table exclusively: said first.
+            std::string holders;
+            try {
+                holders = FConfig.Operator().Server().LockHolders(
+                    PgQualifiedName(session.Schema, session.Table), {"AccessExclusiveLock"});
+            } catch (const TDatabaseFault&) {
+                throw;
+            } catch (const std::exception&) {
+                // No such table: the count below says so.
+            }
+            if (!holders.empty()) {
+                FLoader.Log("The table " + PgQualifiedName(session.Schema, session.Table) +
+                            " is locked by another session (" + holders +
+                            "); waiting up to 10 s for it.");
+            }
+        }
+        try {
+            tableRows =
+                FConfig.Operator().QueryNumber(FConfig.GetCountSql(session.Schema, session.Table));
+        } catch (const TPgLockTimeout&) {
+            // Another session holds the table exclusively: named, as a run's own lock wait is.
+            throw TException(FConfig.Operator().Server().LockedTableMessage(
+                PgQualifiedName(session.Schema, session.Table), {"AccessExclusiveLock"}, "10 s"));
+        }
     }
     std::int64_t unlogged = 0;
     if (resumePoint && tableRows && resumePoint->TableRows) {

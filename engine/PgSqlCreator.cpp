@@ -30,7 +30,10 @@ bool SameUpper(std::u16string_view text, std::u16string_view upper) {
 }  // namespace
 
 std::string TPgSqlCreator::ScriptPreamble() {
-    return "SET standard_conforming_strings = on;\r\n";
+    return "-- One transaction: a statement the server refuses keeps nothing of this script, and\r\n"
+           "-- neither does a script cut short before its COMMIT.\r\n"
+           "SET standard_conforming_strings = on;\r\n"
+           "BEGIN;\r\n";
 }
 
 const TPgSqlCreator::TFieldInfo& TPgSqlCreator::Info(int index) {

@@ -26,7 +26,9 @@ namespace tavrio {
 //
 // Literals (the script target) are written for standard_conforming_strings = on, the server's
 // default: a quote is doubled and a backslash stands for itself. A script starts with
-// ScriptPreamble so that a server set otherwise reads it alike. The null test: a cell text equal
+// ScriptPreamble so that a server set otherwise reads it alike, and is one transaction from the
+// preamble's BEGIN to the COMMIT of GetScriptEnd: a row the server refuses keeps nothing of the
+// script (a Replace's table keeps its rows), and a script cut short commits nothing. The null test: a cell text equal
 // to the field's NULLIF value or to NULL (a to z in any case) is null; so is a blank cell,
 // except in text fields, where it is ''. Numbers are unquoted when the text is a number
 // (integers whole and in range, see TPgValueConversion), else quoted so the server refuses them
@@ -49,6 +51,8 @@ public:
     TStatementTemplate MakeTemplate(std::u16string_view statement) override;
     // ScriptPreamble.
     std::string GetScriptPreamble() const override { return ScriptPreamble(); }
+    // "COMMIT;" CR LF: the script is one transaction.
+    std::string GetScriptEnd() const override { return "COMMIT;\r\n"; }
     // True for date, timestamp (with or without time zone) and time fields.
     bool WantsDateSerial(int index) override;
     // 'YYYY-MM-DD' for a date, 'YYYY-MM-DD HH:MM:SS' for a timestamp, 'HH:MM:SS' for a time (see
@@ -63,7 +67,8 @@ public:
     std::string BuildPgInsertSql();
     std::string BuildPgUpdateSql();
 
-    // "SET standard_conforming_strings = on;" CR LF.
+    // A comment saying that the script is one transaction, "SET standard_conforming_strings =
+    // on;" and "BEGIN;", each line ended by CR LF.
     static std::string ScriptPreamble();
 
     // The statement with every parameter $k (outside "names" and 'literals', as

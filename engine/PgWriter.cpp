@@ -1,6 +1,7 @@
 #include "engine/PgWriter.h"
 
 #include <atomic>
+#include <thread>
 
 #include "database/PgSqlNames.h"
 #include "database/postgres/PgConnection.h"
@@ -18,6 +19,18 @@ namespace {
 
 constexpr std::string_view kRowSavepoint = "tavrio_row";
 constexpr std::string_view kBatchSavepoint = "tavrio_batch";
+constexpr std::string_view kLockSavepoint = "tavrio_lock";
+
+// Thrown inside the writer once a commit's answer was lost and the writer has ended.
+struct TCommitEnded {};
+
+std::string Seconds(std::chrono::milliseconds time) {
+    const auto ms = time.count();
+    if (ms % 1000 == 0) {
+        return std::to_string(ms / 1000) + " s";
+    }
+    return std::to_string(ms) + " ms";
+}
 
 // Prepared statements live as long as the connection: every run takes a name of its own.
 std::string NextStatementName() {
@@ -70,6 +83,9 @@ void TPgWriter::Open() {
     FLost = 0;
     FRowNumber = 0;
     ReplaceUndone = false;
+    RunFault.clear();
+    FUncertain = 0;
+    FCommitFailure.clear();
     FBatch.clear();
     FInBatch = false;
     FLate.clear();
@@ -85,9 +101,12 @@ void TPgWriter::Open() {
     std::string doing;
     try {
         doing = "BEGIN";
-        FConnection->Begin();
+        BeginTransaction();
         doing.clear();
         RequirePrivileges();
+        // Before the statement is prepared: preparing it reads the table, which waits behind a
+        // session that holds it exclusively.
+        LockTable();
         // Prepared before the table is emptied: a statement that cannot run (a field the table
         // lacks, no key to update by) must not cost the table its rows.
         doing.clear();
@@ -124,6 +143,164 @@ void TPgWriter::Open() {
     FValues.assign(fields.size(), std::nullopt);
     FValueError.clear();
     FOpen = true;
+}
+
+void TPgWriter::BeginTransaction() {
+    FConnection->Begin();
+    FConnection->Execute("SET LOCAL lock_timeout = " + std::to_string(FLockTimeout.count()));
+}
+
+std::vector<std::string> TPgWriter::ConflictingModes(bool forReplace) {
+    // The modes that conflict with the one the writer takes (see LockTable).
+    if (forReplace) {
+        return {"RowExclusiveLock",      "ShareUpdateExclusiveLock", "ShareLock",
+                "ShareRowExclusiveLock", "ExclusiveLock",            "AccessExclusiveLock"};
+    }
+    return {"ShareLock", "ShareRowExclusiveLock", "ExclusiveLock", "AccessExclusiveLock"};
+}
+
+std::string TPgWriter::LockMessage(bool forReplace) {
+    return FConnection->LockedTableMessage(
+        PgQualifiedName(Creator->Schema(), Creator->TableName()), ConflictingModes(forReplace),
+        Seconds(FLockTimeout));
+}
+
+void TPgWriter::LockTable() {
+    const std::string table = PgQualifiedName(Creator->Schema(), Creator->TableName());
+    const bool replace = IsReplace();
+    const std::string lock =
+        "LOCK TABLE " + table + " IN " + (replace ? "SHARE ROW EXCLUSIVE" : "ROW EXCLUSIVE") + " MODE";
+    FConnection->Savepoint(kLockSavepoint);
+    try {
+        FConnection->Execute(lock + " NOWAIT");
+    } catch (const TPgLockTimeout&) {
+        FConnection->RollbackTo(kLockSavepoint);
+        std::string holders;
+        try {
+            holders = FConnection->LockHolders(table, ConflictingModes(replace));
+        } catch (const TDatabaseFault&) {
+            throw;
+        } catch (const std::exception&) {
+            // untold, as above
+        }
+        Notice("The table " + table + " is locked by " +
+               (holders.empty() ? std::string("another session")
+                                : "another session (" + holders + ")") +
+               "; waiting up to " + Seconds(FLockTimeout) + " for it.");
+        try {
+            FConnection->Execute(lock);
+        } catch (const TPgLockTimeout&) {
+            FConnection->RollbackTo(kLockSavepoint);
+            throw TException(LockMessage(replace));
+        }
+    }
+    FConnection->Release(kLockSavepoint);
+}
+
+TPgWriter::TCommitOutcome TPgWriter::CommitTransaction() {
+    const std::optional<std::string> xid = FConnection->QueryValue("SELECT txid_current()");
+    try {
+        FConnection->Commit();
+        return TCommitOutcome::Kept;
+    } catch (const TDatabaseFault& e) {
+        FCommitFailure = e.what();
+    }
+    if (!xid) {
+        return TCommitOutcome::Unknown;
+    }
+    return AskOutcome(*xid);
+}
+
+TPgWriter::TCommitOutcome TPgWriter::AskOutcome(const std::string& xid) {
+    Notice(Format("The server did not answer the commit of %lld rows (%s). Asking it whether they "
+                  "were kept, for up to %s.",
+                  static_cast<long long>(FPending), FCommitFailure.c_str(),
+                  Seconds(FOutcomeWait).c_str()));
+    const auto deadline = std::chrono::steady_clock::now() + FOutcomeWait;
+    for (;;) {
+        try {
+            TPgConnection probe;
+            probe.OpenLike(*FConnection);
+            const char* params[] = {xid.c_str()};
+            std::optional<std::string> status;
+            try {
+                status = probe.QueryValue("SELECT txid_status($1::bigint)", params);
+            } catch (const TDatabaseFault&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A server that restarted without the transaction's id in its log: its commit
+                // was never written either.
+                if (std::string_view(e.what()).find("in the future") != std::string_view::npos) {
+                    return TCommitOutcome::Undone;
+                }
+                throw;
+            }
+            if (status == "committed") {
+                return TCommitOutcome::Kept;
+            }
+            if (status == "aborted") {
+                return TCommitOutcome::Undone;
+            }
+            if (!status) {
+                return TCommitOutcome::Unknown;  // too old for the server to remember
+            }
+            // "in progress": the server has not finished with it yet.
+        } catch (const std::exception&) {
+            // not back yet
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return TCommitOutcome::Unknown;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+std::string TPgWriter::EndAfterLostCommit(TCommitOutcome outcome) {
+    const std::int64_t rows = FPending;
+    FOpen = false;
+    FInBatch = false;
+    FBatch.clear();
+    FPending = 0;
+    std::string text = "the server did not answer the commit of the last " +
+                       std::to_string(rows) + (rows == 1 ? " row" : " rows") + " (" +
+                       FCommitFailure + ")";
+    switch (outcome) {
+        case TCommitOutcome::Kept:
+            text += "; asked again, the server says the commit was kept.";
+            break;
+        case TCommitOutcome::Undone:
+            FLost += rows;
+            if (IsReplace()) {
+                ReplaceUndone = true;
+            }
+            text += "; asked again, the server says the commit was undone.";
+            break;
+        case TCommitOutcome::Unknown:
+            FLost += rows;
+            FUncertain = rows;
+            text += "; whether it was kept is unknown: the server could not be asked.";
+            break;
+    }
+    try {
+        FConnection->Close();
+    } catch (const std::exception&) {
+        // closing a lost connection only frees it
+    }
+    return text;
+}
+
+std::string TPgWriter::AbortNote() const {
+    if (FUncertain > 0 && !CheckOnly) {
+        const std::string table = Creator != nullptr ? Creator->TableName() : std::string();
+        if (IsReplace()) {
+            return "Whether this Replace was kept is unknown: the table \"" + table +
+                   "\" holds either the rows it had before the run or all of this run's rows.";
+        }
+        return Format("Whether the last %lld rows are in the table \"%s\" too is unknown; count "
+                      "the table: a resumed run starts from what it holds.",
+                      static_cast<long long>(FUncertain), table.c_str());
+    }
+    return TDBWriter::AbortNote();
 }
 
 void TPgWriter::RequirePrivileges() {
@@ -258,10 +435,21 @@ void TPgWriter::CommitGroup() {
     if (FPending < FCommitRows && now - FLastCommit < FCommitInterval) {
         return;
     }
-    FConnection->Commit();
+    const TCommitOutcome outcome = CommitTransaction();
+    if (!FCommitFailure.empty()) {
+        RunFault = EndAfterLostCommit(outcome);
+        throw TCommitEnded{};
+    }
     FPending = 0;
     FLastCommit = now;
-    FConnection->Begin();
+    try {
+        BeginTransaction();
+    } catch (const std::exception& e) {
+        // The rows are committed, this one with them: the run ends without a failed row.
+        RunFault = std::string("the next transaction could not begin after a commit: ") + e.what();
+        GiveUp();
+        throw TCommitEnded{};
+    }
 }
 
 void TPgWriter::GiveUp() {
@@ -300,6 +488,7 @@ void TPgWriter::WriteRow() {
     }
     const bool copying = Copying();
     bool reported = false;
+    RunFault.clear();
     try {
         if (copying) {
             if (!FInBatch) {
@@ -322,15 +511,22 @@ void TPgWriter::WriteRow() {
             reported = true;
             CommitGroup();
         }
+    } catch (const TCommitEnded&) {
+        // The row is in the transaction the lost commit ended: counted by its outcome.
+        EndsRun = true;
     } catch (const std::exception& e) {
-        // The transaction cannot go on: the connection is lost, or the server refused a
-        // statement of the writer's own (a savepoint, a commit).
+        // The transaction cannot go on: the connection is lost, a lock was not granted in time,
+        // or the server refused a statement of the writer's own (a savepoint, a commit).
+        const bool lockTimeout = dynamic_cast<const TPgLockTimeout*>(&e) != nullptr;
         LastError = StatementFailure(copying ? CopySql() : FRowSql, e);
         EndsRun = true;
         if (reported && FPending > 0 && (FLate.empty() || FLate.back().RowNumber != FRowNumber)) {
             --FPending;  // this row is reported failed, not lost (unless already a late failure)
         }
         GiveUp();
+        if (lockTimeout && FConnection->IsOpen()) {
+            LastError = LockMessage(IsReplace());
+        }
     }
     ResetRow();
 }
@@ -344,8 +540,14 @@ void TPgWriter::Close() {
         EndBatch();
         if (CheckOnly) {
             FConnection->Rollback();
-        } else {
-            FConnection->Commit();
+        } else if (const TCommitOutcome outcome = CommitTransaction(); !FCommitFailure.empty()) {
+            const std::string text = EndAfterLostCommit(outcome);
+            if (outcome != TCommitOutcome::Kept) {
+                LastError = "The last rows could not be committed: " + text;
+            } else {
+                Notice("After the last row, " + text);
+            }
+            return;
         }
         FPending = 0;
         FOpen = false;

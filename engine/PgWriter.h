@@ -45,6 +45,21 @@ enum class TPgLoadMode { InsertRowByRow, CopyInBatches };
 // A lost connection (TDatabaseFault) ends the run: WriteRow sets GetEndsRun and the rows of the
 // uncommitted transaction, which the server undid, are counted in LostRows.
 //
+// A COMMIT whose answer never came (the server stopped, the connection lost while it ran) may or
+// may not have been kept. Before every commit the writer reads the transaction's id; when the
+// answer is lost it connects again and asks the server for that transaction's status, waiting up
+// to CommitOutcomeWait for a server that restarts, and says so in a notice meanwhile. Kept, the
+// rows count as written (a WriteRow that committed then succeeds, with GetEndsRun and
+// GetRunFault set, since the run cannot go on); undone, they are lost; still unknown, they are
+// counted in LostRows and UncertainRows, and AbortNote says that they may be in the table.
+//
+// Other writers: Open locks the table before anything else, a Replace in SHARE ROW EXCLUSIVE
+// mode (so two Replaces, or an Append beside a Replace, follow one another; readers go on), the
+// others in ROW EXCLUSIVE mode. Every transaction waits at most LockTimeout (10 s by default, as
+// the file database's busy timeout) for a lock; a notice names the session that holds it while
+// the writer waits, and a lock still not granted ends the run (at Open, LastError; later, as a
+// fault of WriteRow) with a message naming the table and the sessions that hold it.
+//
 // Open, WriteRow and Close never raise for a failure of the server: LastError then holds the
 // statement (each line followed by CR LF), an empty line and the server's message. SetValue
 // clears it and raises TException for a field outside the builder's fields.
@@ -65,6 +80,13 @@ public:
     // Time after which Append and Update commit whatever rows they wrote since the last commit.
     void SetCommitInterval(std::chrono::milliseconds interval) { FCommitInterval = interval; }
     void SetDateSystem(TPgDateSystem system) { FConversion = TPgValueConversion(system); }
+    // How long a statement waits for a lock another session holds (at least 1 ms).
+    void SetLockTimeout(std::chrono::milliseconds timeout) {
+        FLockTimeout = timeout.count() < 1 ? std::chrono::milliseconds(1) : timeout;
+    }
+    // How long the writer tries to reach the server again to learn the outcome of a commit whose
+    // answer was lost.
+    void SetCommitOutcomeWait(std::chrono::milliseconds wait) { FOutcomeWait = wait; }
 
     void Open() override;
     void Close() override;
@@ -73,6 +95,8 @@ public:
     void Abort() override;
     std::int64_t PendingRows() const override { return FPending; }
     std::int64_t LostRows() const override { return FLost; }
+    std::int64_t UncertainRows() const override { return FUncertain; }
+    std::string AbortNote() const override;
 
     // The rows refused when their batch ended, since the last call, oldest first.
     std::vector<TLateFailure> TakeLateFailures() override;
@@ -117,6 +141,26 @@ private:
     void EndBatch();
     // Commits and opens the next transaction once enough rows were written (not for Replace).
     void CommitGroup();
+    // BEGIN, with the lock timeout for the transaction.
+    void BeginTransaction();
+    // Takes the table's lock for the run (see the class comment); raises TException naming the
+    // sessions that hold it when it is not granted in time.
+    void LockTable();
+    // The lock modes of other sessions that keep the writer from taking its own.
+    static std::vector<std::string> ConflictingModes(bool forReplace);
+    // The message for a lock not granted within the lock timeout.
+    std::string LockMessage(bool forReplace);
+    // What became of a commit: kept, undone, or (the server unreachable) unknown.
+    enum class TCommitOutcome { Kept, Undone, Unknown };
+    // Commits the open transaction. A commit the server refused raises; one whose answer was
+    // lost is asked about (see the class comment) and its outcome returned, with the failure in
+    // FCommitFailure.
+    TCommitOutcome CommitTransaction();
+    // Asks a new connection for the status of transaction `xid`.
+    TCommitOutcome AskOutcome(const std::string& xid);
+    // After a commit whose answer was lost: counts the pending rows by its outcome and ends the
+    // writer; the text for the run's fault.
+    std::string EndAfterLostCommit(TCommitOutcome outcome);
     // After a failure of the server or its connection: gives up the open transaction, counting
     // its rows as lost.
     void GiveUp();
@@ -129,6 +173,9 @@ private:
     std::int64_t FCommitRows = 10000;
     std::chrono::milliseconds FCommitInterval{100};
     std::chrono::steady_clock::time_point FLastCommit;
+    std::chrono::milliseconds FLockTimeout{10000};
+    std::chrono::milliseconds FOutcomeWait{30000};
+    std::string FCommitFailure;
 
     std::string FRowSql;
     std::string FStatementName;
@@ -148,6 +195,7 @@ private:
     std::vector<TLateFailure> FLate;
     std::int64_t FPending = 0;
     std::int64_t FLost = 0;
+    std::int64_t FUncertain = 0;
 };
 
 }  // namespace tavrio

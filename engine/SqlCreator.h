@@ -74,6 +74,9 @@ public:
     // The text a script of this dialect starts with (UTF-8, each statement ended by CR LF), before
     // any statement of the run; the base class has none.
     virtual std::string GetScriptPreamble() const { return {}; }
+    // The text a completed script of this dialect ends with (a stopped run's script goes without
+    // it); the base class has none.
+    virtual std::string GetScriptEnd() const { return {}; }
 
     // Whether a date cell goes to field `index` as its serial value (AppendDateSerialLiteral)
     // rather than its display text (AppendValueLiteral). The base class answers false.

@@ -270,6 +270,19 @@ void TSqlWriter::Close() {
     if (FFile < 0) {
         return;
     }
+    Encode(Utf8ToUtf16(Creator->GetScriptEnd()), FBytes);
+    Finish();
+}
+
+void TSqlWriter::Abort() {
+    LastError.clear();
+    if (FFile < 0) {
+        return;
+    }
+    Finish();
+}
+
+void TSqlWriter::Finish() {
     int error = Flush();
     if (::close(FFile) != 0 && error == 0) {
         error = errno;

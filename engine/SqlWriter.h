@@ -12,7 +12,8 @@ namespace tavrio {
 class TSqlCreator;
 
 // The script target: one literal statement per row, each ended by ";" CR LF, after the dialect's
-// script preamble and, for a Replace, the delete statement. Open creates the file anew (raising
+// script preamble and, for a Replace, the delete statement; Close ends it with the dialect's
+// script end, which a stopped run (Abort) leaves out. Open creates the file anew (raising
 // TException "Cannot open file "<file>". <reason>" when it cannot, which ends the run) and holds
 // an advisory lock on it against other writers until Close. A value the statement builder refuses
 // (a text that is no date of a date field, a NUL character) fails its row: WriteRow writes nothing
@@ -30,6 +31,7 @@ public:
 
     void Open() override;
     void Close() override;
+    void Abort() override;
     // SetValue, SetDateSerial and SetNumber raise TException for a field the script does not
     // have, and SetDateSerial and SetNumber also for one that does not want them.
     void SetValue(int index, std::u16string_view value) override;
@@ -54,6 +56,8 @@ private:
     // Writes out the buffered bytes; answers the errno of a failed write, else 0.
     int Flush();
     void CloseFile();
+    // Writes out the rest and closes the file; LastError on a failure.
+    void Finish();
 
     int FFile = -1;
     TLoadType LoadType = TLoadType::Append;

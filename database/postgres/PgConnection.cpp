@@ -50,6 +50,19 @@ std::int64_t AffectedRows(PGresult* result) {
     return (count != nullptr && *count != '\0') ? std::strtoll(count, nullptr, 10) : 0;
 }
 
+[[noreturn]] void RaiseFailure(const PGconn* conn, const PGresult* result,
+                               const std::string& message) {
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        throw TDatabaseFault(message);
+    }
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    // lock_not_available: lock_timeout ran out (or NOWAIT found the lock taken).
+    if (state != nullptr && std::string_view(state) == "55P03") {
+        throw TPgLockTimeout(message);
+    }
+    throw TException(message);
+}
+
 }  // namespace pg
 
 namespace {
@@ -109,8 +122,11 @@ void TPgConnection::Open(const std::string& conninfo, std::string_view password,
     }
     // Keywords are read in order, a later one overriding an earlier: the defaults come before
     // the expanded connection text, the password after it.
-    std::vector<const char*> keywords = {"connect_timeout", "fallback_application_name", "dbname"};
-    std::vector<const char*> values = {"10", "tavrio", conninfo.c_str()};
+    // A statement waits at most 10 s for a lock another session holds, as the file database
+    // waits for its busy file, unless the connection text sets options of its own.
+    std::vector<const char*> keywords = {"connect_timeout", "fallback_application_name", "options",
+                                         "dbname"};
+    std::vector<const char*> values = {"10", "tavrio", "-c lock_timeout=10000", conninfo.c_str()};
     if (!user.empty()) {
         keywords.push_back("user");
         values.push_back(user.c_str());
@@ -286,12 +302,8 @@ std::int64_t TPgConnection::RunCommand(const std::string& sql, TPgParams params,
         default:
             break;
     }
-    const std::string message =
-        "The statement in " + Where() + " failed: " + pg::FailureText(conn, result.get());
-    if (PQstatus(conn) == CONNECTION_BAD) {
-        throw TDatabaseFault(message);
-    }
-    throw TException(message);
+    pg::RaiseFailure(conn, result.get(),
+                     "The statement in " + Where() + " failed: " + pg::FailureText(conn, result.get()));
 }
 
 std::int64_t TPgConnection::Execute(const std::string& sql) {
@@ -307,12 +319,9 @@ void TPgConnection::Prepare(const std::string& name, const std::string& sql) {
     pg::TResult result(PQprepare(FConn.get(), name.c_str(), sql.c_str(), 0, nullptr));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         // The name is the program's own; the caller shows the statement itself.
-        const std::string message = "Preparing the statement in " + Where() +
-                                    " failed: " + pg::FailureText(FConn.get(), result.get());
-        if (PQstatus(FConn.get()) == CONNECTION_BAD) {
-            throw TDatabaseFault(message);
-        }
-        throw TException(message);
+        pg::RaiseFailure(FConn.get(), result.get(),
+                         "Preparing the statement in " + Where() +
+                             " failed: " + pg::FailureText(FConn.get(), result.get()));
     }
 }
 
@@ -325,12 +334,9 @@ std::optional<std::string> TPgConnection::QueryValue(const std::string& sql, TPg
     pg::TResult result(PQexecParams(FConn.get(), sql.c_str(), static_cast<int>(params.size()),
                                     nullptr, params.data(), nullptr, nullptr, 0));
     if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        const std::string message =
-            "The query in " + Where() + " failed: " + pg::FailureText(FConn.get(), result.get());
-        if (PQstatus(FConn.get()) == CONNECTION_BAD) {
-            throw TDatabaseFault(message);
-        }
-        throw TException(message);
+        pg::RaiseFailure(FConn.get(), result.get(),
+                         "The query in " + Where() +
+                             " failed: " + pg::FailureText(FConn.get(), result.get()));
     }
     if (PQntuples(result.get()) == 0 || PQnfields(result.get()) == 0 ||
         PQgetisnull(result.get(), 0, 0)) {
@@ -377,6 +383,46 @@ bool TPgConnection::Cancel() {
     }
     char error[256];
     return PQcancel(FCancel.get(), error, sizeof error) == 1;
+}
+
+std::string TPgConnection::LockHolders(const std::string& table,
+                                       const std::vector<std::string>& modes) {
+    std::string array = "{";
+    for (const std::string& mode : modes) {
+        if (array.size() > 1) {
+            array += ',';
+        }
+        array += mode;
+    }
+    array += '}';
+    const char* params[] = {table.c_str(), array.c_str()};
+    return QueryValue(
+               "SELECT string_agg(DISTINCT 'pid ' || l.pid"
+               " || coalesce(', user \"' || a.usename || '\"', '')"
+               " || CASE WHEN coalesce(a.application_name, '') <> ''"
+               " THEN ', application \"' || a.application_name || '\"' ELSE '' END, '; ')"
+               " FROM pg_catalog.pg_locks l"
+               " LEFT JOIN pg_catalog.pg_stat_activity a ON a.pid = l.pid"
+               " WHERE l.locktype = 'relation' AND l.relation = $1::regclass AND l.granted"
+               " AND l.pid <> pg_backend_pid() AND l.mode = ANY ($2::text[])",
+               params)
+        .value_or("");
+}
+
+std::string TPgConnection::LockedTableMessage(const std::string& table,
+                                              const std::vector<std::string>& modes,
+                                              const std::string& waited) {
+    std::string holders;
+    try {
+        holders = LockHolders(table, modes);
+    } catch (const std::exception&) {
+        // Who holds it stays untold; the message names the table all the same.
+    }
+    std::string text = "The table " + table + " in " + Where() + " is locked by another session";
+    if (!holders.empty()) {
+        text += " (" + holders + ")";
+    }
+    return text + ": the run waited " + waited + " for it and stopped.";
 }
 
 std::string TPgConnection::TypeName(std::uint32_t oid) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Exception.h"
+
 // libpq's handles, declared here so that nothing outside this folder includes libpq-fe.h.
 struct pg_conn;
 struct pg_cancel;
@@ -28,11 +30,18 @@ struct TPgField {
     bool NotNull = false;
 };
 
+// A statement that waited for a lock longer than the session's lock_timeout allows (another
+// session holds the table). A fault: the next statement would wait alike.
+class TPgLockTimeout : public TDatabaseFault {
+public:
+    using TDatabaseFault::TDatabaseFault;
+};
+
 // One connection to a PostgreSQL server, over libpq.
 //
 // Failures raise TException with the server's reason and the database and host concerned
 // ("… the database "sales" on 127.0.0.1:5432 …"); a lost or unusable connection raises
-// TDatabaseFault. No message ever holds a password: connection texts are shown only through
+// TDatabaseFault, a lock not granted within the lock_timeout TPgLockTimeout. No message ever holds a password: connection texts are shown only through
 // RedactedConninfo, and a password that libpq might echo is cut out of its messages.
 //
 // Not thread-safe: one thread uses a connection and the row stream open on it, except Cancel,
@@ -115,6 +124,16 @@ public:
     std::string CurrentSchema();
     std::vector<std::string> ListTables(const std::string& schema);
     std::vector<TPgField> FieldTypes(const std::string& schema, const std::string& table);
+
+    // The sessions other than this one that hold a lock on `table` (a qualified, quoted name)
+    // in one of `modes` (as pg_locks names them: "RowExclusiveLock", "AccessExclusiveLock"),
+    // "pid 12, user "u", application "a"; pid 13, user "v"", empty for none. Not while a
+    // transaction has failed.
+    std::string LockHolders(const std::string& table, const std::vector<std::string>& modes);
+    // "The table T in <Where> is locked by another session (<holders>): the run waited <s> for
+    // it and stopped.", the holders as LockHolders finds them, left out when it cannot.
+    std::string LockedTableMessage(const std::string& table, const std::vector<std::string>& modes,
+                                   const std::string& waited);
 
     // The name of a type by its OID (as TPgRowStream reports columns): common ones from a fixed
     // table, others looked up in pg_type (not while a row stream is open).

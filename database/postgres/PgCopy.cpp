@@ -37,12 +37,8 @@ void TPgConnection::BeginCopy(const std::string& sql) {
         throw TException("The statement given for a COPY in " + Where() +
                          " is not a COPY … FROM STDIN.");
     }
-    const std::string message =
-        "The COPY in " + Where() + " failed: " + pg::FailureText(FConn.get(), result.get());
-    if (PQstatus(FConn.get()) == CONNECTION_BAD) {
-        throw TDatabaseFault(message);
-    }
-    throw TException(message);
+    pg::RaiseFailure(FConn.get(), result.get(),
+                     "The COPY in " + Where() + " failed: " + pg::FailureText(FConn.get(), result.get()));
 }
 
 void TPgConnection::FlushCopy() {

@@ -18,6 +18,11 @@ using TResult = std::unique_ptr<PGresult, TResultDeleter>;
 // libpq's message for the connection when the result carries none. Always one line.
 std::string FailureText(const PGconn* conn, const PGresult* result);
 
+// Raises the failure of a statement with `message`: TDatabaseFault when the connection is gone,
+// TPgLockTimeout when a lock was not granted in time, else TException.
+[[noreturn]] void RaiseFailure(const PGconn* conn, const PGresult* result,
+                               const std::string& message);
+
 // The number in PQcmdTuples (0 when the command reports none).
 std::int64_t AffectedRows(PGresult* result);
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/DataOperator.h"
@@ -23,6 +25,7 @@
 #include "platform/HeadlessServices.h"
 #include "platform/NameValueList.h"
 #include "platform/TextConvert.h"
+#include "support/CommitDropProxy.h"
 #include "support/FakeExcelObject.h"
 #include "support/GeneratedExcelObject.h"
 #include "support/RunFakes.h"
@@ -290,6 +293,111 @@ TEST_P(PgImportTest, ALostConnectionKeepsTheRowsCommittedBeforeIt) {
     // The first rows, whole: generated row n holds n * 10 + 1 in its first column.
     EXPECT_EQ(Conn.QueryValue("SELECT count(*) FROM sales.big"), std::to_string(kept));
     EXPECT_EQ(Conn.QueryValue("SELECT max(c1) FROM sales.big"), std::to_string(kept * 10 + 1));
+}
+
+// A commit whose answer never came (the connection dropped while the server ran it) is asked
+// about before anything is said: kept, its rows count as written; undone, as lost. Either way the
+// count said is the table's and no row is failed for it.
+TEST_P(PgImportTest, ACommitWhoseAnswerWasLostCountsAsTheServerDecided) {
+    Conn.Execute("CREATE TABLE sales.big (c1 bigint, c2 text, c3 numeric, c4 text)");
+    TCommitDropProxy proxy(std::stoi(Server().Port));
+    TNameValueList logon;
+    logon.SetValue("database",
+                   "postgresql://tavrio@127.0.0.1:" + std::to_string(proxy.Port()) + "/tavrio");
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "undone");
+        Conn.Execute("TRUNCATE sales.big");
+        TDataOperator data;
+        ASSERT_TRUE(data.LogonWithParams(logon));
+        TConfig config(data);
+        const TImportSettings settings = Settings("big");
+        proxy.Arm(2, keep);
+        auto backend = std::make_shared<std::unique_ptr<TExcelObject>>(
+            std::make_unique<TGeneratedExcelObject>(60000, 4));
+        Reader.SetBackendFactory([backend](const std::string&) { return std::move(*backend); });
+        Reader.SetFileName("book.xls");
+        Reader.Open();
+        Reader.SelectSheet(0);
+        TImportJob job(config, Loader, Monitor, &Memo);
+        ASSERT_TRUE(job.PerformImport(settings, Reader));
+        ASSERT_TRUE(proxy.Dropped());
+        const std::string count = Conn.QueryValue("SELECT count(*) FROM sales.big").value_or("?");
+        EXPECT_EQ(std::to_string(Loader.GetRowsDone()), count) << Loader.GetFaultText();
+        EXPECT_EQ(Loader.GetFailedRows(), 0) << Log();
+        EXPECT_TRUE(Loader.GetFaulted());
+        EXPECT_NE(Loader.GetFaultText().find(keep ? "the server says the commit was kept"
+                                                  : "the server says the commit was undone"),
+                  std::string::npos)
+            << Loader.GetFaultText();
+        EXPECT_NE(Log().find("Asking it whether they were kept"), std::string::npos) << Log();
+        // The rows kept are the first ones, each once.
+        EXPECT_EQ(Conn.QueryValue("SELECT count(DISTINCT c1) FROM sales.big"), count);
+        if (count != "0") {
+            EXPECT_EQ(Conn.QueryValue("SELECT max(c1) FROM sales.big"),
+                      std::to_string(std::stoll(count) * 10 + 1));
+        }
+    }
+}
+
+// Another session holds the table: the run says so at once, waits the lock timeout (10 s), then
+// stops naming the table and the session (pid, user, application); nothing is written.
+TEST_P(PgImportTest, ALockedTableIsNamedWithItsHolderAfterTheLockTimeout) {
+    Conn.Execute("CREATE TABLE sales.stock (n integer, label text)");
+    Conn.Execute("INSERT INTO sales.stock VALUES (-1, 'old')");
+    const std::string holder = Conn.QueryValue("SELECT pg_backend_pid()").value_or("?");
+    TFakeSheet sheet{"S", {{u"n", u"label"}, {u"1", u"new"}}};
+    // The settings are read before the lock is taken: reading the catalog waits behind it too.
+    const TImportSettings settings = Settings("stock", TLoadType::Replace);
+    Conn.Execute("BEGIN; LOCK TABLE sales.stock IN ACCESS EXCLUSIVE MODE");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunSheet(settings, sheet));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+    Conn.Execute("ROLLBACK");
+    EXPECT_TRUE(Loader.GetOpenFailed());
+    const std::string log = Log();
+    const std::string who = "another session (pid " + holder + ", user \"tavrio\", application \"tavrio\")";
+    EXPECT_NE(log.find("The table \"sales\".\"stock\" is locked by " + who +
+                       "; waiting up to 10 s for it."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The table \"sales\".\"stock\" in the database \"tavrio\" on 127.0.0.1:" +
+                       Server().Port + " is locked by " + who +
+                       ": the run waited 10 s for it and stopped."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Rows("SELECT n::text, label FROM sales.stock"), (TServerRows{{V("-1"), V("old")}}));
+    EXPECT_EQ(OpenTransactions(), "0");
+}
+
+// A Replace beside another Replace of the same table: the second waits for the first to commit
+// and then deletes the rows it left, so the table ends with the second run's rows only (not both
+// loads, as when the second's DELETE read the table before the first committed).
+TEST_P(PgImportTest, AReplaceBesideAnotherReplaceFollowsIt) {
+    Conn.Execute("CREATE TABLE sales.stock (n integer, label text)");
+    Conn.Execute("INSERT INTO sales.stock VALUES (-1, 'old')");
+    const TImportSettings settings = Settings("stock", TLoadType::Replace);
+    // The other Replace: its DELETE and rows done, not yet committed.
+    Conn.Execute("BEGIN; DELETE FROM sales.stock; INSERT INTO sales.stock VALUES (7, 'other')");
+    TFakeSheet sheet{"S", {{u"n", u"label"}, {u"1", u"new"}, {u"2", u"new"}}};
+    bool ran = false;
+    std::thread run([&] { ran = RunSheet(settings, sheet); });
+    // Commits once this run waits for a lock.
+    TPgConnection watcher;
+    watcher.Open(Server().Uri);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (watcher
+                   .QueryValue("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = "
+                               "'Lock' AND pid <> pg_backend_pid()")
+                   .value_or("0") == "0" &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Conn.Execute("COMMIT");
+    run.join();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(Rows("SELECT n::text, label FROM sales.stock ORDER BY n"),
+              (TServerRows{{V("1"), V("new")}, {V("2"), V("new")}}))
+        << Log();
 }
 
 // A text cell of a date field is read with the field's date format: every format offered.

@@ -225,7 +225,10 @@ TEST(PgSqlCreatorTest, ScriptOfARowFromTheTemplate) {
     EXPECT_EQ(TPgSqlCreator::FillParameters(sql, literals),
               u"UPDATE \"sales\".\"People\" SET \"Full Name\" = 'O''Brien', \"Paid\" = true "
               u"WHERE \"ID\" = 7");
-    EXPECT_EQ(TPgSqlCreator::ScriptPreamble(), "SET standard_conforming_strings = on;\r\n");
+    const std::string preamble = TPgSqlCreator::ScriptPreamble();
+    EXPECT_TRUE(preamble.starts_with("-- One transaction")) << preamble;
+    EXPECT_TRUE(preamble.ends_with("SET standard_conforming_strings = on;\r\nBEGIN;\r\n")) << preamble;
+    EXPECT_EQ(p.creator.GetScriptEnd(), "COMMIT;\r\n");
     EXPECT_EQ(p.creator.GetScriptPreamble(), TPgSqlCreator::ScriptPreamble());
 }
 

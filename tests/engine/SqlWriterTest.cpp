@@ -174,7 +174,12 @@ TEST_F(SqlWriterTest, PostgreSqlScriptsFillEveryParameterOnce) {
     // Values that hold parameters and quotes are written as typed, never filled again.
     const std::vector<std::vector<std::u16string>> rows = {{u"7", u"it's $1 and $2"},
                                                            {u"8", u"$12 Gr\u00f6\u00dfe"}};
-    const std::string preamble = "SET standard_conforming_strings = on;\r\n";
+    // Every server script is one transaction, said in its first lines.
+    const std::string preamble =
+        "-- One transaction: a statement the server refuses keeps nothing of this script, and\r\n"
+        "-- neither does a script cut short before its COMMIT.\r\n"
+        "SET standard_conforming_strings = on;\r\nBEGIN;\r\n";
+    const std::string end = "COMMIT;\r\n";
     const std::string inserts =
         R"(INSERT INTO "sales"."People" ("ID", "Full ""Name""") VALUES (7, 'it''s $1 and $2');)"
         "\r\n"
@@ -186,14 +191,15 @@ TEST_F(SqlWriterTest, PostgreSqlScriptsFillEveryParameterOnce) {
         std::string script;
     };
     const TCase cases[] = {
-        {TLoadType::Append, "", preamble + inserts},
-        {TLoadType::Replace, "", preamble + "DELETE FROM \"sales\".\"People\";\r\n" + inserts},
+        {TLoadType::Append, "", preamble + inserts + end},
+        {TLoadType::Replace, "", preamble + "DELETE FROM \"sales\".\"People\";\r\n" + inserts + end},
         {TLoadType::Update, "ID",
          preamble +
              R"(UPDATE "sales"."People" SET "Full ""Name""" = 'it''s $1 and $2' WHERE "ID" = 7;)"
              "\r\n"
              R"(UPDATE "sales"."People" SET "Full ""Name""" = '$12 Größe' WHERE "ID" = 8;)"
-             "\r\n"},
+             "\r\n" +
+             end},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(WriteWith(pg.creator, rows, c.loadType, false, c.key), c.script);
@@ -201,7 +207,7 @@ TEST_F(SqlWriterTest, PostgreSqlScriptsFillEveryParameterOnce) {
         EXPECT_EQ(WriteWith(pg.creator, rows, c.loadType, true, c.key),
                   "\xFF\xFE" + Utf16le(Utf8ToUtf16(c.script)));
     }
-    EXPECT_EQ(WriteWith(pg.creator, {}, TLoadType::Append, false), preamble);
+    EXPECT_EQ(WriteWith(pg.creator, {}, TLoadType::Append, false), preamble + end);
 }
 
 TEST_F(SqlWriterTest, PostgreSqlDateSerialsAndRefusedValues) {
@@ -257,9 +263,9 @@ TEST_F(SqlWriterTest, PostgreSqlDateSerialsAndRefusedValues) {
     const std::string insert =
         R"(INSERT INTO "sales"."People" ("ID", "Born", "Seen", "At", "Name") VALUES )";
     EXPECT_EQ(ReadBytes(dir / "out.sql"),
-              "SET standard_conforming_strings = on;\r\n" + insert +
+              TPgSqlCreator::ScriptPreamble() + insert +
                   "(1, '2024-02-29', '2024-02-29 18:00:00', '12:00:00', 'Ann');\r\n" + insert +
-                  "(4, '2024-02-29', '2024-02-29 18:00:00', '12:00:00', 'Ann');\r\n");
+                  "(4, '2024-02-29', '2024-02-29 18:00:00', '12:00:00', 'Ann');\r\nCOMMIT;\r\n");
 }
 
 TEST_F(SqlWriterTest, FileThatCannotBeCreatedRaises) {
@@ -345,9 +351,9 @@ TEST_F(SqlWriterTest, RunIntoAPostgreSqlScriptSkipsARowWithARefusedValue) {
         EXPECT_NE(log.find(needle), std::string::npos) << needle << " in\n" << log;
     }
     const std::string insert = R"(INSERT INTO "sales"."People" ("ID", "Born") VALUES )";
-    EXPECT_EQ(ReadBytes(dir / "people.sql"), "SET standard_conforming_strings = on;\r\n" + insert +
+    EXPECT_EQ(ReadBytes(dir / "people.sql"), TPgSqlCreator::ScriptPreamble() + insert +
                                                  "(1, '2024-02-29');\r\n" + insert +
-                                                 "(3, NULL);\r\n");
+                                                 "(3, NULL);\r\nCOMMIT;\r\n");
 }
 
 }  // namespace

@@ -627,7 +627,10 @@ TEST_F(CliRunTest, AKilledAppendResumesWithEveryRowOnce) {
                 "Fields=ID*3**|Name*130**|Half*5**\r\n");
     const std::string log = dir.File("big.log");
     std::vector<std::string> args = {"run", "--database", db, "--session", session, "--log", log};
-    for (const std::int64_t killAt : {3000, 60000, 61000, 150000}) {
+    // Each kill comes at a count far from the end (at least 145,000 rows before it, several
+    // commits), so that a fast build cannot finish the run between the count and the kill; the
+    // later ones fall in the second sheet, so a resumed run passes a whole sheet.
+    for (const std::int64_t killAt : {3000, 51000, 52000, 55000}) {
         const pid_t child = SpawnCli(args);
         ASSERT_GT(child, 0);
         WaitForRows(db, "Big", killAt);

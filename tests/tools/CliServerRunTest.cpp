@@ -267,6 +267,51 @@ TEST_F(CliServerRunTest, AStopSignalEndsACopyCleanly) {
                                          std::to_string(kSheets * kRows)));
 }
 
+// A server script is one transaction, as its first lines say: run with psql and
+// ON_ERROR_STOP, a Replace whose rows the server partly refuses leaves the table as it was
+// (before, the old rows were gone and the new ones before the refused row were kept).
+TEST_F(CliServerRunTest, AServerReplaceScriptIsOneTransaction) {
+    Conn.Execute(kPeople);
+    Conn.Execute("INSERT INTO people (id, name) VALUES (100, 'old')");
+    const std::string script = (dir / "replace.sql").string();
+    const TCliResult r =
+        RunCli({"run", "--database", Server().Uri, "--session",
+                PeopleSession("Schema=public\r\nLoadType=1\r\n"), "--sql", script});
+    ASSERT_NE(r.ExitStatus, 2) << r.Err;
+    const std::string text = ReadWholeFile(script);
+    EXPECT_EQ(text.rfind("-- One transaction", 0), 0u) << text;
+    EXPECT_NE(text.find("BEGIN;\r\nDELETE FROM"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\r\nCOMMIT;\r\n")) << text;
+    const std::string command = "psql -X -q -v ON_ERROR_STOP=1 -f '" + script + "' '" +
+                                Server().Uri + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Rows("SELECT id::text, name FROM people"),
+              (std::vector<std::vector<std::optional<std::string>>>{{"100", "old"}}));
+}
+
+// A table another session holds: after the lock timeout the run stops with exit status 2 and a
+// message naming the table and the session (its pid); the log said it was waiting.
+TEST_F(CliServerRunTest, ALockedTableEndsTheRunNamingItsHolder) {
+    Conn.Execute(kPeople);
+    const std::string session = PeopleSession("Schema=public\r\n");
+    const std::string holder = Conn.QueryValue("SELECT pg_backend_pid()").value_or("?");
+    Conn.Execute("BEGIN; LOCK TABLE people IN ACCESS EXCLUSIVE MODE");
+    const std::string log = (dir / "locked.log").string();
+    const TCliResult r =
+        RunCli({"run", "--database", Server().Uri, "--session", session, "--log", log});
+    Conn.Execute("ROLLBACK");
+    EXPECT_EQ(r.ExitStatus, 2) << r.Err;
+    const std::string named = "The table \"public\".\"people\" in the database \"tavrio\" on 127.0.0.1:" +
+                              Server().Port + " is locked by another session (pid " + holder;
+    EXPECT_NE(r.Err.find(named), std::string::npos) << r.Err;
+    const std::string text = ReadWholeFile(log);
+    EXPECT_NE(text.find("waiting up to 10 s for it"), std::string::npos) << text;
+    EXPECT_NE(text.find(named), std::string::npos) << text;
+    EXPECT_EQ(Count("people"), "0");
+}
+
 #ifdef TAVRIO_PROGRAM
 // The program's own unattended run takes a server's address as its database.
 TEST_F(CliServerRunTest, TheProgramsUnattendedRunImportsIntoTheServer) {

@@ -424,7 +424,20 @@ TEST_F(CommandTest, AKilledWriterLeavesAnIntactPrefixOfItsRows) {
         }
         _exit(2);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Killed once its first batches are in (it writes for as long as it lives).
+    {
+        TConnection reader;
+        reader.SetConnectionString(testing::OpenString(file));
+        reader.Open();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<std::string> seen = Rows(reader, "select count(*) from [People]");
+            if (!seen.empty() && std::stoll(seen[0]) >= 1000) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
