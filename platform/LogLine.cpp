@@ -35,7 +35,7 @@ void AppendLogLine(const std::string& fileName, std::string_view text) {
     const std::string line = FormatLogLine(std::chrono::system_clock::now(), text);
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
-        throw TException(
+        throw TLogFileError(
             Format("Cannot open log file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
     }
     std::size_t written = 0;
@@ -47,12 +47,16 @@ void AppendLogLine(const std::string& fileName, std::string_view text) {
             }
             const int error = errno;
             ::close(fd);
-            throw TException(Format("Cannot write to log file \"%s\". %s", fileName.c_str(),
+            throw TLogFileError(Format("Cannot write to log file \"%s\". %s", fileName.c_str(),
                                     std::strerror(error)));
         }
         written += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    // Some file systems report a full disk only when the file is closed.
+    if (::close(fd) != 0 && errno != EINTR) {
+        throw TLogFileError(Format("Cannot write to log file \"%s\". %s", fileName.c_str(),
+                                   std::strerror(errno)));
+    }
 }
 
 }  // namespace tavrio

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -423,6 +424,15 @@ private slots:
         QVERIFY(lines.indexOf(QStringLiteral("Stopped")) < lines.size() - 1);
         QCOMPARE(form.LastOutcome(), TImportOutcome::Incomplete);
         QVERIFY(People(database).size() < 5);
+        // The Import tab's progress line says it too, with the rows kept; the bar still shows
+        // the rows written.
+        const QString kept = QString::number(People(database).size());
+        const QString message = Find<QLabel>(&form, "lblMessage")->text();
+        QVERIFY2(message.startsWith(QStringLiteral("Stopped: ") + kept +
+                                    QStringLiteral(" records ")),
+                 qPrintable(message));
+        QCOMPARE(Find<QProgressBar>(&form, "pbImport")->value(),
+                 static_cast<int>(People(database).size()));
         // The program's title changes where it is shown (message boxes), no window's caption.
         QCOMPARE(ApplicationTitle(), QStringLiteral("TavrioImport Stop"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Import Excel"));
