@@ -95,7 +95,7 @@ void TDataLoader::Log(std::string_view text) {
 }
 
 void TDataLoader::LogToFile(std::string_view text) {
-    if (FLogFile.empty() || !FLogError.empty()) {
+    if (FLogFile.empty() || (FRunning && !FLogError.empty())) {
         return;
     }
     try {

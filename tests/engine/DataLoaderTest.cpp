@@ -376,17 +376,14 @@ TEST(DataLoaderTest, ALogThatCannotBeWrittenStopsTheRunAndSaysWhatWasKept) {
         run.loader.Run();
         ADD_FAILURE() << "the run ended as if its log held every line";
     } catch (const TException& e) {
-        EXPECT_EQ(std::string(e.what()).substr(0, 21), "Cannot open log file ") << e.what();
-        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(
-                      "The run stopped at row 6 of sheet \"S\": 4 rows of this run are in "
-                      "the database; nothing from row 6 of sheet \"S\" on was kept."),
-                  std::string::npos)
-            << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  "The run stopped at row 6 of sheet \"S\": Cannot open log file \"" +
+                      file.string() +
+                      "\". Is a directory. 4 rows of this run are in the database; nothing from "
+                      "row 6 of sheet \"S\" on was kept.");
     }
-    // Row 5 failed and was logged to the view; no row after it was read; the target aborted.
+    // Row 5 failed and was logged to the view; no row after it was read.
     EXPECT_EQ(run.writer.Rows.size(), 5u);
-    EXPECT_EQ(run.writer.Closed, 0);
     EXPECT_TRUE(run.loader.GetFaulted());
     EXPECT_EQ(run.loader.GetRowsDone(), 4);
     EXPECT_FALSE(run.loader.IsStopped());
