@@ -298,6 +298,9 @@ if mountpoint -q "$small" 2>/dev/null; then
         fi
         [ "$said" = "$n" ] || fail "$runner: said $said rows kept, the table holds $n"
         [ $status != 0 ] || fail "$runner: a log that filled up ended with exit 0"
+        # No half line that a resume would read as a whole one.
+        [ "$(tail -c 2 "$small/full.log" | od -An -tx1 | tr -d ' \n')" = 0d0a ] ||
+            fail "$runner: the full log ends in half a line: $(tail -c 120 "$small/full.log")"
         rm -f "$small/filler"
         pass "$runner with a full log: $said rows kept said on standard error, exit $status"
     done
