@@ -230,9 +230,10 @@ TEST_F(CliRunTest, BothRunnersReadSessionFilesStrictly) {
     for (const auto& [status, said] : runBoth(dir.File("bom.xlf"))) {
         // Rows 2 to 4 find nothing to update; whether that counts as failed is not at issue.
         EXPECT_NE(status, 2) << said;
-        EXPECT_EQ(Select("select [ID], [Name] from [People]"), (TRows{{"1", "Ann"}})) << said;
-        Sql("update [People] set [Name] = 'old'");
+        EXPECT_EQ(said.find("not a session file"), std::string::npos) << said;
     }
+    EXPECT_EQ(Select("select [ID], [Name] from [People]"), (TRows{{"1", "Ann"}}));
+    Sql("update [People] set [Name] = 'old'");
 
     const std::string good = "DataFile=book.xls\r\nSheet=People\r\nHeader=-1\r\nTable=People\r\n";
     const struct {

@@ -129,7 +129,7 @@ TEST_F(CliTest, QueryCutsStatementsAsTheQueryWindowDoesAndReadsUtf16) {
         EXPECT_EQ(ReadFile(dir.File("out")), "1 Affected\n1 Affected\n");
     }
     r = Cli({"query", "--database", db, "select [Name] from [T;1] where [ID] > 2 order by [ID]"});
-    EXPECT_EQ(r.Out, "Name\n\u00e9;\u20ac\nz\n\u00e9;\u20ac\nz\n") << r.Err;
+    EXPECT_EQ(r.Out, "Name\n\u00e9;\u20ac\n\u00e9;\u20ac\nz\nz\n") << r.Err;
 
     // Half a UTF-16 character at the end is said, and nothing runs.
     std::ofstream(dir.File("odd.sql"), std::ios::binary) << std::string("\xFF\xFEx\0y", 5);

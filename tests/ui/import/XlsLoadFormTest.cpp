@@ -558,7 +558,8 @@ private slots:
         QFile edit(session);
         QByteArray text = ReadAll(session);
         text.replace("Columns=1|2|3|4", "Columns=1|3");
-        text.replace("Fields=A*130**NULL|B*130**NULL", "Fields=A*130**x|C*130**NULL");
+        text.replace("Fields=A*130**NULL|B*130**NULL|C*130**NULL",
+                     "Fields=A*130**x|C*130**NULL|B*130**NULL");
         edit.open(QIODevice::WriteOnly);
         edit.write(text);
         edit.close();
