@@ -35,18 +35,42 @@ std::int32_t ClampToInt32(std::int64_t value) {
 }
 
 // What a failure comes down to, for a check's counts: the first line of its reason, with the
-// row's own value left out, so the rows a field refuses for the same reason count together.
+// row's own values left out, so the rows a field refuses for the same reason, and the rows whose
+// keys are taken already, count together whatever their values.
 std::string ReasonOf(const std::string& reason) {
     std::string line = reason.substr(0, reason.find('\n'));
-    constexpr std::string_view kValue = "value \"";
-    for (std::size_t at = line.find(kValue); at != std::string::npos;
-         at = line.find(kValue, at + kValue.size())) {
-        const std::size_t from = at + kValue.size();
-        const std::size_t to = line.find('"', from);
-        if (to == std::string::npos) {
-            break;
+    // value "x"; values "x", "y" (the values of a key of several fields).
+    for (const std::string_view lead : {std::string_view("value \""), std::string_view("values \"")}) {
+        for (std::size_t at = line.find(lead); at != std::string::npos;
+             at = line.find(lead, at + lead.size())) {
+            const std::size_t from = at + lead.size();
+            std::size_t to = line.find('"', from);
+            if (to == std::string::npos) {
+                break;
+            }
+            if (lead.starts_with("values")) {
+                // Through the last quoted value of the list.
+                while (line.compare(to, 4, "\", \"") == 0) {
+                    const std::size_t next = line.find('"', to + 4);
+                    if (next == std::string::npos) {
+                        break;
+                    }
+                    to = next;
+                }
+            }
+            line.replace(from, to - from, "…");
         }
-        line.replace(from, to - from, "…");
+    }
+    // The server's "Key (id)=(42) already exists".
+    constexpr std::string_view kKey = ")=(";
+    constexpr std::string_view kExists = ") already exists";
+    const std::size_t key = line.find(kKey);
+    if (key != std::string::npos) {
+        const std::size_t from = key + kKey.size();
+        const std::size_t to = line.find(kExists, from);
+        if (to != std::string::npos) {
+            line.replace(from, to - from, "…");
+        }
     }
     return line;
 }
@@ -67,14 +91,22 @@ void TDataLoader::Log(std::string_view text) {
     if (FLogToMemo && FMemo != nullptr) {
         FMemo->AppendLine(text);
     }
-    if (!FLogFile.empty()) {
-        AppendLogLine(FLogFile, text);
-    }
+    LogToFile(text);
 }
 
 void TDataLoader::LogToFile(std::string_view text) {
-    if (!FLogFile.empty()) {
+    if (FLogFile.empty() || (FRunning && !FLogError.empty())) {
+        return;
+    }
+    try {
         AppendLogLine(FLogFile, text);
+    } catch (const TLogFileError& e) {
+        if (!FRunning) {
+            throw;
+        }
+        // During a run (a full disk, say): the run stops before its next row, and says what it
+        // kept when it ends; the file takes no more lines.
+        FLogError = e.what();
     }
 }
 
@@ -328,6 +360,7 @@ void TDataLoader::ReportFault(std::string_view reason, std::string_view failedAt
         } else if (!from.empty()) {
             text.append("; nothing from ").append(from).append(" on was kept");
         }
+        FNotKeptFrom = from;
         text += '.';
         if (!note.empty()) {
             text.append(" ").append(note);
@@ -396,6 +429,7 @@ void TDataLoader::Run() {
     FRowsDone = 0;
     FFaulted = false;
     FFaultText.clear();
+    FNotKeptFrom.clear();
     FPendingFrom.clear();
     FWrittenRows.clear();
     FWrittenBase = 0;
@@ -409,6 +443,12 @@ void TDataLoader::Run() {
     FLostSeen = 0;
     FPassedRows = 0;
     FCommittedRows = 0;
+    FLogError.clear();
+    FRunning = true;
+    struct TEndRunning {
+        bool& Running;
+        ~TEndRunning() { Running = false; }
+    } endRunning{FRunning};
     const bool resuming = FResuming;
     FResuming = false;
     const std::int64_t start = FClock->TickCount();
@@ -459,6 +499,12 @@ void TDataLoader::Run() {
     std::string faultPlace;
 
     while (reader.HasRow()) {
+        if (!FLogError.empty()) {
+            faultReason = FLogError;
+            faultPlace = CurrentPlace(reader);
+            stoppedEarly = true;
+            break;
+        }
         if (FStopped) {
             stoppedEarly = true;
             break;
@@ -506,10 +552,14 @@ void TDataLoader::Run() {
         FWrittenRows.push_back(reader.CurrentRow());
         writer.WriteRow();
         if (!writer.GetLastError().empty()) {
-            RejectRow(reader.CurrentRow(), writer.GetLastError());
-            if (writer.GetEndsRun()) {
+            if (!writer.GetEndsRun()) {
+                RejectRow(reader.CurrentRow(), writer.GetLastError());
+            } else {
                 // The database itself failed: the next row would fail alike, and rows it undid
-                // must not be counted. Nothing after this row is read.
+                // must not be counted. Nothing after this row is read. The row did not fail on
+                // its own: it is logged, but it is no failed row for the reject workbook or for
+                // a resumed run to pass over; it is among the rows the fault says were not kept.
+                LogRowError(reader.CurrentRow(), writer.GetLastError());
                 const std::string& error = writer.GetLastError();
                 const std::size_t lineEnd = error.rfind('\n');
                 faultReason = lineEnd == std::string::npos ? error : error.substr(lineEnd + 1);
@@ -539,8 +589,8 @@ void TDataLoader::Run() {
         const std::int64_t now = FClock->TickCount();
         std::int32_t done = reader.CurrentRow() - FSkipRows - FFailedRows -
                             HeaderRowsPassed(reader) - FPassedRows;
-        if (done <= 0) {
-            done = 1;
+        if (done < 0) {
+            done = 0;
         }
         ReportProgress(done, total, now - start);
         reader.Next();
@@ -564,6 +614,10 @@ void TDataLoader::Run() {
             Log(writer.GetLastError());
         }
     }
+    if (faultReason.empty() && !FLogError.empty()) {
+        // The log failed as the run ended (its last commit line, say).
+        faultReason = FLogError;
+    }
     const std::int64_t now = FClock->TickCount();
     std::int32_t done;
     const std::int64_t lost = writer.LostRows();
@@ -578,11 +632,8 @@ void TDataLoader::Run() {
             ReportFault(faultReason, faultPlace, done, lost > 0, abortNote);
         }
     } else {
-        done = reader.CurrentRow() - 1 - FSkipRows - FFailedRows - HeaderRowsPassed(reader) -
-               FPassedRows;
-        if (done <= 0) {
-            done = FPassedRows > 0 ? 0 : 1;
-        }
+        // The rows the target took and did not refuse later: none is a count of 0.
+        done = ClampToInt32(std::max<std::int64_t>(written, 0));
     }
     // The rows an earlier run of a resumed session failed on count as this run's.
     const auto carried = static_cast<std::int32_t>(FRejected.size()) - FFailedRows;
@@ -600,14 +651,26 @@ void TDataLoader::Run() {
     AppendNumber(text, done);
     text.append(" records    Elapsed: ");
     AppendDuration(text, now - start);
-    if (FFailedRows > 0) {
+    if (FFailedRows > 0 && FNotKeptFrom.empty()) {
         text.append(".  ");
         AppendNumber(text, FFailedRows);
         text.append(" rows can not load, please see log.");
+    } else if (!FNotKeptFrom.empty()) {
+        // The rows a failure of the database took with it, besides those that failed.
+        if (FFailedRows > 0) {
+            text.append(".  ");
+            AppendNumber(text, FFailedRows);
+            text.append(" rows can not load");
+        }
+        text.append(".  Nothing from ").append(FNotKeptFrom).append(" on was kept, please see log.");
     }
     FRowsDone = done;
     FMonitor->SetProgress(done, text);
     FStopped = false;
+    if (!FLogError.empty()) {
+        // Said where the log would have said it: the owner shows or prints the message.
+        throw TException(FFaultText);
+    }
 }
 
 }  // namespace tavrio

@@ -27,10 +27,14 @@ class TProgressMonitor;
 // loader may run many times. Failures of the target's Open and WriteRow, of reading a cell and of
 // SetValue are logged and the run goes on (only WriteRow failures count as failed rows), except
 // a failure that ends the run (the target's GetEndsRun: the database itself failed): the run
-// stops at that row, and the log and the monitor's notice say how many rows of the run the
-// target holds and from which row on nothing was kept. Any other error (a column that is not an
-// integer, MoveTo beyond the rows, an unwritable log file) ends Run with a TException after which
-// the target is not closed. Rows a target refuses after it reported them written (a batch that
+// stops at that row, and the log, the monitor's notice and the final line say how many rows of
+// the run the target holds and from which row on nothing was kept. That row did not fail on its
+// own: it is logged at its row but is no failed row (not counted, not in the reject workbook,
+// not passed over by a resumed run). Any other error (a column that is not an
+// integer, MoveTo beyond the rows) ends Run with a TException after which the target is not
+// closed. A log file that cannot be written during the run (a full disk) stops the run before
+// its next row like a failure of the database: the target is aborted, and Run ends with a
+// TException that says the log's failure and how many rows of the run the target kept. Rows a target refuses after it reported them written (a batch that
 // failed when it ended, see TakeLateFailures) are logged at their own rows and counted as failed
 // rows like the others.
 //
@@ -168,6 +172,8 @@ private:
     std::int32_t FRowsDone = 0;
     bool FFaulted = false;
     std::string FFaultText;
+    // Where the rows that a failure of the target did not keep begin ("row N of sheet S").
+    std::string FNotKeptFrom;
     // The reader's row of each WriteRow call since the target last had nothing pending, and the
     // number of calls before them: how a row the target refuses late is found again.
     std::vector<std::int32_t> FWrittenRows;
@@ -201,6 +207,9 @@ private:
     std::vector<std::string> FSheetNames;
     std::int32_t FSheetOffset = -1;
     std::int64_t FLostSeen = 0;
+    // Whether Run is under way, and the first failure to write the log file during it.
+    bool FRunning = false;
+    std::string FLogError;
     // The failure reasons of a check, by their first line, with how many rows gave each.
     std::map<std::string, std::int64_t> FReasons;
 };

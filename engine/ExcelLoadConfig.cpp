@@ -2,12 +2,15 @@
 
 #include <optional>
 
+#include "engine/PgLegacyTypes.h"
 #include "engine/TextSplit.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/IntegerText.h"
+#include "platform/NameValueList.h"
 #include "platform/StringFormat.h"
 #include "platform/TextConvert.h"
+#include "platform/TextTrim.h"
 
 namespace tavrio {
 
@@ -106,7 +109,13 @@ void TExcelLoadConfig::LoadFromFile(const std::string& fileName) {
     TMyIniFile ini(fileName);
     DataFile = ini.ReadString(kSection, "DataFile", "");
     Sheet = ini.ReadString(kSection, "Sheet", "");
-    Header = ini.ReadBool(kSection, "Header", false);
+    // Any integer other than 0 means a header row; a word ("true") is refused, not read as 0.
+    const std::string header = ini.ReadString(kSection, "Header", "");
+    const std::optional<std::int32_t> headerNumber = ParseInteger(header);
+    if (!header.empty() && !headerNumber) {
+        RefuseValue(fileName, "Header", header, "an integer (0 for no header row, -1 for one)");
+    }
+    Header = headerNumber.value_or(0) != 0;
     Schema = ini.ReadString(kSection, "Schema", "");
     Table = ini.ReadString(kSection, "Table", "");
     UpdateKey = ini.ReadString(kSection, "UpdateKey", "");
@@ -162,6 +171,25 @@ void TExcelLoadConfig::LoadFromFile(const std::string& fileName) {
                 Format("Session file %s: entry %zu of Fields (%s) has %zu of the 3 or 4 items "
                        "name*type*date format*NULLIF",
                        fileName.c_str(), i + 1, QuotedValue(entries[i]).c_str(), items.size()));
+        }
+        const std::string_view type = Trimmed(items[1]);
+        const bool number =
+            !type.empty() && type.find_first_not_of("+-0123456789") == std::string_view::npos;
+        if (number && !IsKnownTypeCode(type)) {
+            throw TException(Format("The session file %s can not run: its Fields value gives the "
+                                    "field %s the type code %s, which is no known type.",
+                                    fileName.c_str(), QuotedValue(items[0]).c_str(),
+                                    QuotedValue(items[1]).c_str()));
+        }
+        if (!items[0].empty()) {
+            for (std::size_t j = 0; j < Fields.size(); ++j) {
+                if (SameTextAscii(Fields[j].Field, items[0])) {
+                    throw TException(Format(
+                        "The session file %s can not run: its Fields value names the field %s "
+                        "twice (entries %zu and %zu).",
+                        fileName.c_str(), QuotedValue(items[0]).c_str(), j + 1, i + 1));
+                }
+            }
         }
         TMappedField field;
         field.Field = items[0];

@@ -19,6 +19,7 @@
 #include "engine/SqlWriter.h"
 #include "input/ExcelReader.h"
 #include "platform/Exception.h"
+#include "platform/LogLine.h"
 #include "platform/UiServices.h"
 
 namespace tavrio {
@@ -205,6 +206,34 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
         ~TDetach() { Loader.SetWriter(nullptr); }
     } detach{FLoader};
 
+    // A log that cannot be written before the run or after it: the message says what the
+    // database holds of the run (a failure during the run says it itself).
+    bool ran = false;
+    const auto logging = [&](const auto& write) {
+        try {
+            write();
+        } catch (const TLogFileError& e) {
+            std::string kept;
+            if (!ran) {
+                kept = toDatabase ? " Nothing was imported." : " No script was written.";
+            } else if (settings.Check) {
+                kept = " The check wrote nothing.";
+            } else {
+                const std::int32_t rows = FLoader.GetRowsDone();
+                kept = " " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+                       (toDatabase ? " of this run " + std::string(rows == 1 ? "is" : "are") +
+                                         " in the database."
+                                   : " of this run are in the script " + settings.ScriptFile +
+                                         ".");
+            }
+            std::string text = e.what();
+            if (!text.ends_with('.')) {
+                text += '.';
+            }
+            throw TException(text + kept);
+        }
+    };
+
     if (toDatabase) {
         dbWriter->SetCreator(creator.get());
         dbWriter->SetLoadType(session.LoadType);
@@ -215,32 +244,41 @@ bool TImportJob::PerformImport(const TImportSettings& settings, TExcelReader& re
         dbWriter->SetLoadOption(session.LoadOption.value_or(TLoadOption::Copy));
         dbWriter->SetCheckOnly(settings.Check);
         FLoader.SetWriter(dbWriter.get());
-        if (settings.StartEndLines) {
-            FLoader.Log(settings.Check ? "Start Check" : "Start Load");
-        }
-        if (!sourceLine.empty()) {
-            FLoader.LogToFile(tableRows ? SourceLineWithRows(sourceLine, *tableRows) : sourceLine);
-        }
-        if (replaceAgain) {
-            FLoader.Log("A Replace keeps all of its rows or none, so there is nothing to resume: "
-                        "it runs again whole.");
-        }
+        logging([&] {
+            if (settings.StartEndLines) {
+                FLoader.Log(settings.Check ? "Start Check" : "Start Load");
+            }
+            if (!sourceLine.empty()) {
+                FLoader.LogToFile(tableRows ? SourceLineWithRows(sourceLine, *tableRows)
+                                            : sourceLine);
+            }
+            if (replaceAgain) {
+                FLoader.Log("A Replace keeps all of its rows or none, so there is nothing to "
+                            "resume: it runs again whole.");
+            }
+        });
         FLoader.Run();
-        if (settings.StartEndLines) {
-            FLoader.Log(settings.Check ? "End Check" : "End Load");
-        }
+        ran = true;
+        logging([&] {
+            if (settings.StartEndLines) {
+                FLoader.Log(settings.Check ? "End Check" : "End Load");
+            }
+        });
     } else {
         sqlWriter.SetFileName(settings.ScriptFile);
         sqlWriter.SetUnicode(settings.Unicode);
         sqlWriter.SetCreator(creator.get());
         sqlWriter.SetLoadType(session.LoadType);
         FLoader.SetWriter(&sqlWriter);
-        FLoader.Log("Save to " + settings.ScriptFile);
+        logging([&] { FLoader.Log("Save to " + settings.ScriptFile); });
         FLoader.Run();
+        ran = true;
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(settings.ScriptFile, error);
         if (!error) {
-            FLoader.Log(settings.ScriptFile + " saved, " + std::to_string(size) + " bytes");
+            logging([&] {
+                FLoader.Log(settings.ScriptFile + " saved, " + std::to_string(size) + " bytes");
+            });
         }
     }
     return true;

@@ -7,8 +7,9 @@
 
 namespace tavrio {
 
-std::string PgTypeOfStoredType(std::string_view storedType) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kTypes = {{
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kTypes = {{
         {"2", "smallint"},      {"3", "integer"},
         {"4", "real"},          {"5", "double precision"},
         {"6", "numeric(19,4)"}, {"7", "timestamp"},
@@ -23,7 +24,24 @@ std::string PgTypeOfStoredType(std::string_view storedType) {
         {"135", "timestamp"},   {"200", "text"},
         {"201", "text"},        {"202", "text"},
         {"203", "text"},        {"204", "bytea"},
-    }};
+}};
+
+}  // namespace
+
+bool IsKnownTypeCode(std::string_view storedType) {
+    const std::string_view type = Trimmed(storedType);
+    if (type == "0" || type == "205") {
+        return true;
+    }
+    for (const auto& [number, name] : kTypes) {
+        if (number == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string PgTypeOfStoredType(std::string_view storedType) {
     const std::string_view type = Trimmed(storedType);
     if (type.empty()) {
         return "text";

@@ -18,4 +18,8 @@ namespace tavrio {
 // server type name already) is returned unchanged, blanks around it dropped.
 std::string PgTypeOfStoredType(std::string_view storedType);
 
+// Whether a type stored as a number is one of the codes above (or 0, no type); a type that is
+// not a number is not a code and answers false.
+bool IsKnownTypeCode(std::string_view storedType);
+
 }  // namespace tavrio

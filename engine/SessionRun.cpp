@@ -42,19 +42,28 @@ TSessionRunner::TSessionRunner(TDataOperator& data, TProgressMonitor& monitor)
 
 void TSessionRunner::Fail(const std::string& logFile, const std::string& message) {
     FError = message;
+    bool logged = true;
     try {
         AppendLogLine(logFile, message);
     } catch (const std::exception&) {
-        // The handler still gets the message.
+        logged = false;
     }
     if (FOnError) {
         FOnError(message);
+    } else if (!logged && FLogView != nullptr) {
+        // The log cannot take it (a full disk): the message must not be lost with it.
+        FLogView->AppendLine(message);
     }
 }
 
 void TSessionRunner::RunSession(const TSessionRunRequest& request) {
     namespace fs = std::filesystem;
     const std::string& sessionFile = request.SessionFile;
+    if (request.Target == TImportTarget::Script && request.Unicode && FData.IsServer()) {
+        throw TException("A script for a PostgreSQL server cannot be written as UTF-16 (Unicode): "
+                         "the server reads UTF-8 only. Write the script without the Unicode "
+                         "option.");
+    }
     CheckSessionFile(sessionFile);
     TExcelLoadConfig session;
     session.LoadFromFile(sessionFile);
@@ -96,6 +105,7 @@ void TSessionRunner::RunSession(const TSessionRunRequest& request) {
                                            : TNameValueList();
     TImportSettings settings;
     settings.Session = ResolveSession(session, reader, tableFields);
+    CheckSessionHasFields(sessionFile);
     settings.LogFile = request.LogFile;
     settings.Target = request.Target;
     settings.ScriptFile = request.ScriptFile;

@@ -26,6 +26,10 @@ public:
     // section or the key is missing.
     virtual std::string ReadString(std::string_view section, std::string_view key,
                                    std::string_view defaultValue);
+    // Whether the section holds the key (with any value, an empty one too).
+    bool HasKey(std::string_view section, std::string_view key) const {
+        return ReadRaw(section, key).has_value();
+    }
     // Decimal, or hexadecimal after "$" or "0x"; the default when missing or not an integer.
     std::int32_t ReadInteger(std::string_view section, std::string_view key,
                              std::int32_t defaultValue);

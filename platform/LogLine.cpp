@@ -1,6 +1,7 @@
 #include "platform/LogLine.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,9 +36,13 @@ void AppendLogLine(const std::string& fileName, std::string_view text) {
     const std::string line = FormatLogLine(std::chrono::system_clock::now(), text);
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
-        throw TException(
+        throw TLogFileError(
             Format("Cannot open log file \"%s\". %s", fileName.c_str(), std::strerror(errno)));
     }
+    // Where the line starts: a line the disk had no room for is cut off again, so that no
+    // half line (a count cut short, say) is read back later as a whole one.
+    struct stat info {};
+    const off_t start = ::fstat(fd, &info) == 0 ? info.st_size : -1;
     std::size_t written = 0;
     while (written < line.size()) {
         const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
@@ -46,13 +51,20 @@ void AppendLogLine(const std::string& fileName, std::string_view text) {
                 continue;
             }
             const int error = errno;
+            if (start >= 0 && written > 0) {
+                (void)::ftruncate(fd, start);
+            }
             ::close(fd);
-            throw TException(Format("Cannot write to log file \"%s\". %s", fileName.c_str(),
+            throw TLogFileError(Format("Cannot write to log file \"%s\". %s", fileName.c_str(),
                                     std::strerror(error)));
         }
         written += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    // Some file systems report a full disk only when the file is closed.
+    if (::close(fd) != 0 && errno != EINTR) {
+        throw TLogFileError(Format("Cannot write to log file \"%s\". %s", fileName.c_str(),
+                                   std::strerror(errno)));
+    }
 }
 
 }  // namespace tavrio

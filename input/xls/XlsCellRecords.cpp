@@ -25,6 +25,11 @@ std::string CellName(std::uint32_t column, std::uint32_t row) {
     return letters + std::to_string(static_cast<std::uint64_t>(row) + 1);
 }
 
+// The most rows and columns a sheet of a version holds.
+constexpr std::uint32_t kBiff8Rows = 65536;
+constexpr std::uint32_t kEarlierBiffRows = 16384;
+constexpr std::uint32_t kBiffColumns = 256;
+
 // The XF that cells of BIFF2 records use.
 constexpr std::uint16_t kBiff2Xf = 15;
 
@@ -52,11 +57,21 @@ std::uint32_t TXlsRecordReader::StoreText(const std::u16string& text) {
     return FWorkbook.SharedStrings.AddText(text);
 }
 
-void TXlsRecordReader::PlaceCell(std::uint32_t row, std::uint16_t column, std::uint16_t xf,
+void TXlsRecordReader::PlaceCell(std::uint32_t row, std::uint32_t column, std::uint16_t xf,
                                  TCell& cell) {
     TSheet* sheet = FSheet != nullptr ? FSheet : CurrentSheet();
     if (sheet == nullptr) {
         return;  // a cell record outside any worksheet substream
+    }
+    // BIFF8 sheets hold 65,536 rows, those of BIFF2 to BIFF5 16,384; all of them 256 columns.
+    const bool biff8 = FWorkbook.Version >= xvExcel97;
+    const std::uint32_t rows = biff8 ? kBiff8Rows : kEarlierBiffRows;
+    if (row >= rows || column >= kBiffColumns) {
+        throw TException(Format("the cell %s (row %u, column %u) of sheet \"%s\" lies beyond the "
+                                "%u rows and %u columns of a %s sheet: the record is damaged",
+                                CellName(column, row).c_str(), row + 1, column + 1,
+                                Utf16ToUtf8(sheet->Name).c_str(), rows, kBiffColumns,
+                                biff8 ? "BIFF8" : "BIFF2 to BIFF5"));
     }
     if (xf == kBiff2Xf && FWorkbook.Version <= xvExcel40 && FWorkbook.CellFormats.size() <= xf) {
         // BIFF2 cell records carry their formats themselves; BIFF3 and BIFF4 files that hold
@@ -70,7 +85,7 @@ void TXlsRecordReader::PlaceCell(std::uint32_t row, std::uint16_t column, std::u
             throw TException(Format("List index out of bounds (%d)", xf));
         }
     }
-    cell.Column = column;
+    cell.Column = static_cast<std::uint16_t>(column);
     cell.XF = xf;
     sheet->Cells.Store(row, cell);
 }
@@ -107,7 +122,7 @@ void TXlsRecordReader::HandleMulBlank() {
     for (std::size_t i = 0; i < count; ++i) {
         TCell cell;
         cell.Kind = TCellKind::Blank;
-        PlaceCell(row, static_cast<std::uint16_t>(first + i), LoadU16(&FBody[4 + 2 * i]), cell);
+        PlaceCell(row, first + static_cast<std::uint32_t>(i), LoadU16(&FBody[4 + 2 * i]), cell);
     }
 }
 
@@ -121,7 +136,7 @@ void TXlsRecordReader::HandleMulRk() {
         TCell cell;
         cell.Kind = TCellKind::Float;
         cell.Number = DecodeRk(LoadU32(entry + 2));
-        PlaceCell(row, static_cast<std::uint16_t>(first + i), LoadU16(entry), cell);
+        PlaceCell(row, first + static_cast<std::uint32_t>(i), LoadU16(entry), cell);
     }
 }
 

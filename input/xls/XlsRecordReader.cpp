@@ -360,6 +360,17 @@ void TXlsRecordReader::HandleBof() {
         case kWorkspace:
             throw TException("BIFF4 Workbook unhandled");
         default:
+            if (!wasInSubstream && FSubstream + 1 < static_cast<std::int32_t>(FNames.size()) &&
+                FNames[static_cast<std::size_t>(FSubstream + 1)].Type == 0 &&
+                FWorkbook.Version >= xvExcel50) {
+                // The sheet list says a worksheet begins here: a BOF of another kind is damage,
+                // and passing over it would lose the sheet's rows without a word.
+                throw TException(Format(
+                    "sheet \"%s\" is a worksheet, yet its BOF record at offset %.8X gives the "
+                    "substream type %.4X",
+                    EntryName(FSubstream + 1).c_str(), static_cast<unsigned>(FRecordStart),
+                    static_cast<unsigned>(type)));
+            }
             if (!wasInSubstream && !FNames.empty() && FWorkbook.Version >= xvExcel50) {
                 // A substream of a kind without cells (some writers' chart sheets carry other
                 // type words) still takes its entry of the sheet list.
@@ -476,6 +487,9 @@ void TXlsRecordReader::HandleBoundSheet() {
     TByteReader reader(FBody);
     TBoundSheet entry{};
     entry.Offset = reader.U32();
+    if (FBody.size() >= 6) {
+        entry.Type = FBody[5];
+    }
     if (FWorkbook.Version >= xvExcel97) {
         reader.Seek(4);
         entry.State = reader.U8() & 0x03;

@@ -84,6 +84,9 @@ private:
         int State;
         // Where the sheet's BOF record starts in the stream; 0 when the writer left it out.
         std::uint32_t Offset;
+        // The kind of sheet the list says it is: 0 a worksheet, 1 a macro sheet, 2 a chart,
+        // 6 a module.
+        std::uint8_t Type = 0;
     };
     struct TRange {
         std::uint32_t FirstRow = 0;
@@ -124,7 +127,10 @@ private:
     void HandleFilePass();
     // Cells.
     void HandleDimensions();
-    void PlaceCell(std::uint32_t row, std::uint16_t column, std::uint16_t xf, TCell& cell);
+    // Stores the cell in the current sheet; raises when it lies beyond the rows and columns a
+    // sheet of the workbook's version holds (a damaged record would otherwise make a sheet of
+    // tens of thousands of empty rows or columns).
+    void PlaceCell(std::uint32_t row, std::uint32_t column, std::uint16_t xf, TCell& cell);
     void HandleMulBlank();
     void HandleMulRk();
     void HandleLabel(bool biff2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "input/ExcelReader.h"
 #include "platform/Exception.h"
 #include "platform/HeadlessServices.h"
+#include "platform/LogLine.h"
 #include "support/FakeExcelObject.h"
 #include "support/RunFakes.h"
 
@@ -175,7 +177,9 @@ TEST(DataLoaderTest, HeaderOnlyAndEmptySheets) {
     headerOnly.loader.Run();
     EXPECT_TRUE(headerOnly.writer.Rows.empty());
     EXPECT_EQ(headerOnly.monitor.Max, 0);
-    EXPECT_EQ(headerOnly.FinalLine(), "1 records    Elapsed: 00:00:01");
+    // Nothing was written, and the count says so.
+    EXPECT_EQ(headerOnly.FinalLine(), "0 records    Elapsed: 00:00:01");
+    EXPECT_EQ(headerOnly.loader.GetRowsDone(), 0);
     EXPECT_EQ(headerOnly.writer.Closed, 1);
 
     TRun empty({MakeSheet("S", 0, 0)}, false, false, 0, 0);
@@ -215,6 +219,63 @@ TEST(DataLoaderTest, FailingRowsAreCountedAndLogged) {
               (std::vector<std::string>{"Row: 3", "row refused", "", "Row: 7", "row refused", ""}));
     // Rows after a failure count one lower.
     EXPECT_EQ(run.monitor.Progress[3].first, 3);
+}
+
+TEST(DataLoaderTest, TheCountsAreTheRowsWrittenEvenWhenNoneWas) {
+    // Every row fails: no row was written, during the run or at its end.
+    TRun all({MakeSheet("S", 4, 1)}, false, false, 0, 0);
+    all.writer.FailingWrites = {1, 2, 3, 4};
+    all.loader.Run();
+    EXPECT_EQ(all.FinalLine(),
+              "0 records    Elapsed: 00:00:05.  4 rows can not load, please see log.");
+    EXPECT_EQ(all.Positions(), (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(all.loader.GetRowsDone(), 0);
+    // A check where every row would fail counts none as written.
+    TRun check({MakeSheet("S", 3, 1)}, false, false, 0, 0);
+    check.loader.SetCheck(true);
+    check.writer.FailingWrites = {1, 2, 3};
+    check.loader.Run();
+    EXPECT_EQ(check.FinalLine().substr(0, 17), "Check: 0 records ") << check.FinalLine();
+    // With a header: the one data row fails.
+    TRun one({MakeSheet("S", 2, 1)}, false, true, 0, 0);
+    one.writer.FailingWrites = {1};
+    one.loader.Run();
+    EXPECT_EQ(one.FinalLine().substr(0, 10), "0 records ");
+}
+
+// A check's summary counts the rows of one reason in one line, whatever value or key each
+// row had: taken keys of the file database (one field or several) and of the server alike.
+TEST(DataLoaderTest, ACheckSummaryGroupsTheReasonsOfTakenKeys) {
+    TRun run({MakeSheet("S", 9, 1)}, false, false, 0, 0);
+    run.loader.SetCheck(true);
+    run.writer.FailingWrites = {1, 2, 3, 4, 5, 6, 7, 8};
+    run.writer.FailureText = [](std::size_t row) {
+        const std::string n = std::to_string(row);
+        if (row <= 3) {
+            return "insert into [T]\r\n\r\nThe table \"T\" already has a row with the value \"" +
+                   n + "\" in the field \"ID\": the primary key allows no duplicates.";
+        }
+        if (row <= 5) {
+            return "The table \"T\" already has a row with the values \"" + n + "\", \"x" + n +
+                   "\" in the fields \"A\", \"B\": a unique index allows no duplicates.";
+        }
+        return "duplicate key value violates unique constraint \"t_pkey\" Key (id, name)=(" + n +
+               ", a)b) already exists.";
+    };
+    run.loader.Run();
+    const std::vector<std::string> lines = run.memo.Lines();
+    const auto summary = std::find(lines.begin(), lines.end(),
+                                   "Check: 1 row would be written and 8 would fail; nothing was "
+                                   "written.");
+    ASSERT_NE(summary, lines.end());
+    EXPECT_EQ(std::vector<std::string>(summary + 1, lines.end()),
+              (std::vector<std::string>{
+                  "  3 x The table \"T\" already has a row with the value \"…\" in the field "
+                  "\"ID\": the primary key allows no duplicates.",
+                  "  3 x duplicate key value violates unique constraint \"t_pkey\" Key (id, "
+                  "name)=(…) already exists.",
+                  "  2 x The table \"T\" already has a row with the values \"…\" in the fields "
+                  "\"A\", \"B\": a unique index allows no duplicates."}));
 }
 
 TEST(DataLoaderTest, ReadAndSetValueErrorsAreLoggedAndTheRowStillWritten) {
@@ -293,6 +354,44 @@ TEST(DataLoaderTest, LogGoesToTheViewAndTheLogFile) {
     EXPECT_TRUE(std::regex_match(text, whole)) << text;
     EXPECT_TRUE(std::regex_search(text, stamp));
     fs::remove(file);
+}
+
+// The log file cannot be written during the run (a full disk; here a folder takes its place):
+// the run stops before the next row and ends with an error that says what the target kept.
+TEST(DataLoaderTest, ALogThatCannotBeWrittenStopsTheRunAndSaysWhatWasKept) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("tavrio-loader-full-" + std::to_string(::getpid()) + ".log");
+    fs::remove_all(file);
+    TRun run({MakeSheet("S", 10, 1)}, false, false, 0, 0);
+    run.loader.SetLogFile(file.string());
+    run.writer.FailingWrites = {5};
+    run.pump.OnProcess = [&file](int calls) {
+        if (calls == 3) {
+            fs::remove(file);
+            fs::create_directory(file);
+        }
+    };
+    try {
+        run.loader.Run();
+        ADD_FAILURE() << "the run ended as if its log held every line";
+    } catch (const TException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The run stopped at row 6 of sheet \"S\": Cannot open log file \"" +
+                      file.string() +
+                      "\". Is a directory. 4 rows of this run are in the database; nothing from "
+                      "row 6 of sheet \"S\" on was kept.");
+    }
+    // Row 5 failed and was logged to the view; no row after it was read.
+    EXPECT_EQ(run.writer.Rows.size(), 5u);
+    EXPECT_TRUE(run.loader.GetFaulted());
+    EXPECT_EQ(run.loader.GetRowsDone(), 4);
+    EXPECT_FALSE(run.loader.IsStopped());
+    fs::remove_all(file);
+    // Outside a run the failure reaches the caller as it is.
+    fs::create_directory(file);
+    EXPECT_THROW(run.loader.Log("Start Load"), TLogFileError);
+    fs::remove_all(file);
 }
 
 TEST(DurationTest, FormatDurationAndEstimateRemaining) {

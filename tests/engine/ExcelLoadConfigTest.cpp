@@ -127,7 +127,8 @@ TEST_F(ExcelLoadConfigTest, ReadingRules) {
         std::int32_t loadRows;
         TLoadType loadType;
     } cases[] = {
-        {"Header=true\r\nLoadRows=$10\r\nLoadType=3\r\n", false, 16, TLoadType::Update},
+        {"Header=5\r\nLoadRows=$10\r\nLoadType=3\r\n", true, 16, TLoadType::Update},
+        {"Header=0x0\r\nLoadType=7\r\n", false, 0, TLoadType::Update},
         {"  header  =  1 \r\nLOADROWS=0x1F\r\nloadtype=-1\r\n", true, 31, TLoadType::Update},
         {"Header=-1\r\nLoadRows=12abc\r\nLoadType=1\r\n", true, 0, TLoadType::Replace},
         {"Header=0\r\nLoadRows=-3\r\nLoadType=0\r\n", false, -3, TLoadType::Append},
@@ -241,6 +242,16 @@ TEST_F(ExcelLoadConfigTest, ValuesNoRunCanUseAreRefused) {
         {"Columns=1|B\r\n", "its Columns value \"B\" is not a column number"},
         {"Columns=0\r\n", "its Columns value \"0\" is not a column number"},
         {"LoadOption=Bulk\r\n", "its LoadOption value \"Bulk\" is not \"Copy\" or \"Insert\""},
+        // A word is no header flag: "true" would otherwise read as no header row.
+        {"Header=true\r\n", "its Header value \"true\" is not an integer"},
+        {"Header=-1x\r\n", "its Header value \"-1x\" is not an integer"},
+        // The second entry of a field would take the first one's cells, or the other way round.
+        {"Fields=ID*3**|Name*130**|id*3**\r\n",
+         "its Fields value names the field \"id\" twice (entries 1 and 3)."},
+        {"Fields=ID*3**|Name*999**\r\n",
+         "its Fields value gives the field \"Name\" the type code \"999\", which is no known "
+         "type."},
+        {"Fields=ID*-3**\r\n", "the type code \"-3\""},
     };
     for (const auto& c : cases) {
         WriteBytes(std::string("[Load]\r\n") + c.body);

@@ -97,6 +97,22 @@ TEST(SessionFileTest, RefusesFilesThatAreNoSession) {
     std::ofstream(session) << "; saved\r\n [load] \r\nTable=T\r\n";
     std::ofstream(other) << "[Other]\r\nTable=T\r\n";
     EXPECT_NO_THROW(CheckSessionFile(session));
+    // A byte order mark before the section, as some editors save UTF-8.
+    const std::string marked = folder.File("bom.xlf");
+    std::ofstream(marked, std::ios::binary) << "\xEF\xBB\xBF[Load]\r\nTable=T\r\n";
+    EXPECT_NO_THROW(CheckSessionFile(marked));
+    // A second [Load] section: its keys would go unread.
+    const std::string twice = folder.File("twice.xlf");
+    std::ofstream(twice, std::ios::binary) << "[Load]\r\nTable=T\r\n\r\n[LOAD]\r\nTable=U\r\n";
+    try {
+        CheckSessionFile(twice);
+        ADD_FAILURE() << "second [Load] section read";
+    } catch (const TException& e) {
+        EXPECT_NE(std::string(e.what()).find(twice + " can not run: it has a second [Load] "
+                                             "section (lines 1 and 4)."),
+                  std::string::npos)
+            << e.what();
+    }
     for (const std::string& bad : {other, folder.File("none.xlf"), folder.Path().string()}) {
         try {
             CheckSessionFile(bad);

@@ -53,6 +53,7 @@ struct TRunResult {
     std::string Fault;
     std::vector<std::string> Notices;
     std::vector<std::string> Log;
+    std::string FinalLine;
 };
 
 // Imports `rows` generated rows into table T of the database on `data` (logged on).
@@ -85,8 +86,13 @@ TRunResult ImportOn(TDataOperator& data, std::int32_t rows, TLoadType loadType =
     TMemoryLogView log;
     TImportJob job(config, loader, monitor, &log);
     job.PerformImport(settings, reader);
-    return {loader.GetFailedRows(), loader.GetRowsDone(), loader.GetFaulted(),
-            loader.GetFaultText(),  monitor.Notices,      log.Lines()};
+    return {loader.GetFailedRows(),
+            loader.GetRowsDone(),
+            loader.GetFaulted(),
+            loader.GetFaultText(),
+            monitor.Notices,
+            log.Lines(),
+            monitor.Progress.empty() ? std::string() : monitor.Progress.back().second};
 }
 
 // Imports `rows` generated rows into table T of the database; returns the failed rows.
@@ -242,7 +248,9 @@ TEST_F(ImportDurabilityTest, AFullDatabaseStopsTheRunAndCountsOnlyTheRowsKept) {
     pragma.Close();
     const TRunResult run = ImportOn(data, 20'000);
     ASSERT_TRUE(run.Faulted);
-    EXPECT_EQ(run.Failed, 1);
+    // The row the database failed at did not fail on its own: it is no failed row (none for
+    // the reject workbook), and is among the rows the fault says were not kept.
+    EXPECT_EQ(run.Failed, 0);
     const std::int64_t kept = CountRows(data.Connection(), "T");
     ASSERT_GT(kept, 0);
     ASSERT_LT(kept, 20'000);
@@ -256,6 +264,13 @@ TEST_F(ImportDurabilityTest, AFullDatabaseStopsTheRunAndCountsOnlyTheRowsKept) {
               std::string::npos)
         << run.Fault;
     EXPECT_NE(run.Fault.find("full"), std::string::npos) << run.Fault;
+    // The final line names them too.
+    EXPECT_NE(run.FinalLine.find(std::to_string(kept) + " records "), std::string::npos);
+    EXPECT_NE(run.FinalLine.find(".  Nothing from row " + std::to_string(kept + 2) +
+                                 " of sheet \"Data\" on was kept, please see log."),
+              std::string::npos)
+        << run.FinalLine;
+    EXPECT_EQ(run.FinalLine.find("can not load"), std::string::npos) << run.FinalLine;
     EXPECT_EQ(run.Notices, std::vector<std::string>{run.Fault});
     ASSERT_GE(run.Log.size(), 2u);
     EXPECT_EQ(run.Log[run.Log.size() - 2], run.Fault);
@@ -274,7 +289,7 @@ TEST_F(ImportDurabilityTest, ALockHeldByAnotherProgramStopsTheRunAtTheFirstRow) 
     const TRunResult run = ImportOn(data, 1000);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     ASSERT_TRUE(run.Faulted);
-    EXPECT_EQ(run.Failed, 1);
+    EXPECT_EQ(run.Failed, 0);
     EXPECT_EQ(run.Done, 0);
     EXPECT_NE(run.Fault.find("is busy"), std::string::npos) << run.Fault;
     EXPECT_NE(run.Fault.find("0 rows of this run are in the database; nothing from row 2 of "

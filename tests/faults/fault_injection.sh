@@ -265,5 +265,46 @@ else
     echo "skipped: the full-disk case needs the right to mount a tmpfs"
 fi
 
+# 5. A log on a disk that fills up during the run (the database elsewhere): both runners stop,
+# say on standard error that the log cannot be written and how many rows the database kept,
+# and that count is what the table holds.
+if mountpoint -q "$small" 2>/dev/null; then
+    for runner in cli program; do
+        tried=$((tried + 1))
+        new_database full-log.mdb
+        mount -o remount,size=64m "$small"
+        rm -f "$small"/*
+        # An earlier run's lines fill most of the log's first page; then the disk fills.
+        head -c 3700 /dev/zero | tr '\0' '#' >"$small/full.log"
+        mount -o remount,size=1m "$small"
+        cat /dev/zero >"$small/filler" 2>/dev/null || true
+        status=0
+        if [ $runner = cli ]; then
+            "$cli" run --database full-log.mdb --session append.xlf --log "$small/full.log" \
+                >full-log.out 2>full-log.err || status=$?
+        else
+            env QT_QPA_PLATFORM=offscreen "$program" database=full-log.mdb session=append.xlf \
+                "logfile=$small/full.log" >full-log.out 2>full-log.err || status=$?
+        fi
+        n=$(check_prefix full-log.mdb)
+        grep -q "Cannot write to log file" full-log.err ||
+            fail "$runner: the full log was not said: $(cat full-log.err)"
+        said=$(sed -n 's/.* \([0-9][0-9]*\) rows\{0,1\} of this run \(is\|are\) in the database.*/\1/p' \
+            full-log.err | head -n 1)
+        if [ -z "$said" ]; then
+            grep -q "Nothing was imported" full-log.err ||
+                fail "$runner: the rows kept were not said: $(cat full-log.err)"
+            said=0
+        fi
+        [ "$said" = "$n" ] || fail "$runner: said $said rows kept, the table holds $n"
+        [ $status != 0 ] || fail "$runner: a log that filled up ended with exit 0"
+        # No half line that a resume would read as a whole one.
+        [ "$(tail -c 2 "$small/full.log" | od -An -tx1 | tr -d ' \n')" = 0d0a ] ||
+            fail "$runner: the full log ends in half a line: $(tail -c 120 "$small/full.log")"
+        rm -f "$small/filler"
+        pass "$runner with a full log: $said rows kept said on standard error, exit $status"
+    done
+fi
+
 echo "fault injection: $held of $tried held"
 [ $held = $tried ]

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -93,6 +97,37 @@ TEST(LogLineTest, FormatAndAppend) {
     EXPECT_TRUE(std::regex_match(text, lines)) << text;
     fs::remove(file);
     EXPECT_ANY_THROW(AppendLogLine("/nonexistent-folder/x.log", "x"));
+}
+
+// The disk has room for part of a line only (a file size limit stands in for a full disk): the
+// part is cut off again and the error names the file, so no half line is read back later.
+TEST(LogLineTest, ALineWithoutRoomLeavesNoHalfLine) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("tavrio-log-limit-" + std::to_string(::getpid()));
+    fs::remove(file);
+    AppendLogLine(file.string(), "first");
+    const auto before = fs::file_size(file);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(before + 10), static_cast<rlim_t>(before + 10)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            AppendLogLine(file.string(), "a line longer than the room that is left");
+        } catch (const TLogFileError& e) {
+            const bool named = std::string(e.what()).find(file.string()) != std::string::npos;
+            ::_exit(named ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: the file not named";
+    EXPECT_EQ(fs::file_size(file), before);
+    fs::remove(file);
 }
 
 TEST(RegionalSettingsTest, PicturesFromStrftimeFormats) {

@@ -39,13 +39,17 @@ public:
     void WriteRow() override {
         Rows.push_back(Current);
         Current.clear();
-        LastError = FailingWrites.count(Rows.size()) > 0 ? "row refused" : "";
+        LastError = FailingWrites.count(Rows.size()) == 0 ? ""
+                    : FailureText                          ? FailureText(Rows.size())
+                                                           : "row refused";
     }
 
     std::string OpenError;
     std::string CloseError;
     // 1-based ordinals of WriteRow calls that fail.
     std::set<std::size_t> FailingWrites;
+    // The message of the failing WriteRow call of an ordinal; "row refused" when not set.
+    std::function<std::string(std::size_t)> FailureText;
     // (ordinal of the row, field index) pairs whose SetValue fails.
     std::set<std::pair<std::size_t, int>> SetValueFails;
     int Opened = 0;

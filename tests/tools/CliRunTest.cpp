@@ -197,6 +197,95 @@ TEST_F(CliRunTest, RunsASessionIntoTheDatabase) {
               (TRows{{"1", "Ann"}, {"2", "Bob"}, {"3", "Cy"}, {"4", "Di"}, {"5", "Ed"}}));
 }
 
+// Session files as both runners read them: one check, the same answers.
+TEST_F(CliRunTest, BothRunnersReadSessionFilesStrictly) {
+    WriteFile(dir.Path() / "book.xls", Workbook(PeopleBook()));
+    Sql("create table [People] ([ID] Long, [Name] Text(20))");
+    const std::string fields = "Columns=1|2\r\nFields=ID*3**|Name*130**\r\n";
+    // Runs the session with tavrio-cli and, where it is built, with the program's unattended
+    // run: the exit status of each and what each said (standard error, or its log).
+    const auto runBoth = [&](const std::string& session) {
+        std::vector<std::pair<int, std::string>> results;
+        const TResult r = Cli({"run", "--database", db, "--session", session});
+        results.emplace_back(r.Status, r.Err + r.Out);
+#ifdef TAVRIO_PROGRAM
+        const std::string log = dir.File("program.log");
+        fs::remove(log);
+        const int status = std::system(("env QT_QPA_PLATFORM=offscreen " + Quote(TAVRIO_PROGRAM) +
+                                        " " + Quote("database=" + db) + " " +
+                                        Quote("session=" + session) + " " +
+                                        Quote("logfile=" + log) + " >/dev/null 2>&1")
+                                           .c_str());
+        results.emplace_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(log));
+#endif
+        return results;
+    };
+    // A UTF-8 byte order mark before [Load]; Header any integer other than 0; LoadType 5 is
+    // an Update (by ID).
+    std::ofstream(dir.File("bom.xlf"), std::ios::binary)
+        << "\xEF\xBB\xBF[Load]\r\nDataFile=book.xls\r\nSheet=People\r\nHeader=7\r\n"
+           "Table=People\r\nLoadType=5\r\nUpdateKey=ID\r\n"
+        << fields;
+    Sql("insert into [People] values (1, 'old')");
+    for (const auto& [status, said] : runBoth(dir.File("bom.xlf"))) {
+        // Rows 2 to 4 find nothing to update; whether that counts as failed is not at issue.
+        EXPECT_NE(status, 2) << said;
+        EXPECT_EQ(said.find("not a session file"), std::string::npos) << said;
+    }
+    EXPECT_EQ(Select("select [ID], [Name] from [People]"), (TRows{{"1", "Ann"}}));
+    Sql("update [People] set [Name] = 'old'");
+
+    const std::string good = "DataFile=book.xls\r\nSheet=People\r\nHeader=-1\r\nTable=People\r\n";
+    const struct {
+        std::string Body;
+        std::string Says;
+    } refused[] = {
+        {good + "Columns=1|2\r\n", "bad.xlf can not run: it has no Fields key"},
+        {good + "Columns=1|2\r\nFields=ID*3**|id*3**\r\n",
+         "bad.xlf can not run: its Fields value names the field \"id\" twice (entries 1 and 2)."},
+        {good + fields + "\r\n[Load]\r\nLoadType=1\r\n",
+         "bad.xlf can not run: it has a second [Load] section (lines 1 and 9)."},
+        {good + "Columns=1|2\r\nFields=ID*3**|Name*77**\r\n",
+         "the field \"Name\" the type code \"77\", which is no known type."},
+        {"DataFile=book.xls\r\nSheet=People\r\nHeader=yes\r\nTable=People\r\n" + fields,
+         "bad.xlf can not run: its Header value \"yes\" is not an integer"},
+    };
+    for (const auto& c : refused) {
+        const std::string session = Session("bad.xlf", c.Body);
+        for (const auto& [status, said] : runBoth(session)) {
+            EXPECT_EQ(status, 2) << c.Says;
+            EXPECT_NE(said.find(c.Says), std::string::npos) << said;
+        }
+        EXPECT_EQ(Select("select [ID], [Name] from [People]"), (TRows{{"1", "old"}})) << c.Says;
+    }
+}
+
+// A log that cannot take a line (a full disk; /dev/full stands in): both runners say so on
+// standard error, with what the database holds of the run.
+TEST_F(CliRunTest, ALogThatCannotBeWrittenIsSaidOnStandardError) {
+    WriteFile(dir.Path() / "book.xls", Workbook(PeopleBook()));
+    Sql("create table [People] ([ID] Long, [Name] Text(20))");
+    const std::string session =
+        Session("people.xlf", "DataFile=book.xls\r\nSheet=People\r\nHeader=-1\r\nTable=People\r\n"
+                              "Columns=1|2\r\nFields=ID*3**|Name*130**\r\n");
+    const std::string says =
+        "Cannot write to log file \"/dev/full\". No space left on device. Nothing was imported.";
+    const TResult r = Cli({"run", "--database", db, "--session", session, "--log", "/dev/full"});
+    EXPECT_EQ(r.Status, 2) << r.Out;
+    EXPECT_NE(r.Err.find(says), std::string::npos) << r.Err;
+#ifdef TAVRIO_PROGRAM
+    const int status = std::system(
+        ("env QT_QPA_PLATFORM=offscreen " + Quote(TAVRIO_PROGRAM) + " " + Quote("database=" + db) +
+         " " + Quote("session=" + session) + " logfile=/dev/full >/dev/null 2>" +
+         Quote(dir.File("program.err")))
+            .c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    EXPECT_NE(ReadFile(dir.File("program.err")).find(says), std::string::npos)
+        << ReadFile(dir.File("program.err"));
+#endif
+    EXPECT_EQ(Select("select count(*) from [People]"), (TRows{{"0"}}));
+}
+
 // The demo of the README: the shipped workbooks through the shipped session files.
 TEST_F(CliRunTest, TheDemoImportsTheShippedWorkbooks) {
     const fs::path examples = fs::path(TAVRIO_TEST_DATA).parent_path().parent_path() / "examples";

@@ -169,6 +169,17 @@ TEST_F(CliServerRunTest, FaultsBeforeTheFirstRowNameTheServerAndNeverThePassword
     EXPECT_EQ(Count("locked.people"), "0");
 }
 
+// The server reads UTF-8 only: a UTF-16 script for it is refused before anything is written.
+TEST_F(CliServerRunTest, AUnicodeScriptForTheServerIsRefused) {
+    Conn.Execute(kPeople);
+    const std::string script = (dir / "people.sql").string();
+    const TCliResult r = RunCli({"run", "--database", Server().Uri, "--session", PeopleSession(),
+                                 "--sql", script, "--unicode"});
+    EXPECT_EQ(r.ExitStatus, 2) << r.Out;
+    EXPECT_NE(r.Err.find("UTF-8 only"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(script));
+}
+
 TEST_F(CliServerRunTest, CreatesADatabaseOnTheServer) {
     Conn.Execute("DROP DATABASE IF EXISTS \"made by cli\"");
     const std::string address =

@@ -95,6 +95,52 @@ TEST_F(CliTest, CreateAndQuery) {
     EXPECT_NE(r.Err.find("Nowhere"), std::string::npos);
 }
 
+// A script is cut as the query window cuts it: a ";" inside quotes, brackets or comments does
+// not end a statement. A script read from standard input may be UTF-16 with a byte order mark.
+TEST_F(CliTest, QueryCutsStatementsAsTheQueryWindowDoesAndReadsUtf16) {
+    const std::string db = dir.File("cut.mdb");
+    ASSERT_EQ(Cli({"create", "--database", db}).Status, 0);
+    TResult r = Cli({"query", "--database", db,
+                     "create table [T;1] ([ID] Long, [Name] Text(20));\n"
+                     "insert into [T;1] values (1, 'a;b'); -- a comment; still\n"
+                     "/* c; d */ insert into [T;1] values (2, \"x;y\");"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "0 Affected\n1 Affected\n1 Affected\n");
+    r = Cli({"query", "--database", db, "select [Name] from [T;1] order by [ID]"});
+    EXPECT_EQ(r.Out, "Name\na;b\nx;y\n") << r.Err;
+
+    // What a script written with --unicode looks like: UTF-16LE after FF FE; and big-endian.
+    const std::u16string script = u"insert into [T;1] values (3, '\u00e9;\u20ac');\r\n"
+                                  u"insert into [T;1] values (4, 'z');\r\n";
+    for (const bool little : {true, false}) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t unit : script) {
+            const char low = static_cast<char>(unit & 0xFF);
+            const char high = static_cast<char>(unit >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        std::ofstream(dir.File("script.sql"), std::ios::binary) << bytes;
+        const std::string command = "env -u TAVRIO_PASSWORD " + Quote(TAVRIO_CLI) +
+                                    " query --database " + Quote(db) + " - <" +
+                                    Quote(dir.File("script.sql")) + " >" + Quote(dir.File("out")) +
+                                    " 2>" + Quote(dir.File("err"));
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir.File("err"));
+        EXPECT_EQ(ReadFile(dir.File("out")), "1 Affected\n1 Affected\n");
+    }
+    r = Cli({"query", "--database", db, "select [Name] from [T;1] where [ID] > 2 order by [ID]"});
+    EXPECT_EQ(r.Out, "Name\n\u00e9;\u20ac\n\u00e9;\u20ac\nz\nz\n") << r.Err;
+
+    // Half a UTF-16 character at the end is said, and nothing runs.
+    std::ofstream(dir.File("odd.sql"), std::ios::binary) << std::string("\xFF\xFEx\0y", 5);
+    const std::string command = "env -u TAVRIO_PASSWORD " + Quote(TAVRIO_CLI) +
+                                " query --database " + Quote(db) + " - <" +
+                                Quote(dir.File("odd.sql")) + " >/dev/null 2>" +
+                                Quote(dir.File("err"));
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
+    EXPECT_NE(ReadFile(dir.File("err")).find("UTF-16"), std::string::npos);
+}
+
 TEST_F(CliTest, BadArgumentsAndFiles) {
     struct {
         std::vector<std::string> Args;

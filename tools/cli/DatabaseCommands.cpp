@@ -9,9 +9,10 @@
 #include "database/DataOperator.h"
 #include "database/postgres/PgConninfo.h"
 #include "database/provider/Recordset.h"
-#include "engine/TextSplit.h"
+#include "database/provider/SqlScript.h"
 #include "platform/Exception.h"
 #include "platform/NameValueList.h"
+#include "platform/TextConvert.h"
 #include "platform/TextTrim.h"
 #include "platform/UiServices.h"
 #include "tools/cli/Commands.h"
@@ -24,6 +25,30 @@
 namespace tavrio::cli {
 
 namespace {
+
+// The text of a script as UTF-8: a UTF-16 byte order mark (either order, as a script written
+// with --unicode starts) decides; without one, valid UTF-8 is taken as it is (its byte order
+// mark dropped) and anything else is read in the legacy code page.
+std::string DecodeScript(std::string_view bytes) {
+    const bool little = bytes.starts_with("\xFF\xFE");
+    if (!little && !bytes.starts_with("\xFE\xFF")) {
+        return DecodeFileText(bytes);
+    }
+    bytes.remove_prefix(2);
+    if (bytes.size() % 2 != 0) {
+        throw TException("The SQL text starts as UTF-16 but ends in half a character (" +
+                         std::to_string(bytes.size() + 2) + " bytes).");
+    }
+    std::u16string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        text.push_back(static_cast<char16_t>(little ? first | (second << 8)
+                                                    : (first << 8) | second));
+    }
+    return Utf16ToUtf8(text);
+}
 
 const char kCreateHelp[] =
     "Usage: tavrio-cli create --database FILE|SERVER [--user NAME]\n"
@@ -45,9 +70,11 @@ const char kQueryHelp[] =
     "\n"
     "Runs SQL against a database, as the query window does. A text that begins with \"select\"\n"
     "is run as one statement and its rows are printed as CSV with a header line. Any other text\n"
-    "is cut into statements at \";\" and each is run in turn, printing \"N Affected\"; the first\n"
-    "statement that fails ends the run (the ones before it stay done). SQL \"-\" reads the text\n"
-    "from standard input. The password comes from TAVRIO_PASSWORD or, when the database asks\n"
+    "is cut into statements at the \";\" that end them (not one inside quotes, brackets or\n"
+    "comments) and each is run in turn, printing \"N Affected\"; the first statement that fails\n"
+    "ends the run (the ones before it stay done). SQL \"-\" reads the text from standard input;\n"
+    "a text with a UTF-16 byte order mark (a script written with --unicode) is read as UTF-16.\n"
+    "The password comes from TAVRIO_PASSWORD or, when the database asks\n"
     "for one and a terminal is attached, from a prompt. A database this user cannot write (the\n"
     "file or its folder) opens read-only: selects work, and a statement that writes fails with\n"
     "\"The database FILE is read-only.\"\n"
@@ -178,6 +205,12 @@ int QueryCommand(const std::vector<std::string>& args) {
     if (sql == "-") {
         sql.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     }
+    try {
+        sql = DecodeScript(sql);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
+        return 2;
+    }
     InstallCommandLineServices();
     TDataOperator data;
     try {
@@ -205,12 +238,7 @@ int QueryCommand(const std::vector<std::string>& args) {
         }
         return 0;
     }
-    std::vector<std::string> statements;
-    SplitStatements(sql, ';', statements);
-    for (const std::string& statement : statements) {
-        if (Trimmed(statement).empty()) {
-            continue;
-        }
+    for (const std::string& statement : SplitSqlScript(sql)) {
         try {
             const std::int64_t affected = data.ExecuteSql(statement);
             std::printf("%lld Affected\n", static_cast<long long>(affected));

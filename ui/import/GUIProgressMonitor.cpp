@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "ui/common/QtText.h"
@@ -26,6 +27,14 @@ void TGUIProgressMonitor::SetProgress(std::int32_t position, const std::string& 
     if (FLastPaint < 0 || now - FLastPaint >= kRepaintIntervalMs) {
         FLastPaint = now;
         Paint();
+    }
+}
+
+void TGUIProgressMonitor::MarkStopped() {
+    constexpr std::string_view kStopped = "Stopped: ";
+    if (!std::string_view(FText).starts_with(kStopped)) {
+        FText.insert(0, kStopped);
+        FPending = true;
     }
 }
 

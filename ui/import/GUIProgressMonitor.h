@@ -34,6 +34,9 @@ public:
     void Reset() override;
     // Shows the last reported progress now, if it has not been shown.
     void Flush();
+    // The run was stopped by the user: its final line (the rows kept) starts with "Stopped: ".
+    // The bar keeps its position. Shown at the next Flush.
+    void MarkStopped();
     // How many times progress was painted since the last Reset.
     int PaintCount() const { return FPaints; }
 

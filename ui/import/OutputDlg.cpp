@@ -134,6 +134,7 @@ void TOutputDlg::Run(bool check) {
     // The page shows the rows' messages only.
     settings.StartEndLines = false;
     FRunning = true;
+    FStopRequested = false;
     try {
         TImportJob job(FWizard.Dialect(), FLoader, *FMonitor, FLog.get());
         job.PerformImport(settings, FWizard.Reader());
@@ -147,6 +148,10 @@ void TOutputDlg::Run(bool check) {
         return;
     }
     FRunning = false;
+    if (FStopRequested) {
+        // The progress line says so too, not only the log.
+        FMonitor->MarkStopped();
+    }
     FMonitor->Flush();
     FLog->Finish();
     lblRejects->ShowRejects(FLoader, check);
@@ -162,6 +167,7 @@ void TOutputDlg::btnStopClick() {
         return;
     }
     FLoader.Stop();
+    FStopRequested = true;
     FLog->AppendLine("Stopped");
     FLog->Flush();
     btnClose->setEnabled(true);

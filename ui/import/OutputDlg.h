@@ -53,6 +53,8 @@ private:
 
     TDataLoader FLoader;
     bool FRunning = false;
+    // Stop was pressed during the current run.
+    bool FStopRequested = false;
     std::unique_ptr<TGUIProgressMonitor> FMonitor;
     std::unique_ptr<TMemoLogView> FLog;
 };

@@ -31,6 +31,10 @@ TImportOutcome TXlsLoadRun::Execute(const TImportSettings& settings, TExcelReade
         outcome = TImportOutcome::Failed;
         Raised = true;
     }
+    if (StopRequested && !Raised && outcome != TImportOutcome::NotRun) {
+        // The progress line says so too, not only the log.
+        Monitor.MarkStopped();
+    }
     Monitor.Flush();
     LogView.Finish();
     return outcome;

@@ -283,6 +283,83 @@ TEST(XlsDimensions, TheUsedRangeIsTheUnionOfDeclaredExtentAndStoredCells) {
 
 // --- BIFF2 to BIFF4 bare files -----------------------------------------------------------------
 
+// A cell beyond the rows and columns of its version's sheet is damage: the read fails naming
+// the record, its offset, the cell and the sheet, instead of a used range of thousands of empty
+// rows or columns.
+TEST(XlsCells, ACellBeyondTheSheetsLimitsFails) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"RK at FFFFh, FFFFh", Sheet8([](TBiffBuilder& b) { b.Rk(0xFFFF, 0xFFFF, 0x3FF00000u); }),
+         "027E Offs: 0000025C: the cell CRXP65536 (row 65536, column 65536) of sheet \"S\" lies "
+         "beyond the 65536 rows and 256 columns of a BIFF8 sheet"},
+        {"NUMBER in column 257", Sheet8([](TBiffBuilder& b) { b.Number(3, 256, 1); }),
+         "the cell IW4 (row 4, column 257)"},
+        // The cells of a MULRK run on from its first column, past the last one.
+        {"MULRK across column 256", Sheet8([](TBiffBuilder& b) {
+             b.Record(0x00BD,
+                      TBody().U16(0).U16(255).U16(15).U32(0x3FF00000u).U16(15).U32(2).U16(256));
+         }),
+         "the cell IW1 (row 1, column 257)"},
+        {"MULBLANK wrapping at FFFFh", Sheet8([](TBiffBuilder& b) {
+             b.Record(0x00BE, TBody().U16(0).U16(0xFFFF).U16(15).U16(15).U16(0));
+         }),
+         "(row 1, column 65536)"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = ReadError(c.bytes);
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    }
+    // The last row and column of a BIFF8 sheet are cells like the others.
+    auto wb = ReadStream(Sheet8([](TBiffBuilder& b) { b.Rk(0xFFFF, 255, 0x3FF00000u); }));
+    EXPECT_EQ(wb->Sheets[0]->LastUsedRow, 65535);
+    EXPECT_EQ(wb->Sheets[0]->LastUsedColumn, 255);
+    EXPECT_EQ(Display(*wb, 0, 255, 65535), "1");
+
+    // BIFF2 to BIFF4 sheets hold 16,384 rows.
+    TBiffBuilder old;
+    old.Record(0x0009, TBody().U16(2).U16(0x10));
+    old.Record(0x0003, TBody().U16(16383).U16(0).Zeros(3).F64(1));
+    old.Record(0x0003, TBody().U16(16384).U16(0).Zeros(3).F64(2));
+    old.Eof();
+    TXLSStream stream = TXLSStream::FromBytes(old.Bytes(), "old.xls");
+    TXlsWorkbook biff2(TRegionalSettings::EnUS());
+    biff2.Clear();
+    try {
+        biff2.ReadStream(stream);
+        ADD_FAILURE() << "BIFF2 row 16385 read";
+    } catch (const TException& e) {
+        EXPECT_NE(std::string(e.what()).find("the cell A16385 (row 16385, column 1) of sheet "
+                                             "\"Sheet1\" lies beyond the 16384 rows and 256 "
+                                             "columns of a BIFF2 to BIFF5 sheet"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// The sheet list says a worksheet begins where a BOF of another substream type stands: the
+// sheet's rows are not passed over as if it were a chart, which read as a workbook of one
+// empty stand-in sheet.
+TEST(XlsCells, AWorksheetWithADamagedBofTypeFails) {
+    TBiffBuilder b;
+    b.Globals8Start().BoundSheet8(u"Data").Sst({"x"}).Eof().Bof8(0x0011);
+    b.Number(0, 0, 1).Eof();
+    const std::string error = ReadError(b.Bytes());
+    EXPECT_NE(error.find("sheet \"Data\" is a worksheet, yet its BOF record at offset"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("gives the substream type 0011"), std::string::npos) << error;
+    // A chart sheet's substream of another type is still passed over.
+    TBiffBuilder chart;
+    chart.Globals8Start().BoundSheet8(u"Data").BoundSheet8(u"Chart", 2).Sst({"x"}).Eof();
+    chart.Bof8(0x0010).Number(0, 0, 1).Eof().Bof8(0x0011).Eof();
+    auto wb = ReadStream(chart.Bytes());
+    ASSERT_EQ(wb->Sheets.size(), 1u);
+    EXPECT_EQ(Display(*wb, 0, 0, 0), "1");
+}
+
 TEST(XlsOldVersions, Biff2File) {
     TBiffBuilder b;
     b.Record(0x0009, TBody().U16(2).U16(0x10));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "input/ExcelReader.h"
 #include "input/xls/NativeExcelObject.h"
 #include "platform/Exception.h"
 
@@ -41,11 +42,31 @@ TEST(XlsDamagedFiles, ReadOrFailWithAMessage) {
             EXPECT_GE(backend.RowCount, 1);
             EXPECT_LE(backend.RowCount, 65536);
             const auto columns = static_cast<std::int32_t>(backend.ColumnNames.size());
+            EXPECT_LE(columns, 256);
             for (std::int32_t r = 1; r <= std::min(backend.RowCount, 2000); ++r) {
                 for (std::int32_t c = 1; c <= std::min(columns, 300); ++c) {
                     backend.GetCellDisplayText(r, c);
                 }
             }
+        }
+    }
+}
+
+// Files whose read once invented rows or columns, or lost a whole sheet: each now fails, and
+// the message names the file and the record.
+TEST(XlsDamagedFiles, CellsBeyondTheLimitsAndLostWorksheetsFail) {
+    for (const char* name : {"rk-row-and-column-ffff.xls", "mulrk-past-column-256.xls",
+                             "worksheet-bof-type-damaged.xls"}) {
+        const fs::path file = fs::path(TAVRIO_TEST_DATA) / "xls" / "fuzz" / name;
+        TExcelReader reader;
+        reader.SetFileName(file.string());
+        try {
+            reader.Open();
+            ADD_FAILURE() << name << " read as " << reader.GetSheetCount() << " sheet(s)";
+        } catch (const TException& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Error on reading record # "), std::string::npos)
+                << e.what();
         }
     }
 }

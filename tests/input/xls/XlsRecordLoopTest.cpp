@@ -78,17 +78,15 @@ TEST(XlsRecordLoop, RecordsInsideACustomViewHaveNoEffect) {
 TEST(XlsRecordLoop, ARecordLongerThanTheBiff8LimitIsReadWhole) {
     TBiffBuilder b = Globals({{u"S", 0}});
     b.Bof8(0x0010);
-    // MULRK of 1500 cells: 9004 bytes.
-    TBody mulrk;
-    mulrk.U16(2).U16(0);
-    for (int i = 0; i < 1500; ++i) {
-        mulrk.U16(15).U32((static_cast<std::uint32_t>(i) << 2) | 2);
-    }
-    mulrk.U16(1499);
-    ASSERT_GT(mulrk.Size(), 8224u);
-    b.Record(0x00BD, mulrk).Number(3, 0, 0.5).Eof();
+    // LABEL of 4600 16-bit characters: 9209 bytes. (A MULRK cannot be this long: a sheet has
+    // 256 columns.)
+    const std::u16string text(4600, u'\u00e9');
+    TBody label;
+    label.U16(2).U16(7).U16(15).U16(4600).U8(1).Wide(text);
+    ASSERT_GT(label.Size(), 8224u);
+    b.Record(0x0204, label).Number(3, 0, 0.5).Eof();
     auto wb = ReadStream(b.Bytes());
-    EXPECT_EQ(Display(*wb, 0, 1499, 2), "1499");
+    EXPECT_EQ(wb->Sheets[0]->CellAsText(7, 2), text);
     EXPECT_EQ(Display(*wb, 0, 0, 3), "0.5");
 }
 

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -423,6 +424,15 @@ private slots:
         QVERIFY(lines.indexOf(QStringLiteral("Stopped")) < lines.size() - 1);
         QCOMPARE(form.LastOutcome(), TImportOutcome::Incomplete);
         QVERIFY(People(database).size() < 5);
+        // The Import tab's progress line says it too, with the rows kept; the bar still shows
+        // the rows written.
+        const QString kept = QString::number(People(database).size());
+        const QString message = Find<QLabel>(&form, "lblMessage")->text();
+        QVERIFY2(message.startsWith(QStringLiteral("Stopped: ") + kept +
+                                    QStringLiteral(" records ")),
+                 qPrintable(message));
+        QCOMPARE(Find<QProgressBar>(&form, "pbImport")->value(),
+                 static_cast<int>(People(database).size()));
         // The program's title changes where it is shown (message boxes), no window's caption.
         QCOMPARE(ApplicationTitle(), QStringLiteral("TavrioImport Stop"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Import Excel"));
@@ -548,7 +558,8 @@ private slots:
         QFile edit(session);
         QByteArray text = ReadAll(session);
         text.replace("Columns=1|2|3|4", "Columns=1|3");
-        text.replace("Fields=A*130**NULL|B*130**NULL", "Fields=A*130**x|C*130**NULL");
+        text.replace("Fields=A*130**NULL|B*130**NULL|C*130**NULL",
+                     "Fields=A*130**x|C*130**NULL|B*130**NULL");
         edit.open(QIODevice::WriteOnly);
         edit.write(text);
         edit.close();
