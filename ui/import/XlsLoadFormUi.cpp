@@ -73,7 +73,7 @@ void TXlsLoadFormUi::Setup(QWidget* form) {
     sections->addWidget(BuildTableSection(form), 4);
     sections->addWidget(BuildImportSection(form), 0);
 
-    auto* splitter = new QSplitter(Qt::Vertical, form);
+    auto* splitter = splSections = new QSplitter(Qt::Vertical, form);
     splitter->setObjectName(QStringLiteral("splSections"));
     splitter->addWidget(upper);
     splitter->addWidget(BuildLowerPages(form));

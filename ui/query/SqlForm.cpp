@@ -272,7 +272,10 @@ void TSqlForm::MakeActions() {
         addAction(action);
         return action;
     };
-    actRunSql = make("actRunSql", tr("Run"), tr("Execute"), {QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    actRunSql =
+        make("actRunSql", tr("Run"), tr("Execute"),
+             {QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5),
+              QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     actClear = make("actClear", tr("Clear"), tr("Clear Text"), {});
     actBreak = make("actBreak", tr("Break Execute"), QString(),
                     {QKeySequence(Qt::SHIFT | Qt::Key_Escape), QKeySequence(Qt::Key_F10)});

@@ -106,6 +106,35 @@ private slots:
     }
 
     void scriptsRunEachStatementOnceAndStopAtTheFirstError() {
+    // Ctrl+Enter in the editor runs the statement, as F5 and F8 do, and adds no line break.
+    void ctrlEnterRunsTheStatement_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Enter")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier);
+        QTest::newRow("F8") << int(Qt::Key_F8) << int(Qt::NoModifier);
+    }
+
+    void ctrlEnterRunsTheStatement() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TSqlForm form(FData);
+        form.resize(800, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetSqlText(QStringLiteral("SELECT 1"));
+        auto* editor = Find<QsciScintilla>(&form, "SqlEditor");
+        editor->setFocus();
+        QApplication::setActiveWindow(&form);
+        QTest::keyClick(editor, static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        QTRY_COMPARE(ShownPanel(form), Find<QWidget>(&form, "pnlGrid"));
+        QCOMPARE(Find<QTableView>(&form, "SqlGrid")->model()->rowCount(), 1);
+        QCOMPARE(editor->text(), QStringLiteral("SELECT 1"));
+    }
+
         TSqlForm form(FData);
         // A trailing "; " adds nothing; a quoted or bracketed ";" does not cut.
         Run(form, QStringLiteral("insert into [T] values ('a;b');\ninsert into [T] values ('[x;]'); "));
