@@ -1,6 +1,9 @@
 // The query window: running selects and scripts, the memo's texts and colour, completion, script
 // files, grid edits through the provider, and Break Execute.
 #include <Qsci/qsciscintilla.h>
+#include <QStandardPaths>
+#include <QSplitter>
+#include <QSettings>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +67,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // Query windows keep their split in the user's settings: the test's own.
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(FFolder.isValid());
         FDatabase = FFolder.filePath(QStringLiteral("query.accdb"));
         TCatalog().Create("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ToUtf8(FDatabase));
@@ -103,6 +108,27 @@ private slots:
         QCOMPARE(ShownPanel(form), Find<QWidget>(&form, "pnlInfo"));
         QVERIFY(MemoLines(form).first().contains(QStringLiteral("one statement")));
         QCOMPARE(MemoColor(form), QColor(Qt::red));
+    }
+
+    // The next query window splits its editor and result where the user left the last one.
+    void theSplitIsKeptForTheNextWindow() {
+        QSettings().remove(QStringLiteral("Windows"));
+        {
+            TSqlForm form(FData);
+            form.resize(800, 600);
+            form.show();
+            Run(form, QStringLiteral("SELECT 1"));
+            auto* split = Find<QSplitter>(&form, "splEditorResult");
+            const int total = split->sizes().at(0) + split->sizes().at(1);
+            split->setSizes({250, total - 250});
+            QCOMPARE(split->sizes().at(0), 250);
+        }
+        TSqlForm form(FData);
+        form.resize(800, 600);
+        form.show();
+        Run(form, QStringLiteral("SELECT 1"));
+        QCOMPARE(Find<QSplitter>(&form, "splEditorResult")->sizes().at(0), 250);
+        QSettings().remove(QStringLiteral("Windows"));
     }
 
     void scriptsRunEachStatementOnceAndStopAtTheFirstError() {
