@@ -26,7 +26,6 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
-#include "ui/common/GridColumns.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
 #include "ui/common/RecentFiles.h"
@@ -99,9 +98,6 @@ TXlsLoadForm::TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent)
     lblSchema->setVisible(FRun->Config.HasSchemas);
     cbbSchema->setVisible(FRun->Config.HasSchemas);
 
-    // Every column of the mapping stays in sight: the grid is as wide as its columns need.
-    connect(FFieldModel, &QAbstractItemModel::modelReset, this, &TXlsLoadForm::FitFieldColumns);
-    connect(FFieldModel, &QAbstractItemModel::dataChanged, this, &TXlsLoadForm::FitFieldColumns);
     FitFieldColumns();
 
     ConnectWorkbookLoader();
@@ -111,23 +107,24 @@ TXlsLoadForm::TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent)
     // A workbook or session dropped on the form is taken as if chosen here.
     setAcceptDrops(true);
     RestoreSplitter(*splSections, QStringLiteral("ImportForm"));
+    RestoreSplitter(*splSides, QStringLiteral("ImportFormSides"));
 }
 
 void TXlsLoadForm::FitFieldColumns() {
-    const int needed = FitColumnsToContents(*FieldGrid, [this](int column) {
-        if (column == TFieldMapModel::colField) {
-            return ToQStringList(FController.TableFieldNames());
-        }
-        if (column == TFieldMapModel::colDateFormat) {
-            QStringList formats;
-            for (const TMappedField& field : FController.Session().Fields) {
-                formats += FDateFormats->FormatsFor(field);
-            }
-            return formats;
-        }
-        return QStringList();
-    });
-    FieldGrid->setMinimumWidth(needed);
+    // Every column stays in sight at any width of the grid: the short ones as wide as what they
+    // show, Type and Date Format sharing the rest.
+    QHeaderView* header = FieldGrid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(TFieldMapModel::colField, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TFieldMapModel::colNullIf, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TFieldMapModel::colType, QHeaderView::Stretch);
+    header->setSectionResizeMode(TFieldMapModel::colDateFormat, QHeaderView::Stretch);
+    // Without Type and Date Format, NULLIF takes the rest.
+    if (FieldGrid->isColumnHidden(TFieldMapModel::colType) &&
+        FieldGrid->isColumnHidden(TFieldMapModel::colDateFormat)) {
+        header->setSectionResizeMode(TFieldMapModel::colNullIf, QHeaderView::Stretch);
+    }
+    FieldGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 bool TXlsLoadForm::CheckFieldName(int row, const QString& name) {
@@ -175,6 +172,7 @@ void TXlsLoadForm::dropEvent(QDropEvent* event) {
 
 TXlsLoadForm::~TXlsLoadForm() {
     SaveSplitter(*splSections, QStringLiteral("ImportForm"));
+    SaveSplitter(*splSides, QStringLiteral("ImportFormSides"));
     // A run still on the call stack ends at its next row and then touches nothing of the form.
     FRun->Closing = true;
     FRun->Loader.SetLogToMemo(false);

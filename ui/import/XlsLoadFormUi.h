@@ -54,6 +54,7 @@ struct TXlsLoadFormUi {
     QPushButton* btnHelp = nullptr;
     QTabWidget* pgcPages = nullptr;
     QSplitter* splSections = nullptr;
+    QSplitter* splSides = nullptr;
     QTableWidget* PreviewGrid = nullptr;
     QProgressBar* pbImport = nullptr;
     QLabel* lblNotify = nullptr;
