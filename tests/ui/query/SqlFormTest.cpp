@@ -153,7 +153,7 @@ private slots:
         form.SetSqlText(QStringLiteral("SELECT 1"));
         auto* editor = Find<QsciScintilla>(&form, "SqlEditor");
         editor->setFocus();
-        QApplication::setActiveWindow(&form);
+        form.activateWindow();
         QTest::keyClick(editor, static_cast<Qt::Key>(key),
                         static_cast<Qt::KeyboardModifiers>(modifiers));
         QTRY_COMPARE(ShownPanel(form), Find<QWidget>(&form, "pnlGrid"));
