@@ -25,7 +25,8 @@ int FitColumnsToContents(QTableView& grid, const std::function<QStringList(int c
         if (grid.isColumnHidden(column)) {
             continue;
         }
-        int width = std::max(header->sectionSizeHint(column), grid.sizeHintForColumn(column));
+        int width = std::max(header->sectionSizeHint(column),
+                             static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(column));
         if (choices) {
             for (const QString& choice : choices(column)) {
                 width = std::max(width, metrics.horizontalAdvance(choice) + arrow);

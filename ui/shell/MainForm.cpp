@@ -15,13 +15,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QUrl>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
 #include <utility>
@@ -276,6 +276,8 @@ void TMainForm::setupMenus() {
     FFileMenu->setObjectName(QStringLiteral("mnuFile"));
     for (QAction* action : {FActions.Import, FActions.Query, FActions.OpenSql, FActions.OpenXlsLoad,
                             FActions.Wizard}) {
+        FFileMenu->addAction(action);
+    }
     FRecentMenu = FFileMenu->addMenu(tr("Recent Files"));
     FRecentMenu->setObjectName(QStringLiteral("mnuRecent"));
     FRecentMenu->setAccessibleName(tr("Recent Files"));
@@ -283,8 +285,6 @@ void TMainForm::setupMenus() {
     connect(FRecentMenu, &QMenu::aboutToShow, this, Guarded([this] { UpdateRecentMenu(); }));
     FFileMenu->addSeparator();
     FFileMenu->addAction(FActions.Exit);
-        FFileMenu->addAction(action);
-    }
 
     QMenu* session = bar->addMenu(tr("&Session"));
     session->setObjectName(QStringLiteral("mnuSession"));
@@ -350,6 +350,8 @@ void TMainForm::UpdateWindowMenu() {
         });
         ++number;
     }
+}
+
 void TMainForm::UpdateRecentMenu() {
     FRecentMenu->clear();
     const QStringList files = RecentFiles();
@@ -368,8 +370,6 @@ void TMainForm::UpdateRecentMenu() {
         none->setObjectName(QStringLiteral("mniRecentNone"));
         none->setEnabled(false);
     }
-}
-
 }
 
 void TMainForm::MakeDialect() {
@@ -632,21 +632,21 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     FMdi->closeAllSubWindows();
     if (!FMdi->subWindowList().isEmpty()) {
         event->ignore();
-    SavePlacement(*this, QStringLiteral("MainForm"));
         return;
     }
+    SavePlacement(*this, QStringLiteral("MainForm"));
     QMainWindow::closeEvent(event);
 }
 
 void TMainForm::actLogonExecute() {
     if (LogonWithDialog(FData)) {
         SetLoggedOnActions();
+        MakeDialect();
+        setWindowTitle(LoggedOnCaption());
         // Files of the command line wait for a logon the user made after cancelling the first.
         if (FStartShown && !FPendingFiles.isEmpty()) {
             OpenPendingFiles();
         }
-        MakeDialect();
-        setWindowTitle(LoggedOnCaption());
     }
 }
 

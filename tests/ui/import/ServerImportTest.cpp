@@ -108,7 +108,8 @@ QString ColumnsOutOfSight(QTableView& grid, bool readable) {
                        .arg(grid.viewport()->width());
         }
         if (readable &&
-            (width < grid.sizeHintForColumn(column) || width < header.sectionSizeHint(column))) {
+            (width < static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(column) ||
+             width < header.sectionSizeHint(column))) {
             why += QStringLiteral("%1 cut at %2; ").arg(heading).arg(width);
         }
     }

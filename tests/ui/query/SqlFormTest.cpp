@@ -1,9 +1,9 @@
 // The query window: running selects and scripts, the memo's texts and colour, completion, script
 // files, grid edits through the provider, and Break Execute.
 #include <Qsci/qsciscintilla.h>
-#include <QStandardPaths>
-#include <QSplitter>
 #include <QSettings>
+#include <QSplitter>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,7 +131,6 @@ private slots:
         QSettings().remove(QStringLiteral("Windows"));
     }
 
-    void scriptsRunEachStatementOnceAndStopAtTheFirstError() {
     // Ctrl+Enter in the editor runs the statement, as F5 and F8 do, and adds no line break.
     void ctrlEnterRunsTheStatement_data() {
         QTest::addColumn<int>("key");
@@ -161,6 +160,7 @@ private slots:
         QCOMPARE(editor->text(), QStringLiteral("SELECT 1"));
     }
 
+    void scriptsRunEachStatementOnceAndStopAtTheFirstError() {
         TSqlForm form(FData);
         // A trailing "; " adds nothing; a quoted or bracketed ";" does not cut.
         Run(form, QStringLiteral("insert into [T] values ('a;b');\ninsert into [T] values ('[x;]'); "));

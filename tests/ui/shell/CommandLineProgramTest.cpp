@@ -65,6 +65,7 @@ private slots:
         QCOMPARE(unknown.ExitCode, 2);
         QVERIFY(unknown.Err.contains(QStringLiteral("session=FILE.xlf")));
     }
+
     // --help and --version answer on standard output and end, with no display and no window.
     void helpAndVersionAnswer() {
         const TProgramRun help = Tavrio({QStringLiteral("--help")});
@@ -123,7 +124,6 @@ private slots:
         QCOMPARE(run.ExitCode, 2);
         QVERIFY2(run.Err.contains(QStringLiteral("no display")), qPrintable(run.Err));
     }
-
 
     void withoutParametersOrDisplayItSaysSo() {
         const TProgramRun run = Tavrio({});
