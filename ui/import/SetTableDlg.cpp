@@ -150,18 +150,12 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
 TSetTableDlg::~TSetTableDlg() = default;
 
 void TSetTableDlg::FitColumns() {
+    // The Table Field cells are as wide as the table's longest field name in their drop-down;
+    // the other columns as what they show (a Date Format's list opens as wide as it needs).
     const int needed = FitColumnsToContents(*FieldGrid, [this](int column) {
-        if (column == TFieldMapModel::colField) {
-            return ToQStringList(FWizard.Controller().TableFieldNames());
-        }
-        if (column == TFieldMapModel::colDateFormat) {
-            QStringList formats;
-            for (const TMappedField& field : FWizard.Session().Fields) {
-                formats += FDateFormats->FormatsFor(field);
-            }
-            return formats;
-        }
-        return QStringList();
+        return column == TFieldMapModel::colField
+                   ? ToQStringList(FWizard.Controller().TableFieldNames())
+                   : QStringList();
     });
     // The mapping the user confirms is read whole: the grid is as wide as its columns, and the
     // page grows for it (within the screen), never shrinks under the user's size.
