@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -160,11 +161,14 @@ void TSetTableDlg::FitColumns() {
     // The mapping the user confirms is read whole: the grid is as wide as its columns, and the
     // page grows for it (within the screen), never shrinks under the user's size.
     FieldGrid->setMinimumWidth(needed);
+    if (layout() != nullptr) {
+        layout()->activate();
+    }
     const QSize wanted = size().expandedTo(minimumSizeHint());
     if (wanted != size()) {
         resize(wanted);
-        FitIntoScreen(*this);
     }
+    FitIntoScreen(*this);
 }
 
 void TSetTableDlg::LoadTables() {

@@ -300,7 +300,13 @@ private slots:
         page2.cbbTable->setCurrentText(QStringLiteral("customers"));
         const QString pageWhy = ColumnsOutOfSight(*page2.FieldGrid, true);
         QVERIFY2(pageWhy.isEmpty(), qPrintable(pageWhy));
-        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(page2.geometry()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(page2.geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(page2.x())
+                                .arg(page2.y())
+                                .arg(page2.width())
+                                .arg(page2.height())));
         wizard.CloseWizardPages(2);
     }
 
