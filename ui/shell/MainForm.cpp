@@ -524,6 +524,8 @@ void TMainForm::showEvent(QShowEvent* event) {
         return;
     }
     FStartShown = true;
+    // Where it opens is known now, frame included: inside the screen, whatever was kept.
+    FitIntoScreen(*this);
     if (FData.IsConnected()) {
         // After the window is on screen, so the dialog opens over it. Files named on the
         // command line are the task: they open instead.
