@@ -73,6 +73,8 @@ public:
     virtual void LoadTableList() = 0;
     // Applies a session file; its messages go through the message-box service.
     virtual void LoadSession(const QString& fileName) = 0;
+    // Takes this workbook as the form's workbook, as if chosen with the browse button.
+    virtual void TakeWorkbook(const QString& fileName) { (void)fileName; }
 };
 
 // The windows that plug into the main window, by class. The program registers its classes at

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QPalette>
 #include <QShortcut>
 #include <QSplitter>
@@ -13,6 +14,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include "ui/common/WindowPlacement.h"
 
 namespace tavrio {
 
@@ -132,6 +135,13 @@ THelpWindow::THelpWindow(const QString& helpFolder, QWidget* parent)
             [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, Qt::UserRole).toString()); });
     connect(FContents, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { ShowTopic(item->data(0, Qt::UserRole).toString()); });
+}
+
+void THelpWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        SavePlacement(*this, QStringLiteral("HelpWindow"));
+    }
 }
 
 void THelpWindow::ShowTopic(const QString& topic) {

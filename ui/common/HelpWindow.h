@@ -20,6 +20,10 @@ public:
     QString CurrentTopic() const;
     QTextBrowser* Browser() const { return FBrowser; }
 
+protected:
+    // Keeps the user's size and position for the next help window.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QString FFolder;
     QTextBrowser* FBrowser;

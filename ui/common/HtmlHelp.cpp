@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/HelpWindow.h"
+#include "ui/common/WindowPlacement.h"
 
 namespace tavrio {
 
@@ -74,6 +75,7 @@ QString HelpPath(const QString& topic) {
 }
 
 int ShowHtmlHelp(QWidget* owner, const QString& path, std::uint32_t command, std::uintptr_t) {
+    static_cast<void>(owner);
     THelpState& state = State();
     if (state.Folder.isEmpty()) {
         Load();
@@ -92,9 +94,9 @@ int ShowHtmlHelp(QWidget* owner, const QString& path, std::uint32_t command, std
     if (!state.Window) {
         state.Window = new THelpWindow(state.Folder);
         state.Window->setAttribute(Qt::WA_DeleteOnClose, false);
-        if (owner) {
-            state.Window->resize(owner->window()->size() * 0.8);
-        }
+        // Its own size, the user's from an earlier run or a readable one; never a share of the
+        // (perhaps small) window that asked for it.
+        RestorePlacement(*state.Window, QStringLiteral("HelpWindow"), QSize(760, 560));
     }
     state.Window->ShowTopic(topic);
     state.Window->show();

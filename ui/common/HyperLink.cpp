@@ -93,6 +93,11 @@ bool THyperLink::OpenLink(const QString& link) {
     return opened;
 }
 
+bool THyperLink::OpenLinkQuietly(const QString& link) {
+    const QUrl url = LinkToUrl(link);
+    return UrlOpener() ? UrlOpener()(url.toString()) : QDesktopServices::openUrl(url);
+}
+
 void THyperLink::SetUrlOpener(TUrlOpener opener) {
     UrlOpener() = std::move(opener);
 }

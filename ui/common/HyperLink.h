@@ -24,6 +24,8 @@ public:
     // "The specified file was not found." for a file that does not exist, else "There is no
     // application associated with the given filename extension.". Whether it opened.
     static bool OpenLink(const QString& link);
+    // Opens it as OpenLink does, but says nothing when it fails (the caller does).
+    static bool OpenLinkQuietly(const QString& link);
 
     // How links are opened: QDesktopServices::openUrl unless tests install their own.
     using TUrlOpener = std::function<bool(const QString& link)>;

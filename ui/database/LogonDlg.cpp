@@ -152,6 +152,12 @@ TLogonDlg::TLogonDlg(TDataOperator& dataOperator, QWidget* parent)
     serverLayout->addStretch(1);
     FKinds->addTab(serverPage, tr("Server"));
     connect(test, &QPushButton::clicked, this, Guarded([this] { btnTestClick(); }));
+    // The caption names what the page does: opening a file, or logging on to a server.
+    connect(FKinds, &QTabWidget::currentChanged, this, [this](int index) {
+        setWindowTitle((index == 0 ? tr("Open Access File - ") : tr("Logon - ")) +
+                       QString::fromLatin1(kApplicationTitle));
+        setAccessibleName(windowTitle());
+    });
 
     // The databases used before.
     FRecentLabel->setObjectName(QStringLiteral("lblRecent"));

@@ -75,6 +75,9 @@ bool TFieldMapModel::setData(const QModelIndex& index, const QVariant& value, in
     TMappedField& field = FController.Session().Fields[row];
     switch (index.column()) {
         case colField:
+            if (FFieldCheck && !FFieldCheck(index.row(), value.toString())) {
+                return false;
+            }
             FController.ChooseField(row, text);
             if (FDateFormats != nullptr) {
                 FDateFormats->Propose(field, SampleAt(Samples(), row));

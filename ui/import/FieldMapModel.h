@@ -43,6 +43,10 @@ public:
     void SetDateFormats(const TDateFormatChoice* formats, TSamples samples);
     // Proposes the date format of every mapped row (after an automatic mapping).
     void ProposeDateFormats();
+    // Asked before a Field cell takes a name (row, name); a name it refuses leaves the cell as it
+    // was. Without a check every name is taken.
+    using TFieldCheck = std::function<bool(int row, const QString& name)>;
+    void SetFieldCheck(TFieldCheck check) { FFieldCheck = std::move(check); }
 
 signals:
     // The user chose a field (not an empty one) for the row.
@@ -55,6 +59,7 @@ private:
     QStringList FHeadings;
     const TDateFormatChoice* FDateFormats = nullptr;
     TSamples FSamples;
+    TFieldCheck FFieldCheck;
 };
 
 }  // namespace tavrio

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -20,6 +23,7 @@
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
+#include "ui/common/RecentFiles.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/SetTableDlg.h"
@@ -94,6 +98,8 @@ TOpenExcelDlg::TOpenExcelDlg(TImportWizard& wizard)
             Guarded([this] { btnSelectColumnClick(); }));
     connect(btnNext, &QPushButton::clicked, this, Guarded([this] { btnNextClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &TOpenExcelDlg::close);
+
+    setAcceptDrops(true);
 
     FLoader = new TWorkbookLoader(*this);
     FLoader->OnGlance = [this](const TOpenedWorkbook& opened, TSheetChoice choice) {
@@ -291,6 +297,39 @@ void TOpenExcelDlg::btnNextClick() {
     }
     FWizard.Page2().RefreshExcelColumns();
     FWizard.Page2().ShowInsteadOf(*this);
+}
+
+namespace {
+
+// The workbook of a drag of one local .xls or .xlsx file; empty otherwise.
+QString DraggedWorkbook(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+        return {};
+    }
+    const QString file = data->urls().front().toLocalFile();
+    return IsWorkbookFile(file) ? file : QString();
+}
+
+}  // namespace
+
+void TOpenExcelDlg::TakeWorkbook(const QString& fileName) {
+    edtFilename->SetFileName(fileName);
+    edtFilenameChange();
+}
+
+void TOpenExcelDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DraggedWorkbook(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TOpenExcelDlg::dropEvent(QDropEvent* event) {
+    const QString file = DraggedWorkbook(event->mimeData());
+    if (file.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    RunGuarded([this, file] { TakeWorkbook(file); });
 }
 
 }  // namespace tavrio

@@ -45,6 +45,12 @@ public:
     void btnNextClick();
     // Whether a big workbook is being read in the background (Next waits for it).
     bool IsReadingWorkbook() const;
+    // Takes this workbook as if chosen with the browse button (a workbook dropped on the page).
+    void TakeWorkbook(const QString& fileName);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Shows a workbook the loader delivered (its glance or the whole of it).

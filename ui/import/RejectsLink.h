@@ -18,6 +18,12 @@ public:
 
     // Shows the link to what the loader's last run wrote, or hides it when it wrote nothing.
     void ShowRejects(const TDataLoader& loader, bool check);
+    // What a click does: opens the workbook, or, when no program opens it, says which file it
+    // is and offers its folder (dlgNoProgram: btnOpenFolder, btnCopyPath, Close).
+    void OpenRejects();
+
+private:
+    QString FFile;
 };
 
 }  // namespace tavrio

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -20,8 +21,10 @@
 #include "platform/IntegerText.h"
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
+#include "ui/common/GridColumns.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/database/DataOperatorUi.h"
@@ -82,12 +85,9 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
     lblMap->setBuddy(FieldGrid);
     FieldGrid->setModel(FFieldModel);
     FieldGrid->verticalHeader()->setDefaultSectionSize(25);
-    FieldGrid->setColumnWidth(TFieldMapModel::colExcel, 130);
-    FieldGrid->horizontalHeader()->setSectionResizeMode(TFieldMapModel::colField,
-                                                        QHeaderView::Stretch);
-    FieldGrid->setColumnWidth(TFieldMapModel::colType, 60);
-    FieldGrid->setColumnWidth(TFieldMapModel::colDateFormat, 100);
-    FieldGrid->setColumnWidth(TFieldMapModel::colNullIf, 70);
+    // The columns are sized to what they show (FitColumns); the last takes what is left.
+    FieldGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    FieldGrid->horizontalHeader()->setStretchLastSection(true);
     // The Table Field cells: a drop-down list of the chosen table's fields.
     const auto tableFields = [this](const QModelIndex&) {
         return QStringList{QString()} + ToQStringList(FWizard.Controller().TableFieldNames());
@@ -126,6 +126,10 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
         LoadTables();
     }
 
+    connect(FFieldModel, &QAbstractItemModel::modelReset, this, &TSetTableDlg::FitColumns);
+    connect(FFieldModel, &QAbstractItemModel::dataChanged, this, &TSetTableDlg::FitColumns);
+    FitColumns();
+
     connect(cbbSchema, &QComboBox::currentTextChanged, this,
             Guarded([this] { cbbSchemaChange(); }));
     connect(cbbTable, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -145,6 +149,27 @@ TSetTableDlg::TSetTableDlg(TImportWizard& wizard)
 }
 
 TSetTableDlg::~TSetTableDlg() = default;
+
+void TSetTableDlg::FitColumns() {
+    // The Table Field cells are as wide as the table's longest field name in their drop-down;
+    // the other columns as what they show (a Date Format's list opens as wide as it needs).
+    const int needed = FitColumnsToContents(*FieldGrid, [this](int column) {
+        return column == TFieldMapModel::colField
+                   ? ToQStringList(FWizard.Controller().TableFieldNames())
+                   : QStringList();
+    });
+    // The mapping the user confirms is read whole: the grid is as wide as its columns, and the
+    // page grows for it (within the screen), never shrinks under the user's size.
+    FieldGrid->setMinimumWidth(needed);
+    if (layout() != nullptr) {
+        layout()->activate();
+    }
+    const QSize wanted = size().expandedTo(minimumSizeHint());
+    if (wanted != size()) {
+        resize(wanted);
+    }
+    FitIntoScreen(*this);
+}
 
 void TSetTableDlg::LoadTables() {
     const QSignalBlocker blocker(cbbTable);

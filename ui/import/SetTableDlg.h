@@ -51,6 +51,8 @@ public:
     void btnNextClick();
 
 private:
+    // Sizes the Columns Map to its contents and the page to the map.
+    void FitColumns();
     void LoadTables();
 
     std::unique_ptr<TTableCreator> FTableCreator;

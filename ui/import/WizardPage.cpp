@@ -17,7 +17,8 @@ TWizardPage::TWizardPage(TImportWizard& wizard, int pageNumber, const QString& c
     setWindowTitle(caption);
     setAccessibleName(caption);
     setWindowModality(Qt::ApplicationModal);
-    setSizeGripEnabled(false);
+    // The user may make the wizard larger to read what it shows.
+    setSizeGripEnabled(true);
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

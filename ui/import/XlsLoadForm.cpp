@@ -4,15 +4,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
 #include <exception>
@@ -24,6 +28,8 @@
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/Guarded.h"
 #include "ui/common/QtText.h"
+#include "ui/common/RecentFiles.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/database/ComboDelegate.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/database/DataOperatorUi.h"
@@ -55,14 +61,16 @@ TXlsLoadForm::TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent)
         this);
     FieldGrid->setModel(FFieldModel);
     FieldGrid->setColumnHidden(TFieldMapModel::colExcel, true);
-    FieldGrid->setColumnWidth(TFieldMapModel::colField, 159);
-    FieldGrid->setColumnWidth(TFieldMapModel::colType, 151);
-    FieldGrid->setColumnWidth(TFieldMapModel::colDateFormat, 172);
-    FieldGrid->setItemDelegateForColumn(
-        TFieldMapModel::colField,
-        new TComboDelegate(
-            [this](const QModelIndex&) { return ToQStringList(FController.TableFieldNames()); },
-            true, FieldGrid));
+    // A Field cell offers the table's fields only (the empty entry unmaps the column).
+    FieldGrid->setItemDelegateForColumn(TFieldMapModel::colField,
+                                        new TComboDelegate(
+                                            [this](const QModelIndex&) {
+                                                return QStringList{QString()} +
+                                                       ToQStringList(FController.TableFieldNames());
+                                            },
+                                            false, FieldGrid));
+    FFieldModel->SetFieldCheck(
+        [this](int row, const QString& name) { return CheckFieldName(row, name); });
     // The Date Format cells: the dialect's formats for a date or timestamp field.
     FDateFormats = std::make_unique<TDateFormatChoice>(FRun->Config);
     FFieldModel->SetDateFormats(FDateFormats.get(), [this] { return FSamples; });
@@ -90,13 +98,81 @@ TXlsLoadForm::TXlsLoadForm(TDataOperator& dataOperator, QWidget* parent)
     lblSchema->setVisible(FRun->Config.HasSchemas);
     cbbSchema->setVisible(FRun->Config.HasSchemas);
 
+    FitFieldColumns();
+
     ConnectWorkbookLoader();
     ConnectControls();
     SetRunning(false);
     resize(870, 569);
+    // A workbook or session dropped on the form is taken as if chosen here.
+    setAcceptDrops(true);
+    RestoreSplitter(*splSections, QStringLiteral("ImportForm"));
+    RestoreSplitter(*splSides, QStringLiteral("ImportFormSides"));
+}
+
+void TXlsLoadForm::FitFieldColumns() {
+    // Every column stays in sight at any width of the grid: the short ones as wide as what they
+    // show, Type and Date Format sharing the rest.
+    QHeaderView* header = FieldGrid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(TFieldMapModel::colField, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TFieldMapModel::colNullIf, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TFieldMapModel::colType, QHeaderView::Stretch);
+    header->setSectionResizeMode(TFieldMapModel::colDateFormat, QHeaderView::Stretch);
+    // Without Type and Date Format, NULLIF takes the rest.
+    if (FieldGrid->isColumnHidden(TFieldMapModel::colType) &&
+        FieldGrid->isColumnHidden(TFieldMapModel::colDateFormat)) {
+        header->setSectionResizeMode(TFieldMapModel::colNullIf, QHeaderView::Stretch);
+    }
+    FieldGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+bool TXlsLoadForm::CheckFieldName(int row, const QString& name) {
+    if (name.isEmpty() ||
+        ToQStringList(FController.TableFieldNames()).contains(name, Qt::CaseInsensitive)) {
+        return true;
+    }
+    MessageBoxService().ShowMessage(
+        ToUtf8(tr("Row %1 of the Fields: %2 is no field of the table %3; choose one of its "
+                  "fields, or none to leave the column out.")
+                   .arg(row + 1)
+                   .arg(name, cbbTable->currentText())));
+    return false;
+}
+
+void TXlsLoadForm::TakeWorkbook(const QString& fileName) {
+    edtFilename->SetFileName(fileName);
+}
+
+void TXlsLoadForm::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!FRunning && data != nullptr && data->hasUrls() && data->urls().size() == 1) {
+        const QString file = data->urls().front().toLocalFile();
+        if (IsWorkbookFile(file) || IsSessionFile(file)) {
+            event->acceptProposedAction();
+        }
+    }
+}
+
+void TXlsLoadForm::dropEvent(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (FRunning || data == nullptr || !data->hasUrls() || data->urls().size() != 1) {
+        return;
+    }
+    const QString file = data->urls().front().toLocalFile();
+    if (IsWorkbookFile(file)) {
+        event->acceptProposedAction();
+        TakeWorkbook(file);
+        RememberRecentFile(file);
+    } else if (IsSessionFile(file)) {
+        event->acceptProposedAction();
+        LoadSession(file);
+    }
 }
 
 TXlsLoadForm::~TXlsLoadForm() {
+    SaveSplitter(*splSections, QStringLiteral("ImportForm"));
+    SaveSplitter(*splSides, QStringLiteral("ImportFormSides"));
     // A run still on the call stack ends at its next row and then touches nothing of the form.
     FRun->Closing = true;
     FRun->Loader.SetLogToMemo(false);

@@ -49,6 +49,7 @@ public:
                         const std::string& defaultSchema) override;
     void LoadTableList() override;
     void LoadSession(const QString& fileName) override;
+    void TakeWorkbook(const QString& fileName) override;
     void SetLogFileName(const QString& fileName);
     // Presses Import: runs into the database inside this call; how the run ended afterwards.
     void PressImport();
@@ -75,8 +76,17 @@ public:
     // The longest gap between two event-processing passes of the last run (milliseconds).
     std::int64_t LastRunLongestGapMs() const { return FLongestGap; }
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void ConnectControls();
+    // Sizes the Fields grid's columns to their contents and the grid to its columns.
+    void FitFieldColumns();
+    // Whether a name typed or chosen for a Field cell is a field of the table; says which row
+    // when it is not.
+    bool CheckFieldName(int row, const QString& name);
     // Source side.
     void ConnectWorkbookLoader();
     void edtFilenameChange();

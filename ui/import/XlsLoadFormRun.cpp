@@ -24,6 +24,7 @@
 #include "ui/common/HtmlHelp.h"
 #include "ui/common/QtServices.h"
 #include "ui/common/QtText.h"
+#include "ui/common/RecentFiles.h"
 #include "ui/database/CreateTableDlg.h"
 #include "ui/import/FieldMapModel.h"
 #include "ui/import/LoadTypeBox.h"
@@ -33,8 +34,8 @@
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/SessionLoadOption.h"
-#include "ui/import/XlsLoadForm.h"
 #include "ui/import/WorkbookLoader.h"
+#include "ui/import/XlsLoadForm.h"
 #include "ui/import/XlsLoadRun.h"
 
 namespace tavrio {
@@ -265,7 +266,9 @@ void TXlsLoadForm::LoadSession(const QString& fileName) {
         ApplySession(session, fileName);
     } catch (const std::exception& e) {
         ShowMessage(fileName.toStdString() + ": " + e.what());
+        return;
     }
+    RememberRecentFile(fileName);
 }
 
 void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& fileName) {

@@ -18,6 +18,7 @@
 #include "ui/common/ExceptionLog.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/QtText.h"
+#include "ui/common/RecentFiles.h"
 #include "ui/import/FieldMapModel.h"
 #include "ui/import/PreviewGrids.h"
 #include "ui/import/SelectColumnsDlg.h"
@@ -124,6 +125,7 @@ void TXlsLoadForm::ShowWorkbook(const TOpenedWorkbook& opened, TSheetChoice choi
     FController.AdoptWorkbook(opened, choice, keepChoices);
     FShownChoice = choice;
     if (!listed) {
+        RememberRecentFile(fileName);
         QStringList sheets = ToQStringList(opened.SheetNames);
         sheets.prepend(QStringLiteral("All"));
         FFilling = true;

@@ -69,12 +69,22 @@ void TXlsLoadFormUi::Setup(QWidget* form) {
     upper->setObjectName(QStringLiteral("pnlTop"));
     auto* sections = new QHBoxLayout(upper);
     sections->setContentsMargins(4, 4, 4, 4);
-    sections->addWidget(BuildSourceSection(form), 5);
-    sections->addWidget(BuildTableSection(form), 4);
+    // The workbook and the table side by side, the user choosing how much each gets; the table's
+    // mapping grid needs a little more.
+    splSides = new QSplitter(Qt::Horizontal, upper);
+    splSides->setObjectName(QStringLiteral("splSides"));
+    splSides->setAccessibleName(tr("Workbook and table"));
+    splSides->setChildrenCollapsible(false);
+    splSides->addWidget(BuildSourceSection(form));
+    splSides->addWidget(BuildTableSection(form));
+    splSides->setStretchFactor(0, 4);
+    splSides->setStretchFactor(1, 5);
+    sections->addWidget(splSides, 1);
     sections->addWidget(BuildImportSection(form), 0);
 
-    auto* splitter = new QSplitter(Qt::Vertical, form);
+    auto* splitter = splSections = new QSplitter(Qt::Vertical, form);
     splitter->setObjectName(QStringLiteral("splSections"));
+    splitter->setAccessibleName(tr("Sections and pages"));
     splitter->addWidget(upper);
     splitter->addWidget(BuildLowerPages(form));
     splitter->setStretchFactor(0, 3);

@@ -8,6 +8,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
@@ -52,6 +53,8 @@ struct TXlsLoadFormUi {
     QPushButton* btnStop = nullptr;
     QPushButton* btnHelp = nullptr;
     QTabWidget* pgcPages = nullptr;
+    QSplitter* splSections = nullptr;
+    QSplitter* splSides = nullptr;
     QTableWidget* PreviewGrid = nullptr;
     QProgressBar* pbImport = nullptr;
     QLabel* lblNotify = nullptr;

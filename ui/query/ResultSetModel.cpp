@@ -182,7 +182,19 @@ QVariant TResultSetModel::data(const QModelIndex& index, int role) const {
             !(*row)[static_cast<std::size_t>(index.column())]) {
             return QString();
         }
-        return QString::fromStdString(*(*row)[static_cast<std::size_t>(index.column())]);
+        const std::string& text = *(*row)[static_cast<std::size_t>(index.column())];
+        // A boolean reads as a word, as it is written in a statement (the server sends t / f).
+        constexpr std::uint32_t kBoolOid = 16;
+        if (FServer->Columns()[static_cast<std::size_t>(index.column())].TypeOid == kBoolOid &&
+            role == Qt::DisplayRole) {
+            if (text == "t") {
+                return QStringLiteral("true");
+            }
+            if (text == "f") {
+                return QStringLiteral("false");
+            }
+        }
+        return QString::fromStdString(text);
     }
     try {
         auto& set = const_cast<TRecordset&>(FSet);

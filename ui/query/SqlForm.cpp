@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -253,7 +254,37 @@ TSqlForm::TSqlForm(TDataOperator& dataOperator, QWidget* parent)
     FormCreate();
 }
 
+namespace {
+
+const char kSplitKey[] = "Windows/QueryWindow/split";
+
+}  // namespace
+
+QList<int> TSqlForm::KeptSplit() const {
+    const QStringList parts = QSettings().value(QString::fromLatin1(kSplitKey)).toStringList();
+    QList<int> sizes;
+    for (const QString& part : parts) {
+        bool number = false;
+        const int size = part.toInt(&number);
+        if (!number || size < 1 || size > 100000) {
+            return {};
+        }
+        sizes.append(size);
+    }
+    return sizes.size() == 2 ? sizes : QList<int>();
+}
+
 TSqlForm::~TSqlForm() {
+    // The split between the editor and the result, for the next query window.
+    if (FArranged) {
+        QStringList parts;
+        for (const int size : FSplitter->sizes()) {
+            parts.append(QString::number(size));
+        }
+        if (parts.size() == 2 && !parts.contains(QStringLiteral("0"))) {
+            QSettings().setValue(QString::fromLatin1(kSplitKey), parts);
+        }
+    }
     // The model shows the server result until the widgets go, after the members: it lets go of
     // the query first.
     if (FServerQuery != nullptr) {
@@ -272,7 +303,10 @@ void TSqlForm::MakeActions() {
         addAction(action);
         return action;
     };
-    actRunSql = make("actRunSql", tr("Run"), tr("Execute"), {QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    actRunSql =
+        make("actRunSql", tr("Run"), tr("Execute"),
+             {QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5),
+              QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     actClear = make("actClear", tr("Clear"), tr("Clear Text"), {});
     actBreak = make("actBreak", tr("Break Execute"), QString(),
                     {QKeySequence(Qt::SHIFT | Qt::Key_Escape), QKeySequence(Qt::Key_F10)});
@@ -347,6 +381,11 @@ void TSqlForm::ShowPanel(QWidget* panel) {
         FArranged = true;
         FResults->show();
         FSplitter->setSizes({100, std::max(100, FSplitter->height() - 100)});
+        // Or as the user left the editor and the result in an earlier window.
+        const QList<int> kept = KeptSplit();
+        if (!kept.isEmpty()) {
+            FSplitter->setSizes(kept);
+        }
     }
     FResults->setCurrentWidget(panel);
 }

@@ -106,6 +106,8 @@ private:
     TDataOperator& FData;
     QsciScintilla* SqlEditor = nullptr;
     TSqlLexer* FLexer = nullptr;
+    // The editor and result sizes the user left in the last query window; empty when none.
+    QList<int> KeptSplit() const;
     QSplitter* FSplitter = nullptr;
     QStackedWidget* FResults = nullptr;
     QWidget* pnlGrid = nullptr;

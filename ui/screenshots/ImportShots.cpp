@@ -19,7 +19,7 @@ namespace {
 
 // The form as a user leaves it before Import: demo.xls, table People, every column mapped.
 void ShowDemoForm(TXlsLoadForm& form, const tavrio::shots::TShotContext& context) {
-    form.resize(1000, 640);
+    form.resize(870, 569);  // the size the form has in the main window at its first start
     form.show();
     form.LoadTableList();
     form.LoadSession(context.Document(QStringLiteral("demo.xlf")));

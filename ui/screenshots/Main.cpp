@@ -100,13 +100,17 @@ int main(int argc, char** argv) {
     shots::TShotContext context(data);
     context.OutDir = QDir(arguments.takeFirst()).absolutePath();
     QDir().mkpath(context.OutDir);
-    // A home of the run's own: file dialogs and boxes show its Documents folder.
-    QTemporaryDir home(QDir(QDir::tempPath()).filePath(QStringLiteral("home-XXXXXX")));
-    qputenv("HOME", QFile::encodeName(home.path()));
-    // The settings too (recent logons, the load option): never the user's own.
+    // A home of the run's own: file dialogs and boxes show its Documents folder. The script
+    // names one at the same path each run (TAVRIO_SHOT_HOME), so a shot changes only when its
+    // window does; without it a temporary folder serves.
+    QTemporaryDir temporaryHome(QDir(QDir::tempPath()).filePath(QStringLiteral("home-XXXXXX")));
+    const QString fixedHome = qEnvironmentVariable("TAVRIO_SHOT_HOME");
+    const QString home = fixedHome.isEmpty() ? temporaryHome.path() : fixedHome;
+    qputenv("HOME", QFile::encodeName(home));
+    // The settings too (recent logons, the load option, window sizes): never the user's own.
     qunsetenv("XDG_CONFIG_HOME");
-    QDir(home.path()).mkpath(QStringLiteral("Documents"));
-    context.WorkFolder = QDir(home.path()).filePath(QStringLiteral("Documents"));
+    QDir(home).mkpath(QStringLiteral("Documents"));
+    context.WorkFolder = QDir(home).filePath(QStringLiteral("Documents"));
     for (const char* demo : {"demo.xls", "demo.xlsx", "demo.xlf", "demo-xlsx.xlf"}) {
         const QString name = QString::fromLatin1(demo);
         QFile::copy(shots::TShotContext::Source(QStringLiteral("examples/") + name),

@@ -22,7 +22,7 @@ TAVRIO_SCREENSHOT(QueryWindow) {
         "('Hanna Moos', 'Mannheim', 620, '2024-03-11', False), "
         "('Frédérique Citeaux', 'Strasbourg', 2490.5, '2024-03-12', True)");
     TSqlForm form(context.Data);
-    form.resize(900, 560);
+    form.resize(870, 569);
     form.show();
     form.SetSqlText(
         QStringLiteral("select [Customer] & ' (' & [City] & ')' as Who, *\nfrom Orders\nwhere "
@@ -34,7 +34,7 @@ TAVRIO_SCREENSHOT(QueryWindow) {
 
 TAVRIO_SCREENSHOT(QueryCompletion) {
     TSqlForm form(context.Data);
-    form.resize(900, 560);
+    form.resize(870, 569);
     form.show();
     auto* editor = form.findChild<QsciScintilla*>(QStringLiteral("SqlEditor"));
     form.SetSqlText(QStringLiteral("select * from People p where p."));

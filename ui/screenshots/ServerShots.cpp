@@ -159,7 +159,7 @@ QString WriteServerSession(const TShotContext& context) {
 
 // The import form on the server as a user leaves it before Import.
 void ShowServerForm(TXlsLoadForm& form, TDataOperator& data, const TShotContext& context) {
-    form.resize(1270, 640);
+    form.resize(870, 569);  // the size the form has in the main window at its first start
     form.show();
     form.FillSchemaList(data.GetSchemaList(), data.GetDefaultSchema());
     form.LoadTableList();
@@ -238,7 +238,7 @@ TAVRIO_SCREENSHOT(ServerQueryWindow) {
     }
     TDataOperator& data = ServerData();
     TSqlForm form(data);
-    form.resize(900, 560);
+    form.resize(870, 569);
     form.show();
     form.SetSqlText(
         QStringLiteral("select full_name || ' (' || code || ')' as who, *\nfrom sales.people\n"

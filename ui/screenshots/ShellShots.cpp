@@ -66,7 +66,6 @@ TAVRIO_SCREENSHOT(HelpWindow) {
     ShowHtmlHelp(nullptr, HelpPath(QStringLiteral("/using/logon.html")));
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QStringLiteral("HelpWindow")) {
-            window->resize(900, 640);
             context.Save(window, QStringLiteral("help-window.png"));
         }
     }

@@ -1,5 +1,6 @@
 #include "ui/shell/CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,7 @@
 #include "ui/common/QtText.h"
 #include "ui/shell/BatchServices.h"
 #include "ui/shell/MainForm.h"
+#include "ui/shell/ProgramArguments.h"
 
 namespace tavrio {
 
@@ -22,44 +24,6 @@ namespace {
 
 const char* const kRunNames[] = {"database", "username", "password", "session", "logfile",
                                  "data",     "rejects",  "check",    "resume"};
-
-const char kUsage[] =
-    "Usage: tavrio database=FILE [username=NAME] [password=TEXT] session=FILE.xlf "
-    "logfile=FILE.log\n"
-    "             [data=FILE] [rejects=FILE] [check=1] [resume=1]\n"
-    "\n"
-    "Started with name=value arguments, tavrio runs a saved import session without a user: it\n"
-    "logs on to the database, imports as the import form's Import does and ends, exactly as\n"
-    "tavrio-cli run does. No window is shown and no display is needed. Names are matched\n"
-    "without regard to letter case; the first argument of a name wins; values are trimmed,\n"
-    "except a password, which is used exactly as given; quote values with blanks.\n"
-    "\n"
-    "  database=FILE   the database file (.mdb, .accdb)\n"
-    "  username=NAME   its user name\n"
-    "  password=TEXT   its password; better set the environment variable TAVRIO_PASSWORD, which\n"
-    "                  is used when no password argument is given (other users can read\n"
-    "                  command lines)\n"
-    "  session=FILE    the session file to run; its extension must be exactly .xlf. Without a\n"
-    "                  session the program only logs on and ends\n"
-    "  logfile=FILE    receives the run's time-stamped lines: logon and session errors, the\n"
-    "                  import's log. Without it they go to standard error\n"
-    "  data=FILE       a workbook to read in place of the session's (a mended reject workbook)\n"
-    "  rejects=FILE    where the rows that fail are written as a workbook (.xlsx); without it\n"
-    "                  beside the log file, or beside the workbook when no log file is named\n"
-    "  check=1         runs the import and rolls it back: nothing changes; the rows that would\n"
-    "                  fail are logged, counted and written to the reject workbook\n"
-    "  resume=1        goes on after the last row the log file records as committed (needs\n"
-    "                  logfile, of an earlier run of the same session, workbook and table)\n"
-    "  help=1          prints this text\n"
-    "\n"
-    "Exit codes: 0 every row was written (or nothing was asked beyond the logon); 1 the run\n"
-    "ended but rows failed, or the database failed after some rows were kept; 2 nothing was\n"
-    "imported or the run did not end by itself (logon failed, session file missing or invalid,\n"
-    "a workbook, sheet or column the session names is missing, an error ended the run, the run\n"
-    "was stopped by Ctrl+C or SIGTERM, the database failed before any row was kept) or the\n"
-    "arguments name none of the above (this text is printed on standard error).\n"
-    "\n"
-    "For scripts, tavrio-cli run does the same without the window library.\n";
 
 }  // namespace
 
@@ -101,6 +65,16 @@ bool TCommandLineArguments::Has(std::string_view name) const {
         }
     }
     return false;
+}
+
+std::string TCommandLineArguments::UnknownName() const {
+    const std::vector<std::string>& known = RunArgumentNames();
+    for (const auto& pair : FPairs) {
+        if (std::find(known.begin(), known.end(), pair.first) == known.end()) {
+            return pair.first;
+        }
+    }
+    return {};
 }
 
 bool TCommandLineArguments::NamesARun() const {
@@ -147,15 +121,24 @@ std::optional<int> RunCommandLine(TDataOperator& data, TMainForm& mainForm,
     }
     const TCommandLineArguments args(arguments);
     if (args.WantsHelp()) {
-        std::fputs(kUsage, stdout);
+        std::fputs(ProgramHelpText(), stdout);
         return 0;
     }
     if (!args.NamesARun()) {
-        std::fputs(kUsage, stderr);
+        std::fputs(ProgramUsageLine(), stderr);
         return 2;
     }
 
     const std::string log = args.Value("logfile");
+    // A mistyped name must not run something else than what was meant (chek=1 importing).
+    if (const std::string unknown = args.UnknownName(); !unknown.empty()) {
+        const std::string nearest = NearestName(unknown, RunArgumentNames());
+        WriteBatchLine(log,
+                       "unknown name " + unknown + "=" +
+                           (nearest.empty() ? std::string() : "; did you mean " + nearest + "=?") +
+                           " Nothing was run.");
+        return 2;
+    }
     const TBatchServices services(log);
     // What the arguments ask is checked before the logon: a mistyped switch runs nothing.
     TSessionRunRequest request;

@@ -29,6 +29,8 @@ public:
     // Whether any argument has one of the names of a run (database, username, password, session,
     // logfile, data, rejects, check, resume).
     bool NamesARun() const;
+    // The first name that is none of a run's names nor help; empty when every name is known.
+    std::string UnknownName() const;
 
 private:
     std::vector<std::pair<std::string, std::string>> FPairs;

@@ -83,9 +83,8 @@ bool DisplayReachable() {
     return !x11.empty() && XServerReachable(x11);
 }
 
-std::optional<int> ChooseWindowPlatform(int argc) {
-    const bool hasParameters = argc > 1;
-    if (hasParameters) {
+std::optional<int> ChooseWindowPlatform(bool unattended) {
+    if (unattended) {
         if (Environment("QT_QPA_PLATFORM").empty()) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         }

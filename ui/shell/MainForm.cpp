@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,14 +14,17 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "database/DataOperator.h"
 #include "database/postgres/PgConnection.h"
@@ -31,6 +36,8 @@
 #include "ui/common/HyperLink.h"
 #include "ui/common/LoadOptionSetting.h"
 #include "ui/common/QtText.h"
+#include "ui/common/RecentFiles.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/database/DataOperatorUi.h"
 #include "ui/shell/AboutBox.h"
 #include "ui/shell/CommandLine.h"
@@ -112,10 +119,10 @@ TMainForm::TMainForm(TDataOperator& dataOperator, bool runLogon, QWidget* parent
     statusBar()->addPermanentWidget(FReadOnlyNote);
     FReadOnlyNote->hide();
 
-    resize(870, 640);
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    // Where the user left it, else 870 x 640 centred; inside the screen whatever its scale.
+    RestorePlacement(*this, QStringLiteral("MainForm"), QSize(870, 640));
+    // A workbook or session dropped on the window opens as from the command line.
+    setAcceptDrops(true);
 
     // a. The about window's texts.
     FActions.About->setText(tr("About Tavrio"));
@@ -268,9 +275,16 @@ void TMainForm::setupMenus() {
     FFileMenu = bar->addMenu(tr("&File"));
     FFileMenu->setObjectName(QStringLiteral("mnuFile"));
     for (QAction* action : {FActions.Import, FActions.Query, FActions.OpenSql, FActions.OpenXlsLoad,
-                            FActions.Wizard, FActions.Exit}) {
+                            FActions.Wizard}) {
         FFileMenu->addAction(action);
     }
+    FRecentMenu = FFileMenu->addMenu(tr("Recent Files"));
+    FRecentMenu->setObjectName(QStringLiteral("mnuRecent"));
+    FRecentMenu->setAccessibleName(tr("Recent Files"));
+    FRecentMenu->menuAction()->setObjectName(QStringLiteral("mniRecent"));
+    connect(FRecentMenu, &QMenu::aboutToShow, this, Guarded([this] { UpdateRecentMenu(); }));
+    FFileMenu->addSeparator();
+    FFileMenu->addAction(FActions.Exit);
 
     QMenu* session = bar->addMenu(tr("&Session"));
     session->setObjectName(QStringLiteral("mnuSession"));
@@ -338,6 +352,26 @@ void TMainForm::UpdateWindowMenu() {
     }
 }
 
+void TMainForm::UpdateRecentMenu() {
+    FRecentMenu->clear();
+    const QStringList files = RecentFiles();
+    int number = 1;
+    for (const QString& file : files) {
+        const QString prefix = number < 10 ? QStringLiteral("&%1 ").arg(number) : QString();
+        QAction* item = FRecentMenu->addAction(prefix + QFileInfo(file).fileName());
+        item->setObjectName(QStringLiteral("mniRecent%1").arg(number));
+        item->setToolTip(file);
+        item->setStatusTip(file);
+        connect(item, &QAction::triggered, this, Guarded([this, file] { OpenFile(file); }));
+        ++number;
+    }
+    if (files.isEmpty()) {
+        QAction* none = FRecentMenu->addAction(tr("(none)"));
+        none->setObjectName(QStringLiteral("mniRecentNone"));
+        none->setEnabled(false);
+    }
+}
+
 void TMainForm::MakeDialect() {
     FConfig = std::make_shared<TConfig>(FData);
     FOptionsMenu->menuAction()->setVisible(FConfig->HasLoadOptions);
@@ -373,7 +407,7 @@ void TMainForm::SetLoggedOnActions() {
                                         .arg(ToQString(FData.Connection().FileName()))
                                   : QString());
     for (QAction* action : {FActions.Logoff, FActions.Import, FActions.Query, FActions.OpenXlsLoad,
-                            FActions.OpenSql, FActions.Wizard}) {
+                            FActions.OpenSql, FActions.Wizard, FRecentMenu->menuAction()}) {
         action->setEnabled(true);
     }
 }
@@ -382,7 +416,7 @@ void TMainForm::SetLoggedOffActions() {
     FActions.Logon->setEnabled(true);
     FReadOnlyNote->hide();
     for (QAction* action : {FActions.Logoff, FActions.Import, FActions.Query, FActions.OpenXlsLoad,
-                            FActions.OpenSql, FActions.Wizard}) {
+                            FActions.OpenSql, FActions.Wizard, FRecentMenu->menuAction()}) {
         action->setEnabled(false);
     }
 }
@@ -490,9 +524,102 @@ void TMainForm::showEvent(QShowEvent* event) {
         return;
     }
     FStartShown = true;
+    // Where it opens is known now, frame included: inside the screen, whatever was kept.
+    FitIntoScreen(*this);
     if (FData.IsConnected()) {
-        // After the window is on screen, so the dialog opens over it.
-        QTimer::singleShot(0, this, &TMainForm::ShowStartTask);
+        // After the window is on screen, so the dialog opens over it. Files named on the
+        // command line are the task: they open instead.
+        if (!FPendingFiles.isEmpty()) {
+            QTimer::singleShot(0, this, Guarded([this] { OpenPendingFiles(); }));
+        } else {
+            QTimer::singleShot(0, this, &TMainForm::ShowStartTask);
+        }
+    }
+}
+
+void TMainForm::OpenWhenShown(const QStringList& files) {
+    FPendingFiles = files;
+}
+
+void TMainForm::OpenPendingFiles() {
+    const QStringList files = std::exchange(FPendingFiles, {});
+    for (const QString& file : files) {
+        OpenFile(file);
+    }
+}
+
+void TMainForm::OpenFile(const QString& fileName) {
+    const QFileInfo info(fileName);
+    const bool workbook = IsWorkbookFile(fileName);
+    if (!workbook && !IsSessionFile(fileName)) {
+        MessageBoxService().ShowError(
+            kApplicationTitle,
+            ToUtf8(tr("%1 is neither a workbook (.xls, .xlsx) nor a session file (.xlf): it "
+                      "was not opened.")
+                       .arg(fileName)));
+        return;
+    }
+    if (!info.isFile()) {
+        ForgetRecentFile(fileName);
+        MessageBoxService().ShowError(
+            kApplicationTitle,
+            ToUtf8(tr("%1 was not opened: there is no such file.").arg(info.absoluteFilePath())));
+        return;
+    }
+    if (!FData.IsConnected()) {
+        MessageBoxService().ShowError(
+            kApplicationTitle,
+            ToUtf8(
+                tr("%1 was not opened: log on to a database first.").arg(info.absoluteFilePath())));
+        return;
+    }
+    TImportWindow* form = NewImportForm();
+    if (!form) {
+        return;
+    }
+    if (workbook) {
+        form->TakeWorkbook(info.absoluteFilePath());
+    } else {
+        form->LoadSession(info.absoluteFilePath());
+    }
+    form->show();
+    RememberRecentFile(info.absoluteFilePath());
+}
+
+namespace {
+
+// The local files of a drag, when every one of them is a workbook or a session file.
+QStringList DroppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr || !data->hasUrls()) {
+        return files;
+    }
+    for (const QUrl& url : data->urls()) {
+        const QString file = url.toLocalFile();
+        if (file.isEmpty() || !(IsWorkbookFile(file) || IsSessionFile(file))) {
+            return {};
+        }
+        files.append(file);
+    }
+    return files;
+}
+
+}  // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (FData.IsConnected() && !DroppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    for (const QString& file : files) {
+        OpenFile(file);
     }
 }
 
@@ -509,6 +636,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SavePlacement(*this, QStringLiteral("MainForm"));
     QMainWindow::closeEvent(event);
 }
 
@@ -517,6 +645,10 @@ void TMainForm::actLogonExecute() {
         SetLoggedOnActions();
         MakeDialect();
         setWindowTitle(LoggedOnCaption());
+        // Files of the command line wait for a logon the user made after cancelling the first.
+        if (FStartShown && !FPendingFiles.isEmpty()) {
+            OpenPendingFiles();
+        }
     }
 }
 

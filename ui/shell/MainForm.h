@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,17 @@ public:
     // shown; nullptr when it could not be made.
     TImportWindow* NewImportForm();
 
+    // Opens a file as the user would: a workbook (.xls, .xlsx) in a new import form, a session
+    // file (.xlf) as Open Session does. Needs a connection; a file that is missing or of another
+    // kind is refused with a message naming it. Used for the command line's files, drops and the
+    // recent files.
+    void OpenFile(const QString& fileName);
+    // The command line's files: opened once the window is shown and logged on (in place of the
+    // start-a-task dialog), or after a later successful Logon.
+    void OpenWhenShown(const QStringList& files);
+    // The File menu's "Recent Files" (mnuRecent): the workbooks and sessions opened last.
+    QMenu* RecentMenu() const { return FRecentMenu; }
+
     // The child windows in tab order, and the active one.
     QList<TChildWindow*> ChildWindows() const;
     TChildWindow* ActiveChild() const;
@@ -101,6 +113,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -115,6 +129,9 @@ private:
     void ChildClosed(QMdiSubWindow* window);
     void SubWindowActivated(QMdiSubWindow* window);
     void UpdateWindowMenu();
+    void UpdateRecentMenu();
+    // The files the command line named, not yet opened.
+    void OpenPendingFiles();
     // A new dialect for the operator's database, and the Options menu it allows.
     void MakeDialect();
     // Checks the load option of the user's settings.
@@ -134,6 +151,8 @@ private:
     TActions FActions;
     QMenu* FFileMenu = nullptr;
     QMenu* FWindowMenu = nullptr;
+    QMenu* FRecentMenu = nullptr;
+    QStringList FPendingFiles;
     QMenu* FOptionsMenu = nullptr;
     QAction* FMergedFileMenu = nullptr;
     QList<QAction*> FWindowCommands;

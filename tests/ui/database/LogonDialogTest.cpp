@@ -86,6 +86,12 @@ private slots:
     void controlsAreNamedAndLabelled() {
         TLogonDlg dialog(FData);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Open Access File - Tavrio"));
+        // On the Server page the caption says what it does there.
+        auto* kinds = Find<QTabWidget>(&dialog, "tabKind");
+        kinds->setCurrentIndex(1);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Logon - Tavrio"));
+        kinds->setCurrentIndex(0);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Open Access File - Tavrio"));
         QCOMPARE(Find<QRadioButton>(&dialog, "rbOpenExist")->text(),
                  QStringLiteral("Open Exist Access File"));
         QVERIFY(Find<QRadioButton>(&dialog, "rbOpenExist")->isChecked());

@@ -1,9 +1,11 @@
 // The import form's Check and Resume, and the link to the reject workbook of a run whose rows
 // failed: over a copy of examples/demo.xls and a table whose primary key refuses rows already
 // there.
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -116,6 +118,32 @@ private slots:
         });
         QTest::keyClick(link, Qt::Key_Return);
         QCOMPARE(opened, QStringList{QUrl::fromLocalFile(rejects).toString()});
+        QVERIFY(messages.Messages.empty());
+
+        // No program opens .xlsx: the box names the file and offers its folder or its path.
+        opened.clear();
+        THyperLink::SetUrlOpener([&](const QString& url) {
+            opened << url;
+            return !url.endsWith(QStringLiteral(".xlsx"));
+        });
+        uitest::TModalAnswers answers;
+        QString boxText;
+        const auto press = [&boxText](const char* button) {
+            return [&boxText, button](QDialog& dialog) {
+                boxText = static_cast<QMessageBox&>(dialog).text();
+                dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+                return dialog.result();
+            };
+        };
+        answers.Handlers[QStringLiteral("dlgNoProgram")] = press("btnOpenFolder");
+        QTest::keyClick(link, Qt::Key_Return);
+        QVERIFY2(boxText.contains(rejects), qPrintable(boxText));
+        QCOMPARE(opened,
+                 (QStringList{QUrl::fromLocalFile(rejects).toString(),
+                              QUrl::fromLocalFile(QFileInfo(rejects).absolutePath()).toString()}));
+        answers.Handlers[QStringLiteral("dlgNoProgram")] = press("btnCopyPath");
+        QTest::keyClick(link, Qt::Key_Return);
+        QCOMPARE(QGuiApplication::clipboard()->text(), rejects);
         QVERIFY(messages.Messages.empty());
 
         bool hiddenDuringRun = false;

@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -83,6 +85,35 @@ QStringList DropDown(QTableView& grid, int row, int column) {
     std::unique_ptr<QWidget> editor(
         grid.itemDelegateForColumn(column)->createEditor(grid.viewport(), option, index));
     return Items(qobject_cast<QComboBox*>(editor.get()));
+}
+
+// Why not every visible column of the grid is whole in sight (and, when `readable`, as wide as
+// its heading and cells need); empty when each is.
+QString ColumnsOutOfSight(QTableView& grid, bool readable) {
+    QCoreApplication::processEvents();
+    const QHeaderView& header = *grid.horizontalHeader();
+    QString why;
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        if (grid.isColumnHidden(column)) {
+            continue;
+        }
+        const QString heading = grid.model()->headerData(column, Qt::Horizontal).toString();
+        const int left = header.sectionViewportPosition(column);
+        const int width = header.sectionSize(column);
+        if (left < 0 || left + width > grid.viewport()->width()) {
+            why += QStringLiteral("%1 at %2+%3 beyond %4; ")
+                       .arg(heading)
+                       .arg(left)
+                       .arg(width)
+                       .arg(grid.viewport()->width());
+        }
+        if (readable &&
+            (width < static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(column) ||
+             width < header.sectionSizeHint(column))) {
+            why += QStringLiteral("%1 cut at %2; ").arg(heading).arg(width);
+        }
+    }
+    return why;
 }
 
 // Stands in for the main window: records the statements Show Data and Show Count open.
@@ -244,6 +275,38 @@ private slots:
         page2.cbbTable->setCurrentText(QStringLiteral("customers"));
         QCOMPARE(CellTexts(*page2.FieldGrid, TFieldMapModel::colType),
                  (QStringList{"integer", "character varying(40)", "timestamp without time zone"}));
+        wizard.CloseWizardPages(2);
+    }
+
+    // At the default size every column of the mapping is in sight: on the form (NULLIF and Date
+    // Format were behind a scroll), and readable on the wizard's page 2 (Table Field was a few
+    // pixels wide, Type cut), which grows for it.
+    void everyMappingColumnIsInSightAtTheDefaultSize() {
+        std::unique_ptr<TXlsLoadForm> form = OrdersForm("south", "customers");
+        form->resize(866, 545);  // maximized in the main window of 870 x 640
+        form->show();
+        auto* grid = Find<QTableView>(form.get(), "FieldGrid");
+        QCOMPARE(CellTexts(*grid, TFieldMapModel::colType),
+                 (QStringList{"integer", "character varying(40)", "timestamp without time zone"}));
+        QVERIFY(form->width() <= 866);
+        const QString formWhy = ColumnsOutOfSight(*grid, false);
+        QVERIFY2(formWhy.isEmpty(), qPrintable(formWhy));
+
+        TConfig dialect(FData);
+        TImportWizard wizard(dialect);
+        OrdersOnPage2(wizard);
+        TSetTableDlg& page2 = wizard.Page2();
+        page2.cbbSchema->setCurrentText(QStringLiteral("south"));
+        page2.cbbTable->setCurrentText(QStringLiteral("customers"));
+        const QString pageWhy = ColumnsOutOfSight(*page2.FieldGrid, true);
+        QVERIFY2(pageWhy.isEmpty(), qPrintable(pageWhy));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(page2.geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(page2.x())
+                                .arg(page2.y())
+                                .arg(page2.width())
+                                .arg(page2.height())));
         wizard.CloseWizardPages(2);
     }
 

@@ -1,6 +1,6 @@
 // The import wizard: the pages' checks as plain functions, then the four pages driven by their
-// buttons over a copy of examples/demo.xls and a logged-on database, and the end-to-end run compared with
-// tavrio-cli run of the session the wizard saved.
+// buttons over a copy of examples/demo.xls and a logged-on database, and the end-to-end run
+// compared with tavrio-cli run of the session the wizard saved.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -15,10 +15,12 @@
 #include "engine/Config.h"
 #include "engine/ExcelLoadConfig.h"
 #include "platform/UiServices.h"
+#include "support/Drops.h"
 #include "support/ProgramRun.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/FileNameEdit.h"
 #include "ui/import/FieldMapModel.h"
+#include "ui/import/ImportFixtures.h"
 #include "ui/import/ImportWizard.h"
 #include "ui/import/OpenExcelDlg.h"
 #include "ui/import/OutputDlg.h"
@@ -154,6 +156,19 @@ private slots:
         QCOMPARE(page1.SheetGrid->rowCount(), 5);
         QCOMPARE(wizard.Session().Sheet, std::string("People"));
         QCOMPARE(wizard.Session().Columns.size(), std::size_t(6));
+    }
+
+    // A workbook dropped on page 1 is taken as if chosen there; other files are not taken.
+    void aWorkbookDroppedOnPageOneIsTaken() {
+        TImportWizard& wizard = OpenDemo();
+        TOpenExcelDlg& page1 = wizard.Page1();
+        const QString book = FDatabase->Path("dropped.xlsx");
+        uitest::WriteWorkbook(book, {{"name", "qty"}, {"Pen", "2"}, {"Ink", "3"}});
+        QVERIFY(!uitest::DropFiles(page1, {FDatabase->Path("wizard.mdb")}));
+        QVERIFY(!uitest::DropFiles(page1, {book, book}));
+        QVERIFY(uitest::DropFiles(page1, {book}));
+        QTRY_COMPARE(page1.lblRows->text(), QStringLiteral("3 Rows"));
+        QCOMPARE(page1.edtFilename->FileName(), book);
     }
 
     void nextOnPageOneChecksTheFile_data() {

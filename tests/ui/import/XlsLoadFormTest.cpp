@@ -16,8 +16,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTabWidget>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "database/DataOperator.h"
 #include "database/provider/Connection.h"
 #include "engine/Config.h"
+#include "support/Drops.h"
 #include "support/ProgramRun.h"
 #include "support/UiTestSupport.h"
 #include "ui/common/Application.h"
@@ -240,6 +242,62 @@ private slots:
         table->setEditText(QStringLiteral("ORDERS"));
         table->setEditText(QStringLiteral("Items"));
         QCOMPARE(FieldColumn(form), (QStringList{"", "", "", ""}));
+    }
+
+    // A Field cell offers the table's fields only: a typed name that is no field (it became
+    // "Salaryn/a" and failed on the server) is refused at once, naming the row.
+    void aFieldCellTakesTheTablesFieldsOnly() {
+        TUiDatabase database(FData);
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        TXlsLoadForm form(FData);
+        form.LoadTableList();
+        ChooseFile(form, SourceFile("examples/demo.xls"));
+        Find<QComboBox>(&form, "cbbTable")->setEditText(QStringLiteral("People"));
+        const int salaryRow = static_cast<int>(FieldColumn(form).indexOf(QStringLiteral("Salary")));
+        QVERIFY(salaryRow >= 0);
+        auto* grid = Find<QTableView>(&form, "FieldGrid");
+        QAbstractItemModel& mapping = *grid->model();
+        const QModelIndex salary = mapping.index(salaryRow, TFieldMapModel::colField);
+
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(grid->itemDelegateForColumn(TFieldMapModel::colField)
+                                            ->createEditor(grid->viewport(), option, salary));
+        auto* combo = qobject_cast<QComboBox*>(editor.get());
+        QVERIFY(combo != nullptr);
+        QVERIFY(!combo->isEditable());
+        QCOMPARE(Items(combo),
+                 (QStringList{"", "ID", "Full Name", "Born", "Salary", "Active", "Code"}));
+
+        QVERIFY(!mapping.setData(salary, QStringLiteral("Salaryn/a")));
+        QCOMPARE(FieldColumn(form).at(salaryRow), QStringLiteral("Salary"));
+        QCOMPARE(messages.Messages.size(), std::size_t{1});
+        const QString message = QString::fromStdString(messages.Messages.front());
+        QVERIFY2(message.contains(QStringLiteral("Row %1").arg(salaryRow + 1)) &&
+                     message.contains(QStringLiteral("Salaryn/a")),
+                 qPrintable(message));
+        QVERIFY(mapping.setData(salary, QString()));
+        QCOMPARE(FieldColumn(form).at(salaryRow), QString());
+        QVERIFY(mapping.setData(salary, QStringLiteral("Salary")));
+        QCOMPARE(messages.Messages.size(), std::size_t{1});
+    }
+
+    // A workbook dropped on the form is taken as if chosen with its button; a session file
+    // dropped fills the form; anything else is not taken.
+    void dropsOnTheForm() {
+        TUiDatabase database(FData);
+        database.Exec(kPeopleTable);
+        TCapturedMessages messages;
+        TXlsLoadForm form(FData);
+        form.LoadTableList();
+        QVERIFY(!DropFiles(form, {database.Path("test.mdb")}));
+        QVERIFY(DropFiles(form, {SourceFile("examples/demo.xls")}));
+        QTRY_COMPARE(form.OpenWorkbook(), SourceFile("examples/demo.xls"));
+        const QString session = WriteDemoSession(database, "dropped.xlf", 0);
+        QVERIFY(DropFiles(form, {session}));
+        QCOMPARE(Find<QComboBox>(&form, "cbbTable")->currentText(), QStringLiteral("People"));
+        QCOMPARE(form.OpenWorkbook(), database.Path("demo.xls"));
+        QVERIFY(messages.Messages.empty());
     }
 
     void newProposesColumnsFromTheSheet() {

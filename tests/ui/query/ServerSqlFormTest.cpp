@@ -151,6 +151,19 @@ private slots:
         QCOMPARE(model->index(9994, 1).data().toString(), QStringLiteral("row 10000"));
     }
 
+    // Booleans read as the words a statement writes (the server sends t and f); NULL stays
+    // empty and a text "t" stays "t".
+    void booleansReadTrueAndFalse() {
+        TSqlForm form(FData);
+        Run(form, QStringLiteral("select true as yes, false as no, null::boolean as unknown, "
+                                 "'t'::text as letter"));
+        QAbstractItemModel* model = Model(form);
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("true"));
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("false"));
+        QCOMPARE(model->index(0, 2).data().toString(), QString());
+        QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("t"));
+    }
+
     void breakCancelsTheServersStatement() {
         TSqlForm form(FData);
         form.show();

@@ -1,6 +1,9 @@
 // The query window: running selects and scripts, the memo's texts and colour, completion, script
 // files, grid edits through the provider, and Break Execute.
 #include <Qsci/qsciscintilla.h>
+#include <QSettings>
+#include <QSplitter>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +67,8 @@ private:
 
 private slots:
     void initTestCase() {
+        // Query windows keep their split in the user's settings: the test's own.
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(FFolder.isValid());
         FDatabase = FFolder.filePath(QStringLiteral("query.accdb"));
         TCatalog().Create("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ToUtf8(FDatabase));
@@ -103,6 +108,56 @@ private slots:
         QCOMPARE(ShownPanel(form), Find<QWidget>(&form, "pnlInfo"));
         QVERIFY(MemoLines(form).first().contains(QStringLiteral("one statement")));
         QCOMPARE(MemoColor(form), QColor(Qt::red));
+    }
+
+    // The next query window splits its editor and result where the user left the last one.
+    void theSplitIsKeptForTheNextWindow() {
+        QSettings().remove(QStringLiteral("Windows"));
+        {
+            TSqlForm form(FData);
+            form.resize(800, 600);
+            form.show();
+            Run(form, QStringLiteral("SELECT 1"));
+            auto* split = Find<QSplitter>(&form, "splEditorResult");
+            const int total = split->sizes().at(0) + split->sizes().at(1);
+            split->setSizes({250, total - 250});
+            QCOMPARE(split->sizes().at(0), 250);
+        }
+        TSqlForm form(FData);
+        form.resize(800, 600);
+        form.show();
+        Run(form, QStringLiteral("SELECT 1"));
+        QCOMPARE(Find<QSplitter>(&form, "splEditorResult")->sizes().at(0), 250);
+        QSettings().remove(QStringLiteral("Windows"));
+    }
+
+    // Ctrl+Enter in the editor runs the statement, as F5 and F8 do, and adds no line break.
+    void ctrlEnterRunsTheStatement_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Enter")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier);
+        QTest::newRow("F8") << int(Qt::Key_F8) << int(Qt::NoModifier);
+    }
+
+    void ctrlEnterRunsTheStatement() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TSqlForm form(FData);
+        form.resize(800, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetSqlText(QStringLiteral("SELECT 1"));
+        auto* editor = Find<QsciScintilla>(&form, "SqlEditor");
+        editor->setFocus();
+        form.activateWindow();
+        QTest::keyClick(editor, static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        QTRY_COMPARE(ShownPanel(form), Find<QWidget>(&form, "pnlGrid"));
+        QCOMPARE(Find<QTableView>(&form, "SqlGrid")->model()->rowCount(), 1);
+        QCOMPARE(editor->text(), QStringLiteral("SELECT 1"));
     }
 
     void scriptsRunEachStatementOnceAndStopAtTheFirstError() {

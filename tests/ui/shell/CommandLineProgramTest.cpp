@@ -66,6 +66,65 @@ private slots:
         QVERIFY(unknown.Err.contains(QStringLiteral("session=FILE.xlf")));
     }
 
+    // --help and --version answer on standard output and end, with no display and no window.
+    void helpAndVersionAnswer() {
+        const TProgramRun help = Tavrio({QStringLiteral("--help")});
+        QVERIFY(help.Finished);
+        QCOMPARE(help.ExitCode, 0);
+        QVERIFY(help.Out.contains(QStringLiteral("\n  --version ")));
+        QVERIFY(help.Out.contains(QStringLiteral("\n  database=FILE ")));
+        QVERIFY(help.Out.contains(QStringLiteral("Qt's standard options")));
+        QVERIFY(help.Err.isEmpty());
+
+        const TProgramRun version = Tavrio({QStringLiteral("--version")});
+        QVERIFY(version.Finished);
+        QCOMPARE(version.ExitCode, 0);
+        QVERIFY2(version.Out.startsWith(QStringLiteral("tavrio ")), qPrintable(version.Out));
+        QCOMPARE(version.Out.count(QLatin1Char('\n')), 1);
+    }
+
+    // A mistyped name runs nothing: it is refused, with the name meant, before any logon.
+    void unknownNamesAreRefused_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("meant");
+        QTest::newRow("chek") << "chek=1"
+                              << "check";
+        QTest::newRow("resum") << "resum=1"
+                               << "resume";
+        QTest::newRow("sesion") << "sesion=orders.xlf"
+                                << "session";
+    }
+
+    void unknownNamesAreRefused() {
+        QFETCH(QString, argument);
+        QFETCH(QString, meant);
+        const TProgramRun run = Tavrio(
+            {QStringLiteral("database=") + FDatabase, argument, QStringLiteral("logfile=") + FLog});
+        QVERIFY(run.Finished);
+        QCOMPARE(run.ExitCode, 2);
+        QVERIFY2(run.Err.contains(argument.section(QLatin1Char('='), 0, 0)), qPrintable(run.Err));
+        QVERIFY2(run.Err.contains(meant + QLatin1Char('=')), qPrintable(run.Err));
+        QVERIFY(!QFile::exists(FLog));
+    }
+
+    // Qt's own options ask for no unattended run: without a display the program says it needs
+    // one and ends, as started without arguments.
+    void qtOptionsAreNoRun_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("-style") << QStringList{"-style", "Fusion"};
+        QTest::newRow("-reverse") << QStringList{"-reverse"};
+        QTest::newRow("-stylesheet") << QStringList{"-stylesheet", "plain.qss"};
+        QTest::newRow("a workbook") << QStringList{"orders.xlsx"};
+    }
+
+    void qtOptionsAreNoRun() {
+        QFETCH(QStringList, arguments);
+        const TProgramRun run = Tavrio(arguments, FFolder.path());
+        QVERIFY(run.Finished);
+        QCOMPARE(run.ExitCode, 2);
+        QVERIFY2(run.Err.contains(QStringLiteral("no display")), qPrintable(run.Err));
+    }
+
     void withoutParametersOrDisplayItSaysSo() {
         const TProgramRun run = Tavrio({});
         QVERIFY(run.Finished);

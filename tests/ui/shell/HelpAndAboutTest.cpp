@@ -1,7 +1,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -37,6 +40,50 @@ class HelpAndAboutTest : public QObject {
     QString LogFile() const { return FDir.filePath(QStringLiteral("exception.log")); }
 
 private slots:
+    // Opened from the small logon dialog, the help window has a readable size of its own (it was
+    // a share of the dialog's, 350 x 235), and keeps the size the user gives it for the topics
+    // that follow and for the next run.
+    void helpWindowOpensReadableAndKeepsItsSize() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().remove(QStringLiteral("Windows"));
+        SetHelpSearchFolders({SourceFile("help")});
+        TDataOperator data;
+        TCapturedMessages messages;
+        TLogonDlg logon(data);
+        logon.resize(437, 294);
+        const auto pressF1 = [](QWidget& window) {
+            for (QShortcut* key : window.findChildren<QShortcut*>()) {
+                if (key->key() == QKeySequence(QKeySequence::HelpContents)) {
+                    emit key->activated();
+                }
+            }
+        };
+        const auto helpWindow = [] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* window = qobject_cast<THelpWindow*>(top)) {
+                    return window;
+                }
+            }
+            return static_cast<THelpWindow*>(nullptr);
+        };
+        pressF1(logon);
+        THelpWindow* window = helpWindow();
+        QVERIFY(window != nullptr);
+        const QSize readable =
+            QSize(696, 512).boundedTo(QGuiApplication::primaryScreen()->availableSize());
+        QVERIFY2(window->width() >= readable.width() && window->height() >= readable.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(window->width()).arg(window->height())));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window->geometry()));
+
+        window->resize(640, 480);
+        window->close();
+        QVERIFY(!QSettings().value(QStringLiteral("Windows/HelpWindow/geometry")).isNull());
+        pressF1(logon);
+        QCOMPARE(helpWindow(), window);
+        QCOMPARE(window->size(), QSize(640, 480));
+        window->close();
+    }
+
     void initTestCase() {
         SetExceptionLogPath(ToUtf8(LogFile()));
         THyperLink::SetUrlOpener([this](const QString& link) {

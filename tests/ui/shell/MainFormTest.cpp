@@ -1,11 +1,14 @@
 #include <QAction>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -14,6 +17,7 @@
 #include "database/DataOperator.h"
 #include "engine/Config.h"
 #include "platform/Exception.h"
+#include "support/Drops.h"
 #include "support/ReadOnlyAccess.h"
 #include "support/TestChildWindow.h"
 #include "support/UiPgServer.h"
@@ -22,6 +26,7 @@
 #include "ui/common/FileNameEdit.h"
 #include "ui/common/LoadOptionSetting.h"
 #include "ui/common/QtText.h"
+#include "ui/common/RecentFiles.h"
 #include "ui/database/LogonDlg.h"
 #include "ui/shell/MainForm.h"
 
@@ -44,6 +49,31 @@ QStringList TabTitles(const TMainForm& form) {
         titles.append(form.TabBar()->tabText(i));
     }
     return titles;
+}
+
+// An import form that records what the main window asks of it.
+class TRecordingImportForm : public TImportWindow {
+public:
+    TRecordingImportForm() { setObjectName(QStringLiteral("RecordingImportForm")); }
+    void FillSchemaList(const std::vector<std::string>&, const std::string&) override {}
+    void LoadTableList() override {}
+    void LoadSession(const QString& file) override {
+        Calls.append(QStringLiteral("Session ") + file);
+    }
+    void TakeWorkbook(const QString& file) override {
+        Calls.append(QStringLiteral("Workbook ") + file);
+    }
+    QStringList Calls;
+};
+
+QStringList ImportCalls(const TMainForm& form) {
+    QStringList calls;
+    for (TChildWindow* child : form.ChildWindows()) {
+        if (auto* import = dynamic_cast<TRecordingImportForm*>(child)) {
+            calls += import->Calls;
+        }
+    }
+    return calls;
 }
 
 }  // namespace
@@ -268,7 +298,7 @@ private slots:
             items.append(action->text());
         }
         QCOMPARE(items, (QStringList{"Import Excel", "Sql Query", "Open Sql File", "Open Session",
-                                     "Wizard", "Exit"}));
+                                     "Wizard", "Recent Files", "", "Exit"}));
         QVERIFY(!Find<QMenu>(&form, "mnuOptions")->menuAction()->isVisible());
         QCOMPARE(form.findChild<QAction*>(QStringLiteral("mniAbout"))->text(),
                  QStringLiteral("About Tavrio"));
@@ -408,6 +438,145 @@ private slots:
         QVERIFY(lines[0].endsWith("] Cannot read \"orders.xls\": row 7\r"));
         QVERIFY(messages.Messages.empty());
         QVERIFY(messages.Errors.empty());
+    }
+
+    // Workbooks and sessions from the command line, a drop or the recent files open as the user
+    // would open them; anything else is refused with its name.
+    void filesOpenInImportForms() {
+        ChildWindowClasses().ImportWindow = [](TDataOperator&) { return new TRecordingImportForm; };
+        QSettings().remove(QStringLiteral("RecentFiles"));
+        const QString workbook = FDir.filePath(QStringLiteral("orders.xlsx"));
+        const QString session = FDir.filePath(QStringLiteral("orders.XLF"));
+        const QString text = FDir.filePath(QStringLiteral("notes.txt"));
+        for (const QString& file : {workbook, session, text}) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+        }
+        TCapturedMessages messages;
+        TModalAnswers answers;
+        answers.Handlers[QStringLiteral("LogonDlg")] = LogonToDatabase();
+        TLogonDlg logon(FData);
+
+        // The command line's files open after the logon, in place of the start-a-task dialog.
+        {
+            TMainForm form(FData, true);
+            form.OpenWhenShown({workbook, session});
+            form.show();
+            QTRY_COMPARE(ImportCalls(form).size(), 2);
+            QCOMPARE(ImportCalls(form), (QStringList{QStringLiteral("Workbook ") + workbook,
+                                                     QStringLiteral("Session ") + session}));
+            QCOMPARE(answers.Shown, QStringList{QStringLiteral("LogonDlg")});
+            QCOMPARE(TabTitles(form), (QStringList{"Import Excel", "Import Excel"}));
+        }
+        QCOMPARE(RecentFiles(), (QStringList{session, workbook}));
+        FData.Logoff();
+
+        // Without a logon they wait for one.
+        answers.Handlers.clear();
+        {
+            TMainForm form(FData, true);
+            form.OpenWhenShown({workbook});
+            form.show();
+            QCoreApplication::processEvents();
+            QVERIFY(ImportCalls(form).isEmpty());
+            QVERIFY(!DropFiles(form, {workbook}));
+            answers.Handlers[QStringLiteral("LogonDlg")] = LogonToDatabase();
+            form.actLogonExecute();
+            QCOMPARE(ImportCalls(form), QStringList{QStringLiteral("Workbook ") + workbook});
+
+            // A drop of workbooks and sessions opens each; a drop with another file is refused
+            // whole.
+            QVERIFY(DropFiles(form, {session, workbook}));
+            QCOMPARE(ImportCalls(form).size(), 3);
+            QVERIFY(!DropFiles(form, {workbook, text}));
+            QCOMPARE(ImportCalls(form).size(), 3);
+
+            // The recent files, latest first, open from the File menu.
+            QMenu* recent = form.RecentMenu();
+            QVERIFY(recent->menuAction()->isEnabled());
+            emit recent->aboutToShow();
+            QCOMPARE(recent->actions().size(), 2);
+            QCOMPARE(recent->actions().at(0)->text(), QStringLiteral("&1 orders.xlsx"));
+            QCOMPARE(recent->actions().at(1)->toolTip(), session);
+            recent->actions().at(1)->trigger();
+            QCOMPARE(ImportCalls(form).last(), QStringLiteral("Session ") + session);
+
+            // Another kind of file, or one that is gone, opens nothing and says which it was.
+            form.OpenFile(text);
+            QFile::remove(session);
+            form.OpenFile(session);
+            QCOMPARE(ImportCalls(form).size(), 4);
+            QCOMPARE(messages.Errors.size(), std::size_t{2});
+            QVERIFY(QString::fromStdString(messages.Errors[0]).contains(text));
+            QVERIFY(QString::fromStdString(messages.Errors[1]).contains(session));
+            QCOMPARE(RecentFiles(), QStringList{workbook});
+        }
+        ChildWindowClasses().ImportWindow = nullptr;
+    }
+
+    // The recent files are paths only, at most eight, and a damaged list gives a shorter one.
+    void recentFilesKeepEightPaths() {
+        QSettings().remove(QStringLiteral("RecentFiles"));
+        for (int i = 0; i < 10; ++i) {
+            RememberRecentFile(FDir.filePath(QStringLiteral("book%1.xls").arg(i)));
+        }
+        RememberRecentFile(FDir.filePath(QStringLiteral("book5.xls")));
+        const QStringList files = RecentFiles();
+        QCOMPARE(files.size(), kMaxRecentFiles);
+        QCOMPARE(files.first(), FDir.filePath(QStringLiteral("book5.xls")));
+        QCOMPARE(files.at(1), FDir.filePath(QStringLiteral("book9.xls")));
+        QCOMPARE(files.count(FDir.filePath(QStringLiteral("book5.xls"))), 1);
+
+        QSettings().setValue(
+            QStringLiteral("RecentFiles/files"),
+            QStringList{QStringLiteral("relative.xls"), QString(), QStringLiteral("/etc/passwd"),
+                        FDir.filePath(QStringLiteral("a.xlf"))});
+        QCOMPARE(RecentFiles(), QStringList{FDir.filePath(QStringLiteral("a.xlf"))});
+        QSettings().setValue(QStringLiteral("RecentFiles/files"), 42);
+        QVERIFY(RecentFiles().isEmpty());
+    }
+
+    // The window opens inside the available screen whatever its size there, and where the user
+    // left it the time before.
+    void theWindowOpensInsideTheScreenWhereItWasLeft() {
+        QSettings().remove(QStringLiteral("Windows"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            TMainForm form(FData, false);
+            QVERIFY2(area.contains(form.geometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                    .arg(form.x())
+                                    .arg(form.y())
+                                    .arg(form.width())
+                                    .arg(form.height())
+                                    .arg(area.width())
+                                    .arg(area.height())));
+            form.show();
+            form.setGeometry(area.x() + 20, area.y() + 30, 400, 300);
+            QCoreApplication::processEvents();
+            form.close();
+        }
+        {
+            TMainForm form(FData, false);
+            QCOMPARE(form.size(), QSize(400, 300));
+            QVERIFY(area.contains(form.geometry()));
+        }
+        // A kept place that is off the screen now (another screen was unplugged) is brought in.
+        QSettings().remove(QStringLiteral("Windows"));
+        {
+            TMainForm form(FData, false);
+            form.show();
+            form.setGeometry(area.right() - 50, area.bottom() - 50, 300, 200);
+            QCoreApplication::processEvents();
+            form.close();
+        }
+        {
+            TMainForm form(FData, false);
+            form.show();
+            QCoreApplication::processEvents();
+            QVERIFY(area.contains(form.geometry()));
+        }
+        QSettings().remove(QStringLiteral("Windows"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStringList>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -134,13 +135,19 @@ inline QString SourceFile(const char* relative) {
 
 // main() of a widget test program: the program's own application object (so errors escaping
 // handlers are caught as in the program), the window services installed, then the test object.
-#define TAVRIO_UI_TEST_MAIN(TestObject)                       \
-    int main(int argc, char** argv) {                         \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { \
-            qputenv("QT_QPA_PLATFORM", "offscreen");          \
-        }                                                     \
-        tavrio::TApplication application(argc, argv);         \
-        tavrio::InstallQtServices();                          \
-        TestObject test;                                      \
-        return QTest::qExec(&test, argc, argv);               \
+// The user's settings (recent files, window sizes, logons) are the test program's own, in a
+// folder of its own: never the real ones, nor those of another test program running beside it.
+#define TAVRIO_UI_TEST_MAIN(TestObject)                                              \
+    int main(int argc, char** argv) {                                                \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {                        \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                 \
+        }                                                                            \
+        QTemporaryDir settingsFolder;                                                \
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {  \
+            QSettings::setPath(format, QSettings::UserScope, settingsFolder.path()); \
+        }                                                                            \
+        tavrio::TApplication application(argc, argv);                                \
+        tavrio::InstallQtServices();                                                 \
+        TestObject test;                                                             \
+        return QTest::qExec(&test, argc, argv);                                      \
     }
