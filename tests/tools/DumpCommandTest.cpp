@@ -158,7 +158,10 @@ TEST(DumpCommandTest, StandardInputThatIsNoWorkbookIsNamedAsSuch) {
         const auto r = RunCli({"dump", "-"}, input);
         EXPECT_EQ(r.ExitStatus, 1) << input << "\n" << r.Err;
         EXPECT_EQ(r.Signal, 0);
-        EXPECT_NE(r.Err.find("tavrio-cli dump: standard input"), std::string::npos) << r.Err;
+        const std::size_t last = r.Err.rfind('\n', r.Err.size() - 2);
+        const std::string lastLine = r.Err.substr(last == std::string::npos ? 0 : last + 1);
+        EXPECT_EQ(lastLine.rfind("tavrio-cli dump: ", 0), 0u) << r.Err;
+        EXPECT_NE(lastLine.find("standard input"), std::string::npos) << r.Err;
         // The temporary copy's name never shows, and the copy is gone.
         EXPECT_EQ(r.Err.find("tavrio-dump-"), std::string::npos) << r.Err;
     }

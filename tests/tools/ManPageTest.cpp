@@ -112,20 +112,22 @@ TEST(ManPageTest, CliPageNamesEveryCommandAndOptionOfItsHelp) {
 
 TEST(ManPageTest, CompletionOffersEveryOptionOfEachCommand) {
     const std::string completion = ReadSource("packaging/tavrio-cli.bash-completion");
-    static const std::regex entry(R"((\w+)\)\s*options="([^"]*)")");
+    static const std::regex entry(R"re((\w+)\)\s*options="([^"]*)")re");
     std::set<std::string> commands;
     for (auto it = std::sregex_iterator(completion.begin(), completion.end(), entry);
          it != std::sregex_iterator(); ++it) {
         const std::string command = (*it)[1];
         commands.insert(command);
-        EXPECT_EQ(Join(LongOptions((*it)[2])), Join(LongOptions(CliHelp(command)))) << command;
+        std::set<std::string> inHelp = LongOptions(CliHelp(command));
+        inHelp.insert("--help");
+        EXPECT_EQ(Join(LongOptions((*it)[2])), Join(inHelp)) << command;
     }
     EXPECT_EQ(Join(commands), "create dump query run");
     EXPECT_NE(completion.find("\"$commands --help --version\""), std::string::npos);
 }
 
 // The options of a --help or OPTIONS list: each line's first word, "name=VALUE" as "name=".
-std::string OptionName(const std::string& word) {
+[[maybe_unused]] std::string OptionName(const std::string& word) {
     const std::size_t equals = word.find('=');
     return equals == std::string::npos ? word : word.substr(0, equals + 1);
 }

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include "input/ExcelReader.h"
+#include "platform/Exception.h"
+#include "platform/UiServices.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/DumpOptions.h"
 #include "tools/cli/FilePath.h"
@@ -35,6 +37,26 @@ std::string NamingStdin(std::string message, const std::string& copy) {
     }
     return message;
 }
+
+// Provider notices about standard input's temporary copy, told as notices about standard input;
+// installed for the life of the object.
+class TStdinNotice : public TProviderNotice {
+public:
+    explicit TStdinNotice(std::string copy) : FInner(ProviderNoticeService()), FCopy(std::move(copy)) {
+        SetProviderNoticeService(this);
+    }
+    ~TStdinNotice() override { SetProviderNoticeService(nullptr); }
+    TStdinNotice(const TStdinNotice&) = delete;
+    TStdinNotice& operator=(const TStdinNotice&) = delete;
+
+    void ShowNotice(std::string_view text) override {
+        FInner.ShowNotice(NamingStdin(std::string(text), FCopy));
+    }
+
+private:
+    TProviderNotice& FInner;
+    std::string FCopy;
+};
 
 // Cell failures reported one by one; the rest are only counted in the closing line.
 constexpr int kReportedCellFailures = 20;
@@ -174,11 +196,13 @@ int DumpCommand(const std::vector<std::string>& args) {
     std::string copy;
     try {
         std::unique_ptr<TStdinWorkbook> input;
+        std::unique_ptr<TStdinNotice> notice;
         TDumpOptions named = options;
         if (fromStdin) {
             input = std::make_unique<TStdinWorkbook>();
             copy = input->Path();
             sink.SetStdinCopy(copy);
+            notice = std::make_unique<TStdinNotice>(copy);
             named.FileName = copy;
         }
         TExcelReader reader;
