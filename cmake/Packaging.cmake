@@ -76,9 +76,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAVRIO_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The extended description; its first line, the synopsis, is the summary above.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "import spreadsheet workbooks into databases
-Tavrio reads .xls and .xlsx workbooks, maps a sheet's columns to the fields of
+    "Tavrio reads .xls and .xlsx workbooks, maps a sheet's columns to the fields of
 a table and imports the rows into a database file of its own engine or a
 PostgreSQL server (append, replace or update by key), or writes the same
 statements into a SQL script.
