@@ -82,8 +82,8 @@ for runner in program cli; do
     fi
     rows=$(tavrio-cli query --database "$db" "select count(*) as n from [People]" | tail -n 1)
     echo "$runner: exit code $status, $rows rows in People"
-    # The demo workbook holds a row that fails on purpose (exit code 1); every other row lands.
-    if [ "$status" -gt 1 ] || [ "$rows" -lt 1 ]; then
+    # Every row of the demo workbook's People sheet lands.
+    if [ "$status" != 0 ] || [ "$rows" != 5 ]; then
         cat "$work/$runner.log" >&2 || true
         exit 1
     fi
