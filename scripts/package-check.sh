@@ -5,13 +5,19 @@
 #   apt-get install ./tavrio_*.deb, the installed tavrio-cli --version, the installed demo
 #   import (the examples of /usr/share/doc/tavrio/examples into a temporary database, by the
 #   program and by tavrio-cli), then apt-get remove tavrio.
-# scripts/setup.sh installs the tools it needs.
+# TAVRIO_DEB=FILE checks that package instead of making one. scripts/setup.sh installs the tools
+# it needs.
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-cmake --build "$build" --target package
-deb=$(ls "$build"/tavrio_*.deb)
+if [ -n "${TAVRIO_DEB:-}" ]; then
+    deb=$TAVRIO_DEB
+else
+    rm -f "$build"/tavrio_*.deb
+    cmake --build "$build" --target package
+    deb=$(ls "$build"/tavrio_*.deb)
+fi
 echo "== $deb"
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
