@@ -30,6 +30,9 @@ constexpr char kStandardInput[] = "standard input";
 
 // The message with every mention of the temporary copy's name replaced by "standard input".
 std::string NamingStdin(std::string message, const std::string& copy) {
+    if (copy.empty()) {
+        return message;
+    }
     for (std::size_t at = message.find(copy); at != std::string::npos;
          at = message.find(copy, at)) {
         message.replace(at, copy.size(), kStandardInput);
@@ -125,8 +128,8 @@ public:
         std::size_t size = headSize;
         for (;;) {
             if (size > 0 && !WriteAll(fd, buffer, size)) {
-                failure = std::string("cannot copy standard input to ") + FPath + ": " +
-                          std::strerror(errno);
+                failure = std::string("cannot copy standard input into a temporary file (") +
+                          std::strerror(errno) + ")";
                 break;
             }
             size = std::fread(buffer, 1, sizeof buffer, stdin);
