@@ -165,6 +165,14 @@ TEST(DumpCommandTest, StandardInputThatIsNoWorkbookIsNamedAsSuch) {
         // The temporary copy's name never shows, and the copy is gone.
         EXPECT_EQ(r.Err.find("tavrio-dump-"), std::string::npos) << r.Err;
     }
+    // A temporary folder that is not there is told plainly, with no stray names.
+    ::setenv("TMPDIR", (dir / "gone").c_str(), 1);
+    const auto r = RunCli({"dump", "-"}, text);
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Err,
+              "tavrio-cli dump: cannot make a temporary file for standard input: No such file or "
+              "directory\n");
     std::filesystem::remove_all(dir);
 }
 
