@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs what Tavrio needs to build, test and run on Debian 12. Safe to run again.
+# Installs what Tavrio needs to build, test, run and package (scripts/package-check.sh) on
+# Debian 12. Safe to run again.
 set -eu
 
 packages="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
@@ -7,7 +8,8 @@ libsqlite3-dev libzip-dev libexpat1-dev libsodium-dev libpcre2-dev libxlsxwriter
 postgresql-15 postgresql-client-15 libpq-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
 python3-xlsxwriter python3-openpyxl python3-xlwt \
-qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 libgl-dev xvfb xauth fonts-dejavu-core"
+qt6-base-dev libqscintilla2-qt6-dev libqt6svg6 libgl-dev xvfb xauth fonts-dejavu-core \
+dpkg-dev file lintian appstream desktop-file-utils man-db"
 
 missing=""
 for p in $packages; do

@@ -146,14 +146,14 @@ TEST_F(CliTest, BadArgumentsAndFiles) {
         std::vector<std::string> Args;
         const char* Message;
     } cases[] = {
-        {{"query", "select 1"}, "Usage: tavrio-cli query"},
+        {{"query", "select 1"}, "tavrio-cli query: --database is missing\n"},
         {{"query", "--database", dir.File("missing.mdb"), "select 1"}, "missing.mdb"},
         {{"query", "--database", dir.Path().string(), "select 1"}, dir.Path().c_str()},
-        {{"create"}, "Usage: tavrio-cli create"},
+        {{"create"}, "tavrio-cli create: --database is missing\n"},
         {{"create", "--database", dir.File("no/such/dir/x.mdb")}, "x.mdb"},
-        {{"create", "--bogus", "x"}, "unknown option --bogus"},
-        {{"run", "--database", dir.File("x.mdb")}, "Usage: tavrio-cli run"},
-        {{"run", "--session", dir.File("s.xlf")}, "Usage: tavrio-cli run"},
+        {{"create", "--bogus", "x"}, "unknown option '--bogus'"},
+        {{"run", "--database", dir.File("x.mdb")}, "tavrio-cli run: --session is missing\n"},
+        {{"run", "--session", dir.File("s.xlf")}, "tavrio-cli run: --database is missing"},
     };
     for (const auto& c : cases) {
         const TResult r = Cli(c.Args);
@@ -166,6 +166,83 @@ TEST_F(CliTest, BadArgumentsAndFiles) {
         EXPECT_EQ(r.Status, 0);
         EXPECT_NE(r.Out.find("Exit status"), std::string::npos) << command;
     }
+}
+
+// A mistake is named in one line and a pointer to the command's help, never the whole help.
+TEST_F(CliTest, ArgumentErrorsNameWhatIsMissingOrTheNearestOption) {
+    const std::string db = dir.File("x.mdb");
+    struct {
+        std::vector<std::string> Args;
+        std::string Message;
+    } cases[] = {
+        {{"run", "--database", db}, "tavrio-cli run: --session is missing\n"
+                                    "Run 'tavrio-cli run --help' for its options.\n"},
+        {{"run", "--database", db, "--sesion", "s.xlf"},
+         "tavrio-cli run: unknown option '--sesion' (did you mean --session?)\n"
+         "Run 'tavrio-cli run --help' for its options.\n"},
+        {{"run", "--database=" + db, "--session", "s.xlf", "--chek"},
+         "tavrio-cli run: unknown option '--chek' (did you mean --check?)\n"
+         "Run 'tavrio-cli run --help' for its options.\n"},
+        {{"run", "--session", "s.xlf", "--sql", "o.sql", "--check"},
+         "tavrio-cli run: --check and --sql exclude each other\n"
+         "Run 'tavrio-cli run --help' for its options.\n"},
+        {{"run", "--session", "s.xlf", "--database", db, "--unicode"},
+         "tavrio-cli run: --unicode goes with --sql FILE only\n"
+         "Run 'tavrio-cli run --help' for its options.\n"},
+        {{"run", "--session", "s.xlf", "--database", db, "--check", "--resume"},
+         "tavrio-cli run: --check and --resume exclude each other\n"
+         "Run 'tavrio-cli run --help' for its options.\n"},
+        {{"run", "--session", "s.xlf", "--database", db, "extra"},
+         "tavrio-cli run: unexpected argument 'extra'\n"
+         "Run 'tavrio-cli run --help' for its options.\n"},
+        {{"query", "--database", db},
+         "tavrio-cli query: SQL is missing (a text, or - for standard input)\n"
+         "Run 'tavrio-cli query --help' for its options.\n"},
+        {{"query", "--databse", db, "select 1"},
+         "tavrio-cli query: unknown option '--databse' (did you mean --database?)\n"
+         "Run 'tavrio-cli query --help' for its options.\n"},
+        {{"create", "--database"},
+         "tavrio-cli create: option --database needs a value\n"
+         "Run 'tavrio-cli create --help' for its options.\n"},
+        {{"qeury", "--database", db},
+         "tavrio-cli: unknown command 'qeury' (did you mean query?)\n"
+         "Run 'tavrio-cli --help' for the commands.\n"},
+        {{"import"},
+         "tavrio-cli: unknown command 'import'\nRun 'tavrio-cli --help' for the commands.\n"},
+    };
+    for (const auto& c : cases) {
+        const TResult r = Cli(c.Args);
+        EXPECT_EQ(r.Status, 2) << c.Message;
+        EXPECT_EQ(r.Err, c.Message);
+        EXPECT_TRUE(r.Out.empty());
+    }
+    EXPECT_FALSE(fs::exists(db));
+    const TResult version = Cli({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "tavrio-cli " TAVRIO_VERSION "\n");
+}
+
+// A file that is not there is named as given and as resolved from the current folder.
+TEST_F(CliTest, MissingFilesAreNamedAsGivenAndAsResolved) {
+    const fs::path folder = fs::canonical(dir.Path());
+    ASSERT_EQ(Cli({"create", "--database", dir.File("shop.mdb")}).Status, 0);
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const TResult run = Cli({"run", "--database", "shop.mdb", "--session", "jobs/people.xlf"});
+    const TResult query = Cli({"query", "--database", "./gone.mdb", "select 1"});
+    fs::current_path(before);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("session file: jobs/people.xlf not exists."), std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("tavrio-cli: --session jobs/people.xlf: no such file (resolved: " +
+                           (folder / "jobs" / "people.xlf").string() + ")\n"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(query.Status, 2);
+    EXPECT_NE(query.Err.find("tavrio-cli: --database ./gone.mdb: no such file (resolved: " +
+                             (folder / "gone.mdb").string() + ")\n"),
+              std::string::npos)
+        << query.Err;
 }
 
 TEST_F(CliTest, PasswordsComeOnlyFromTheEnvironmentAndAreNeverShown) {

@@ -62,7 +62,7 @@ std::vector<TRealFixture> ListFixtures() {
 }
 
 // The reader for this file is still the placeholder that cannot read anything.
-// The dump without the first row of each sheet: what --header prints.
+// The dump without the first row of each sheet: what --skip-header prints.
 std::string WithoutHeaderRows(const std::string& dump) {
     std::string out;
     bool dropNext = false;
@@ -114,8 +114,9 @@ TEST_P(RealFixturesTest, DumpShowsWhatTheSpreadsheetShows) {
     const std::string expected = ReadWholeFile(f.Expected.string());
     ASSERT_FALSE(expected.empty()) << f.Expected;
 
-    const TCliResult all = RunCli({"dump", "--all-sheets", workbook.string()});
-    const TCliResult header = RunCli({"dump", "--all-sheets", "--header", workbook.string()});
+    const TCliResult all = RunCli({"dump", "--all-sheets", "--crlf", workbook.string()});
+    const TCliResult header =
+        RunCli({"dump", "--all-sheets", "--crlf", "--skip-header", workbook.string()});
     if (!tempDir.empty()) {
         fs::remove_all(tempDir);
     }
@@ -125,7 +126,7 @@ TEST_P(RealFixturesTest, DumpShowsWhatTheSpreadsheetShows) {
     EXPECT_EQ(header.ExitStatus, 0) << header.Err;
     const std::string expectedHeader = WithoutHeaderRows(expected);
     EXPECT_TRUE(header.Out == expectedHeader)
-        << f.Workbook << " --header: " << FirstDifference(expectedHeader, header.Out);
+        << f.Workbook << " --skip-header: " << FirstDifference(expectedHeader, header.Out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, RealFixturesTest, ::testing::ValuesIn(ListFixtures()),

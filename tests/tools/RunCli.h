@@ -43,8 +43,9 @@ inline std::string ReadWholeFile(const std::string& path) {
 }
 
 // Runs tavrio-cli with the arguments under the C locale (en-US regional settings, the default
-// legacy code page), standard output and error captured through temporary files.
-inline TCliResult RunCli(const std::vector<std::string>& args) {
+// legacy code page), standard output and error captured through temporary files; standard input
+// from the file `input` when one is named.
+inline TCliResult RunCli(const std::vector<std::string>& args, const std::string& input = "") {
     char outPath[] = "/tmp/tavrio-cli-out-XXXXXX";
     char errPath[] = "/tmp/tavrio-cli-err-XXXXXX";
     const int outFd = ::mkstemp(outPath);
@@ -56,6 +57,9 @@ inline TCliResult RunCli(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    if (!input.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    }
 
     std::vector<std::string> argStrings{TAVRIO_CLI};
     argStrings.insert(argStrings.end(), args.begin(), args.end());

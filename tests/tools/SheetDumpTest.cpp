@@ -48,11 +48,26 @@ TFakeSheet Sheet(std::string name, std::vector<std::vector<std::u16string>> rows
 TEST(SheetDumpTest, FirstSheetByDefaultEveryRowAsRead) {
     TDumpFixture f({Sheet("People", {{u"ID", u"NAME"}, {u"1", u"Ann, Jr."}, {u"", u""}}),
                     MakeSheet("Other", 2, 1)});
+    // One sheet: records end in LF and no "# sheet:" line comes first.
     EXPECT_EQ(f.Dump({}),
-              "# sheet: People (3 rows, 2 columns)\r\n"
+              "ID,NAME\n"
+              "1,\"Ann, Jr.\"\n"
+              ",\n");
+}
+
+TEST(SheetDumpTest, SheetLineAndCrLfWhenAskedFor) {
+    TDumpFixture f({Sheet("People", {{u"ID", u"NAME"}, {u"1", u"Ann\nJr."}})});
+    TDumpOptions options;
+    options.SheetLine = true;
+    options.Crlf = true;
+    EXPECT_EQ(f.Dump(options),
+              "# sheet: People (2 rows, 2 columns)\r\n"
               "ID,NAME\r\n"
-              "1,\"Ann, Jr.\"\r\n"
-              ",\r\n");
+              "1,\"Ann\nJr.\"\r\n");
+    f.sink.Out.clear();
+    options.Style = TDelimitedStyle::Tsv;
+    options.SheetLine = false;
+    EXPECT_EQ(f.Dump(options), "ID\tNAME\r\n1\tAnn\\nJr.\r\n");
 }
 
 TEST(SheetDumpTest, HeaderRowOfEverySheetIsPassedOver) {
@@ -60,7 +75,7 @@ TEST(SheetDumpTest, HeaderRowOfEverySheetIsPassedOver) {
                     MakeSheet("C", 2, 1, {"X"})});
     TDumpOptions options;
     options.AllSheets = true;
-    options.Header = true;
+    options.SkipHeader = true;
     options.Style = TDelimitedStyle::Tsv;
     EXPECT_EQ(f.Dump(options),
               "# sheet: A (3 rows, 2 columns)\n"
@@ -76,12 +91,12 @@ TEST(SheetDumpTest, AllSheetsWithoutHeaderAndEmptySheets) {
     TDumpOptions options;
     options.AllSheets = true;
     EXPECT_EQ(f.Dump(options),
-              "# sheet: A (1 rows, 1 columns)\r\n"
-              "Ar1c1\r\n"
-              "# sheet: Empty (0 rows, 0 columns)\r\n"
-              "# sheet: B (2 rows, 1 columns)\r\n"
-              "Br1c1\r\n"
-              "Br2c1\r\n");
+              "# sheet: A (1 rows, 1 columns)\n"
+              "Ar1c1\n"
+              "# sheet: Empty (0 rows, 0 columns)\n"
+              "# sheet: B (2 rows, 1 columns)\n"
+              "Br1c1\n"
+              "Br2c1\n");
 }
 
 TEST(SheetDumpTest, SheetByNameWithOrWithoutTheProvidersDollar) {
@@ -103,17 +118,16 @@ TEST(SheetDumpTest, SheetByNameWithOrWithoutTheProvidersDollar) {
     }
     TDumpOptions options;
     options.SheetName = "Second";
-    EXPECT_EQ(f.Dump(options), "# sheet: Second$ (1 rows, 1 columns)\r\nSecond$r1c1\r\n");
+    EXPECT_EQ(f.Dump(options), "Second$r1c1\n");
 }
 
 TEST(SheetDumpTest, UnreadableCellIsReportedAndLeftEmpty) {
     TDumpFixture f({MakeSheet("S", 3, 2)});
     f.fake->FailingCells = {{0, 2, 2}, {0, 3, 1}};
     EXPECT_EQ(f.Dump({}, 2),
-              "# sheet: S (3 rows, 2 columns)\r\n"
-              "Sr1c1,Sr1c2\r\n"
-              "Sr2c1,\r\n"
-              ",Sr3c2\r\n");
+              "Sr1c1,Sr1c2\n"
+              "Sr2c1,\n"
+              ",Sr3c2\n");
     ASSERT_EQ(f.sink.Failures.size(), 2u);
     EXPECT_EQ(f.sink.Failures[0],
               "book.xls, sheet \"S\", row 2, column 2: Cannot read cell 2,2 of S");
@@ -122,8 +136,8 @@ TEST(SheetDumpTest, UnreadableCellIsReportedAndLeftEmpty) {
 TEST(SheetDumpTest, LargeSheetArrivesWhole) {
     TDumpFixture f({MakeSheet("Big", 20000, 3)});
     const std::string out = f.Dump({});
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20001);
-    EXPECT_NE(out.find("Bigr20000c1,Bigr20000c2,Bigr20000c3\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 20000);
+    EXPECT_NE(out.find("Bigr20000c1,Bigr20000c2,Bigr20000c3\n"), std::string::npos);
 }
 
 TEST(SheetDumpTest, WorkbookWithoutSheetsIsAnError) {

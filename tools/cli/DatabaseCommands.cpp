@@ -17,6 +17,7 @@
 #include "platform/UiServices.h"
 #include "tools/cli/Commands.h"
 #include "tools/cli/CsvField.h"
+#include "tools/cli/FilePath.h"
 #include "tools/cli/Logon.h"
 #include "tools/cli/Options.h"
 #include "tools/cli/Password.h"
@@ -124,10 +125,9 @@ int CreateCommand(const std::vector<std::string>& args) {
         return 0;
     }
     const TOptions options(args, {"database", "user"}, {});
-    const std::string file = options.Value("database");
-    if (file.empty() || !options.Positional().empty()) {
-        std::fputs(kCreateHelp, stderr);
-        return 2;
+    const std::string file = options.Required("database");
+    if (!options.Positional().empty()) {
+        throw TUsageError("unexpected argument '" + options.Positional()[0] + "'");
     }
     InstallCommandLineServices();
     const std::string user = options.Value("user");
@@ -196,10 +196,13 @@ int QueryCommand(const std::vector<std::string>& args) {
         return 0;
     }
     const TOptions options(args, {"database", "user"}, {});
-    const std::string file = options.Value("database");
-    if (file.empty() || options.Positional().size() != 1) {
-        std::fputs(kQueryHelp, stderr);
-        return 2;
+    const std::string file = options.Required("database");
+    if (options.Positional().empty()) {
+        throw TUsageError("SQL is missing (a text, or - for standard input)");
+    }
+    if (options.Positional().size() > 1) {
+        throw TUsageError("one SQL text at a time (quote it: '" + options.Positional()[0] +
+                          "', '" + options.Positional()[1] + "')");
     }
     std::string sql = options.Positional()[0];
     if (sql == "-") {
@@ -217,6 +220,11 @@ int QueryCommand(const std::vector<std::string>& args) {
         LogonDatabase(data, file, options.Value("user"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
+        if (const std::string note = IsServerDatabase(file) ? std::string()
+                                                             : MissingFileNote("--database", file);
+            !note.empty()) {
+            std::fprintf(stderr, "tavrio-cli: %s\n", note.c_str());
+        }
         return 2;
     }
     if (data.IsServer()) {

@@ -45,6 +45,14 @@ bool NeedsTsvEscapes(std::string_view text) {
 }  // namespace
 
 std::string_view TDelimitedWriter::LineEnd() const {
+    switch (FLineEnd) {
+    case TLineEnd::Lf:
+        return "\n";
+    case TLineEnd::CrLf:
+        return "\r\n";
+    case TLineEnd::Style:
+        break;
+    }
     return FStyle == TDelimitedStyle::Csv ? "\r\n" : "\n";
 }
 

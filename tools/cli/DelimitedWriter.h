@@ -16,14 +16,23 @@ enum class TDelimitedStyle {
     Tsv,
 };
 
+// How records end.
+enum class TLineEnd {
+    // The style's own: CR LF for CSV (RFC 4180), LF for TSV.
+    Style,
+    Lf,
+    CrLf,
+};
+
 // Turns rows of UTF-16 cell texts into UTF-8 delimited text, appended to a caller's buffer.
 // Text that is not valid UTF-16 (a lone surrogate) is written as U+FFFD.
 class TDelimitedWriter {
 public:
-    explicit TDelimitedWriter(TDelimitedStyle style) : FStyle(style) {}
+    explicit TDelimitedWriter(TDelimitedStyle style, TLineEnd lineEnd = TLineEnd::Style)
+        : FStyle(style), FLineEnd(lineEnd) {}
 
     TDelimitedStyle Style() const { return FStyle; }
-    // The record separator: CR LF for CSV, LF for TSV.
+    // The record separator: as the line end asks, by default CR LF for CSV and LF for TSV.
     std::string_view LineEnd() const;
 
     // Appends one record: the fields in order, then the record separator.
@@ -41,6 +50,7 @@ public:
 
 private:
     TDelimitedStyle FStyle;
+    TLineEnd FLineEnd;
 };
 
 }  // namespace tavrio::cli

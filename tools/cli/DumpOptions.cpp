@@ -5,31 +5,43 @@
 namespace tavrio::cli {
 
 const char kDumpUsage[] =
-    "Usage: tavrio-cli dump [--sheet NAME | --all-sheets] [--header] [--tsv] FILE\n"
+    "Usage: tavrio-cli dump [--sheet NAME | --all-sheets] [--skip-header] [--sheet-line]\n"
+    "                       [--tsv] [--crlf] FILE|-\n"
     "\n"
-    "Prints the rows of a workbook sheet (.xls, .xlsx) as an import reads them: each cell's\n"
-    "text as displayed, one record per row, UTF-8. Before the rows of each sheet comes the line\n"
-    "  # sheet: NAME (R rows, C columns)\n"
-    "where R counts every row of the sheet, the first one included.\n"
+    "The file's name chooses how cells are shown: a name ending in \".xlsx\" (lower case)\n"
+    "shows them in the spreadsheet provider's text form (sheet names end in \"$\"); every\n"
+    "other name (.xls, .XLSX, .xlsm, ...) shows them as the spreadsheet displays them. An\n"
+    "import reads a workbook the same way.\n"
+    "\n"
+    "Prints the rows of a workbook sheet as CSV or TSV, UTF-8, one record per row, each\n"
+    "cell's text in column order. FILE \"-\" reads the workbook from standard input (a zip\n"
+    "package is read as an \".xlsx\" name would be, anything else as an \".xls\"). Numbers and\n"
+    "dates follow the regional settings of the locale (LC_ALL, LANG).\n"
     "\n"
     "Options:\n"
-    "  --sheet NAME   dump the sheet of that name (default: the first sheet); for .xlsx files\n"
-    "                 the trailing \"$\" of the name may be left out\n"
-    "  --all-sheets   dump every sheet in workbook order\n"
-    "  --header       row 1 of each sheet holds field names: leave it out\n"
-    "  --tsv          tab-separated values, lines ended by LF, with tab, LF, CR and backslash\n"
-    "                 inside a cell written as \\t, \\n, \\r and \\\\ (default: CSV as in\n"
-    "                 RFC 4180, records ended by CR LF, fields quoted where needed)\n"
+    "  --sheet NAME   dump the sheet of that name (default: the first sheet); for \".xlsx\"\n"
+    "                 names the trailing \"$\" of the sheet's name may be left out\n"
+    "  --all-sheets   dump every sheet in workbook order, each after the line\n"
+    "                   # sheet: NAME (R rows, C columns)\n"
+    "                 where R counts every row of the sheet, the first one included\n"
+    "  --sheet-line   write that line before the rows of a single sheet too\n"
+    "  --skip-header  leave out row 1 of each sheet (the field names)\n"
+    "  --tsv          tab-separated values, with tab, LF, CR and backslash inside a cell\n"
+    "                 written as \\t, \\n, \\r and \\\\ (default: CSV as in RFC 4180, fields\n"
+    "                 quoted where needed)\n"
+    "  --crlf         end records with CR LF (default: LF)\n"
     "  --help         show this text\n"
-    "\n"
-    "The file name's extension chooses the reader: \".xlsx\" exactly (lower case) reads the\n"
-    "package the way the spreadsheet provider does (sheet names end in \"$\", cells in the\n"
-    "provider's text form); any other name is read by the workbook reader, which shows cells\n"
-    "as the spreadsheet displays them. Numbers and dates follow the regional settings of the\n"
-    "locale (LC_ALL, LANG).\n"
     "\n"
     "Exit status: 0 when every cell was read; 1 when the file could not be read or a cell\n"
     "could not be read (the message, on standard error, names the file); 2 for bad arguments.\n";
+
+namespace {
+
+const std::vector<std::string> kDumpOptionNames = {"--sheet",       "--all-sheets", "--sheet-line",
+                                                   "--skip-header", "--tsv",        "--crlf",
+                                                   "--help"};
+
+}  // namespace
 
 TDumpOptions ParseDumpArguments(const std::vector<std::string>& args) {
     TDumpOptions options;
@@ -49,10 +61,14 @@ TDumpOptions ParseDumpArguments(const std::vector<std::string>& args) {
             optionsEnded = true;
         } else if (arg == "--all-sheets") {
             options.AllSheets = true;
-        } else if (arg == "--header") {
-            options.Header = true;
+        } else if (arg == "--skip-header") {
+            options.SkipHeader = true;
+        } else if (arg == "--sheet-line") {
+            options.SheetLine = true;
         } else if (arg == "--tsv") {
             options.Style = TDelimitedStyle::Tsv;
+        } else if (arg == "--crlf") {
+            options.Crlf = true;
         } else if (arg == "--sheet" || arg.rfind("--sheet=", 0) == 0) {
             if (sheetGiven) {
                 throw TUsageError("--sheet is given twice");
@@ -70,14 +86,14 @@ TDumpOptions ParseDumpArguments(const std::vector<std::string>& args) {
             }
             sheetGiven = true;
         } else {
-            throw TUsageError("unknown option '" + arg + "'");
+            throw TUsageError(UnknownOption(arg.substr(0, arg.find('=')), kDumpOptionNames));
         }
     }
     if (sheetGiven && options.AllSheets) {
         throw TUsageError("--sheet and --all-sheets exclude each other");
     }
     if (files.empty()) {
-        throw TUsageError("no workbook file given");
+        throw TUsageError("FILE is missing (a workbook, or - for standard input)");
     }
     if (files.size() > 1) {
         throw TUsageError("one workbook file at a time ('" + files[0] + "', '" + files[1] + "')");

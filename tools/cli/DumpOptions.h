@@ -1,33 +1,33 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tools/cli/DelimitedWriter.h"
+#include "tools/cli/Options.h"
 
 namespace tavrio::cli {
 
 // What `tavrio-cli dump` was asked to do.
 struct TDumpOptions {
+    // The workbook; "-" for standard input.
     std::string FileName;
     // The sheet to dump by name; empty for the first sheet (or all of them with AllSheets).
     std::string SheetName;
     bool AllSheets = false;
     // Row 1 of each sheet holds field names and is passed over.
-    bool Header = false;
+    bool SkipHeader = false;
     TDelimitedStyle Style = TDelimitedStyle::Csv;
+    // Records end in CR LF instead of LF.
+    bool Crlf = false;
+    // The "# sheet:" line before the rows of a single sheet too (a dump of every sheet always
+    // has it, since it separates the sheets).
+    bool SheetLine = false;
     bool Help = false;
 };
 
-// Arguments that make no sense; the message says which. The command exits with status 2.
-class TUsageError : public std::runtime_error {
-public:
-    explicit TUsageError(const std::string& message) : std::runtime_error(message) {}
-};
-
 // Reads the arguments after "dump". "--" ends the options; "--sheet NAME" and "--sheet=NAME" are
-// the same. With --help nothing else is checked. Raises TUsageError.
+// the same; "-" is standard input. With --help nothing else is checked. Raises TUsageError.
 TDumpOptions ParseDumpArguments(const std::vector<std::string>& args);
 
 extern const char kDumpUsage[];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/cli/Commands.h"
+#include "tools/cli/Options.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ const char kUsage[] =
     "  create  create a new empty database file\n"
     "  query   run SQL against a database\n"
     "  run     run a saved import session\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text\n"
+    "  --version  show the version and end\n"
     "\n"
     "'tavrio-cli COMMAND --help' describes a command. Passwords come from the environment\n"
     "variable TAVRIO_PASSWORD or a prompt on the terminal, never from an argument.\n"
@@ -42,6 +47,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
+    const std::vector<std::string> commands = {"dump", "create", "query", "run"};
     try {
         if (command == "dump")
             return tavrio::cli::DumpCommand(args);
@@ -51,10 +57,18 @@ int main(int argc, char** argv) {
             return tavrio::cli::QueryCommand(args);
         if (command == "run")
             return tavrio::cli::RunCommand(args);
+    } catch (const tavrio::cli::TUsageError& e) {
+        std::fprintf(stderr, "tavrio-cli %s: %s\n%s", command.c_str(), e.what(),
+                     tavrio::cli::UsageHint(command).c_str());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tavrio-cli: %s\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "tavrio-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
+    const std::string nearest = tavrio::cli::NearestName(command, commands);
+    const std::string hint = nearest.empty() ? "" : " (did you mean " + nearest + "?)";
+    std::fprintf(stderr,
+                 "tavrio-cli: unknown command '%s'%s\nRun 'tavrio-cli --help' for the commands.\n",
+                 command.c_str(), hint.c_str());
     return 2;
 }

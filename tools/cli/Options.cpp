@@ -1,8 +1,68 @@
 #include "tools/cli/Options.h"
 
-#include "platform/Exception.h"
+#include <algorithm>
 
 namespace tavrio::cli {
+
+namespace {
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string WithoutDashes(const std::string& name) {
+    const std::size_t first = name.find_first_not_of('-');
+    return first == std::string::npos ? std::string() : name.substr(first);
+}
+
+}  // namespace
+
+std::string NearestName(const std::string& given, const std::vector<std::string>& known) {
+    const std::string bare = WithoutDashes(given);
+    if (bare.empty()) {
+        return {};
+    }
+    if (bare.size() >= 3) {
+        for (const std::string& name : known) {
+            if (WithoutDashes(name).find(bare) != std::string::npos) {
+                return name;
+            }
+        }
+    }
+    std::string best;
+    std::size_t bestDistance = std::max<std::size_t>(2, bare.size() / 3) + 1;
+    for (const std::string& name : known) {
+        const std::size_t distance = EditDistance(bare, WithoutDashes(name));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = name;
+        }
+    }
+    return best;
+}
+
+std::string UnknownOption(const std::string& given, const std::vector<std::string>& known) {
+    const std::string nearest = NearestName(given, known);
+    return "unknown option '" + given + "'" +
+           (nearest.empty() ? std::string() : " (did you mean " + nearest + "?)");
+}
+
+std::string UsageHint(const std::string& command) {
+    return "Run 'tavrio-cli " + command + " --help' for its options.\n";
+}
 
 TOptions::TOptions(const std::vector<std::string>& args, const std::set<std::string>& valueOptions,
                    const std::set<std::string>& flags) {
@@ -18,8 +78,8 @@ TOptions::TOptions(const std::vector<std::string>& args, const std::set<std::str
             continue;
         }
         const std::size_t equals = arg.find('=');
-        const std::string name =
-            arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const std::string option = arg.substr(0, equals);
+        const std::string name = option.substr(2);
         if (flags.count(name) > 0 && equals == std::string::npos) {
             FValues[name] = "";
         } else if (valueOptions.count(name) > 0) {
@@ -28,14 +88,22 @@ TOptions::TOptions(const std::vector<std::string>& args, const std::set<std::str
             } else if (i + 1 < args.size()) {
                 FValues[name] = args[++i];
             } else {
-                throw TException("option --" + name + " needs a value");
+                throw TUsageError("option --" + name + " needs a value");
             }
         } else if (name == "password") {
-            throw TException(
+            throw TUsageError(
                 "a password is never given on the command line: set TAVRIO_PASSWORD or let "
                 "the command ask for it");
         } else {
-            throw TException("unknown option " + arg.substr(0, equals));
+            std::vector<std::string> known;
+            for (const std::string& n : valueOptions) {
+                known.push_back("--" + n);
+            }
+            for (const std::string& n : flags) {
+                known.push_back("--" + n);
+            }
+            known.push_back("--help");
+            throw TUsageError(UnknownOption(option, known));
         }
     }
 }
@@ -43,6 +111,14 @@ TOptions::TOptions(const std::vector<std::string>& args, const std::set<std::str
 std::string TOptions::Value(const std::string& name) const {
     const auto found = FValues.find(name);
     return found == FValues.end() ? std::string() : found->second;
+}
+
+std::string TOptions::Required(const std::string& name) const {
+    const std::string value = Value(name);
+    if (value.empty()) {
+        throw TUsageError("--" + name + " is missing");
+    }
+    return value;
 }
 
 }  // namespace tavrio::cli

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "database/DataOperator.h"
+#include "database/postgres/PgConninfo.h"
 #include "engine/SessionRun.h"
 #include "platform/HeadlessServices.h"
 #include "platform/LogLine.h"
 #include "platform/StopSignals.h"
 #include "tools/cli/Commands.h"
+#include "tools/cli/FilePath.h"
 #include "tools/cli/Logon.h"
 #include "tools/cli/Options.h"
 #include "tools/cli/TerminalProgress.h"
@@ -90,6 +92,14 @@ void Fail(const std::string& logFile, const std::string& message) {
     }
 }
 
+// After a failure, says which file named on the command line is not there, as given and as
+// resolved (a relative name is taken from the current folder).
+void NoteMissing(const std::string& option, const std::string& given) {
+    if (const std::string note = MissingFileNote(option, given); !note.empty()) {
+        PrintError(note);
+    }
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args) {
@@ -100,16 +110,25 @@ int RunCommand(const std::vector<std::string>& args) {
     const TOptions options(args, {"database", "user", "session", "log", "sql", "data", "rejects"},
                            {"unicode", "check", "resume"});
     const std::string database = options.Value("database");
-    const std::string sessionFile = options.Value("session");
+    const std::string sessionFile = options.Required("session");
     const std::string logFile = options.Value("log");
     const std::string scriptFile = options.Value("sql");
-    if (sessionFile.empty() || !options.Positional().empty() ||
-        (database.empty() && scriptFile.empty()) ||
-        (options.Has("unicode") && scriptFile.empty()) ||
-        ((options.Has("check") || options.Has("resume")) && !scriptFile.empty()) ||
-        (options.Has("check") && options.Has("resume"))) {
-        std::fputs(kRunHelp, stderr);
-        return 2;
+    if (!options.Positional().empty()) {
+        throw TUsageError("unexpected argument '" + options.Positional()[0] + "'");
+    }
+    if (database.empty() && scriptFile.empty()) {
+        throw TUsageError("--database is missing (or --sql FILE to write a SQL script)");
+    }
+    if (options.Has("unicode") && scriptFile.empty()) {
+        throw TUsageError("--unicode goes with --sql FILE only");
+    }
+    for (const char* mode : {"check", "resume"}) {
+        if (options.Has(mode) && !scriptFile.empty()) {
+            throw TUsageError(std::string("--") + mode + " and --sql exclude each other");
+        }
+    }
+    if (options.Has("check") && options.Has("resume")) {
+        throw TUsageError("--check and --resume exclude each other");
     }
     InstallCommandLineServices(logFile);
     // A stop signal from here on ends the run cleanly, also one that comes as the run ends or
@@ -123,6 +142,9 @@ int RunCommand(const std::vector<std::string>& args) {
         } catch (const std::exception& e) {
             Fail(logFile, e.what());
             Fail(logFile, "can not logon database.");
+            if (!IsServerDatabase(database)) {
+                NoteMissing("--database", database);
+            }
             return 2;
         }
     }
@@ -161,6 +183,10 @@ int RunCommand(const std::vector<std::string>& args) {
     }
     if (loader.GetOpenFailed() && !logFile.empty()) {
         std::fprintf(stderr, "tavrio-cli: see %s\n", logFile.c_str());
+    }
+    if (exit != TRunExit::Complete) {
+        NoteMissing("--session", sessionFile);
+        NoteMissing("--data", options.Value("data"));
     }
     return static_cast<int>(exit);
 }

@@ -44,11 +44,13 @@ void DumpOneSheet(TExcelReader& reader, std::int32_t index, const TDumpOptions& 
     const std::string& sheetName = reader.GetSheetNames()[static_cast<std::size_t>(index)];
 
     std::string out;
-    writer.WriteComment("sheet: " + sheetName + " (" + std::to_string(rows) + " rows, " +
-                            std::to_string(columns) + " columns)",
-                        out);
+    if (options.AllSheets || options.SheetLine) {
+        writer.WriteComment("sheet: " + sheetName + " (" + std::to_string(rows) + " rows, " +
+                                std::to_string(columns) + " columns)",
+                            out);
+    }
     if (rows >= 1) {
-        reader.SetHeader(options.Header);
+        reader.SetHeader(options.SkipHeader);
         // Each cell's text arrives in UTF-8 in one reused buffer: no text is made per cell.
         std::string field;
         for (reader.MoveTo(1); reader.HasRow(); reader.Next()) {
@@ -94,7 +96,7 @@ std::int32_t FindSheet(const TExcelReader& reader, const std::string& name,
 }
 
 std::int64_t DumpSheets(TExcelReader& reader, const TDumpOptions& options, TDumpSink& sink) {
-    const TDelimitedWriter writer(options.Style);
+    const TDelimitedWriter writer(options.Style, options.Crlf ? TLineEnd::CrLf : TLineEnd::Lf);
     reader.SetAllSheets(false);
     std::int64_t failures = 0;
     if (!options.SheetName.empty()) {

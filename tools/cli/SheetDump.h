@@ -19,7 +19,8 @@ public:
 };
 
 // Dumps the chosen sheets of an open reader (the options' file name is used only in messages):
-// for each sheet the line "# sheet: NAME (R rows, C columns)", then every row the reader's
+// for each sheet the line "# sheet: NAME (R rows, C columns)" (with AllSheets or SheetLine),
+// then every row the reader's
 // cursor visits, each column's GetValue in order. Changes the reader's sheet, header flag and
 // mode. Raises TException when the named sheet does not exist or a sheet cannot be selected.
 // Returns the number of cells that could not be read.
