@@ -6,17 +6,24 @@ namespace tavrio::cli {
 namespace {
 
 TEST(OptionsTest, NearestNameIsALikelySlipOrNone) {
-    const std::vector<std::string> run = {"--database", "--user", "--session", "--log",
-                                          "--sql",      "--data", "--rejects", "--check",
+    const std::vector<std::string> run = {"--database", "--user",   "--session", "--log",
+                                          "--sql",      "--data",   "--rejects", "--check",
                                           "--resume",   "--unicode"};
     struct {
         const char* given;
         const char* nearest;
     } cases[] = {
-        {"--sesion", "--session"},   {"--sessoin", "--session"}, {"--databse", "--database"},
-        {"--reject", "--rejects"},   {"--chek", "--check"},      {"--Log", "--log"},
-        {"--sq", "--sql"},           {"--zzz", ""},              {"--verbose", ""},
-        {"--", ""},                  {"--d", ""},
+        {"--sesion", "--session"},
+        {"--sessoin", "--session"},
+        {"--databse", "--database"},
+        {"--reject", "--rejects"},
+        {"--chek", "--check"},
+        {"--Log", "--log"},
+        {"--sq", "--sql"},
+        {"--zzz", ""},
+        {"--verbose", ""},
+        {"--", ""},
+        {"--d", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NearestName(c.given, run), c.nearest) << c.given;
@@ -46,6 +53,16 @@ TEST(OptionsTest, ArgumentErrorsNameTheOption) {
     EXPECT_EQ(message({"--session", "s", "--database", "d"}), "accepted");
     EXPECT_NE(message({"--password", "p"}).find("TAVRIO_PASSWORD"), std::string::npos);
     EXPECT_EQ(message({"--password", "secret"}).find("secret"), std::string::npos);
+}
+
+TEST(OptionsTest, ATextThatStartsWithACommentIsNoOption) {
+    const std::vector<std::string> sql = {"-- note\nselect 1", "--\tx", "--a b=c"};
+    for (const std::string& text : sql) {
+        const TOptions options({"--database", "d", text, "--session=my file.xlf"},
+                               {"database", "session"}, {});
+        EXPECT_EQ(options.Positional(), std::vector<std::string>{text});
+        EXPECT_EQ(options.Value("session"), "my file.xlf");
+    }
 }
 
 }  // namespace

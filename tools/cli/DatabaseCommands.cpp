@@ -74,7 +74,7 @@ const char kQueryHelp[] =
     "is cut into statements at the \";\" that end them (not one inside quotes, brackets or\n"
     "comments) and each is run in turn, printing \"N Affected\"; the first statement that fails\n"
     "ends the run (the ones before it stay done). SQL \"-\" reads the text from standard input;\n"
-    "a text with a UTF-16 byte order mark (a script written with --unicode) is read as UTF-16.\n"
+    "a text with a UTF-16 byte order mark (a Unicode script that run writes) is read as UTF-16.\n"
     "The password comes from TAVRIO_PASSWORD or, when the database asks\n"
     "for one and a terminal is attached, from a prompt. A database this user cannot write (the\n"
     "file or its folder) opens read-only: selects work, and a statement that writes fails with\n"

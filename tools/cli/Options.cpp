@@ -54,7 +54,9 @@ TOptions::TOptions(const std::vector<std::string>& args, const std::set<std::str
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+        // An option's name holds no blank: "-- note" followed by SQL is a text, not an option.
+        const bool blankInName = arg.find_first_of(" \t\r\n") < arg.find('=');
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0 || blankInName) {
             FPositional.push_back(arg);
             continue;
         }
