@@ -44,6 +44,19 @@ void CheckSessionColumns(const TExcelLoadConfig& session, TExcelReader& reader,
     }
 }
 
+std::string SheetDisplayName(const std::string& name, const std::vector<std::string>& sheetNames) {
+    if (name.size() < 2 || !name.ends_with('$')) {
+        return name;
+    }
+    std::string bare = name.substr(0, name.size() - 1);
+    for (const std::string& other : sheetNames) {
+        if (other == bare) {
+            return name;
+        }
+    }
+    return bare;
+}
+
 void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader) {
     const std::vector<std::string>& sheets = reader.GetSheetNames();
     if (session.AllSheets()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/NameValueList.h"
 
@@ -27,6 +28,11 @@ void CheckSessionColumns(const TExcelLoadConfig& session, TExcelReader& reader,
 // differs only by a trailing "$" (how .xlsx sheets are listed). Raises TException naming the
 // workbook, the sheet and the sheets it has when there is no such sheet.
 void SelectSessionSheet(const TExcelLoadConfig& session, TExcelReader& reader);
+
+// How a sheet is shown to the user: an .xlsx sheet the provider lists as "Data$" shows as "Data",
+// unless the workbook also has a sheet named "Data". Only for display: sessions keep the name the
+// reader gives.
+std::string SheetDisplayName(const std::string& name, const std::vector<std::string>& sheetNames);
 
 // The table's spelling of a session's field name: the table's field whose name equals it
 // ignoring the case of a to z (a server keeps names in the case they were made in, a session

@@ -132,6 +132,15 @@ TEST(TableFieldNameTest, TheTablesSpelling) {
     EXPECT_EQ(TableFieldName("Qty", table), "Qty");
 }
 
+TEST(SheetDisplayNameTest, TheProvidersDollarOnlyWhereNoOtherSheetHasTheName) {
+    const std::vector<std::string> book = {"Data$", "Sums$", "Sums", "$", "Cost$$"};
+    EXPECT_EQ(SheetDisplayName("Data$", book), "Data");
+    EXPECT_EQ(SheetDisplayName("Sums$", book), "Sums$");
+    EXPECT_EQ(SheetDisplayName("Sums", book), "Sums");
+    EXPECT_EQ(SheetDisplayName("$", book), "$");
+    EXPECT_EQ(SheetDisplayName("Cost$$", book), "Cost$");
+}
+
 TEST(ConfigTest, DialectStatementsAndFlags) {
     TDataOperator data;
     TConfig config(data);

@@ -16,6 +16,7 @@
 #include "engine/ExcelLoadConfig.h"
 #include "engine/ImportController.h"
 #include "engine/SessionChecks.h"
+#include "engine/SessionSettings.h"
 #include "engine/SheetPreview.h"
 #include "input/ExcelReader.h"
 #include "platform/TextConvert.h"
@@ -159,7 +160,10 @@ void TOpenExcelDlg::ShowWorkbook(const TOpenedWorkbook& opened, TSheetChoice cho
     if (!FListed) {
         const QSignalBlocker blocker(cbbSheet);
         cbbSheet->clear();
-        cbbSheet->addItems(ToQStringList(opened.SheetNames));
+        for (const std::string& name : opened.SheetNames) {
+            cbbSheet->addItem(ToQString(SheetDisplayName(name, opened.SheetNames)),
+                              ToQString(name));
+        }
         cbbSheet->setCurrentIndex(cbbSheet->count() > 0 ? choice.Index : -1);
         FListed = true;
     }

@@ -38,6 +38,7 @@
 #include "ui/import/PreviewGrids.h"
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
+#include "ui/import/SheetChoice.h"
 #include "ui/import/WorkbookLoader.h"
 #include "ui/import/XlsLoadRun.h"
 
@@ -333,7 +334,7 @@ void TXlsLoadForm::FieldGridRowChanged(int row) {
 
 void TXlsLoadForm::btnNewClick() {
     FCreateTable->SetColumns(FController.ProposeTable(FTableCreator->DefaultDataType()));
-    FCreateTable->SetTableName(cbbSheet->currentText());
+    FCreateTable->SetTableName(ChosenSheetName(*cbbSheet));
     FCreateTable->SetSchema(cbbSchema->currentText());
     FCreateTable->FillGrid();
     if (!FCreateTable->Execute()) {

@@ -17,6 +17,7 @@
 #include "engine/ExcelLoadConfig.h"
 #include "engine/SessionChecks.h"
 #include "engine/SessionFile.h"
+#include "engine/SessionSettings.h"
 #include "platform/UiServices.h"
 #include "ui/common/Application.h"
 #include "ui/common/ExceptionLog.h"
@@ -34,6 +35,7 @@
 #include "ui/import/SaveSqlDlg.h"
 #include "ui/import/SelectColumnsDlg.h"
 #include "ui/import/SessionLoadOption.h"
+#include "ui/import/SheetChoice.h"
 #include "ui/import/WorkbookLoader.h"
 #include "ui/import/XlsLoadForm.h"
 #include "ui/import/XlsLoadRun.h"
@@ -64,9 +66,9 @@ void TXlsLoadForm::EnableCommands() {
     btnSaveSql->setEnabled(!running);
     btnStop->setEnabled(running);
     // The preview and the run share the row source: the source side waits for the run.
-    for (QWidget* source : {static_cast<QWidget*>(edtFilename), static_cast<QWidget*>(cbbSheet),
-                            static_cast<QWidget*>(chkHeader),
-                            static_cast<QWidget*>(btnSelectColumn)}) {
+    for (QWidget* source :
+         {static_cast<QWidget*>(edtFilename), static_cast<QWidget*>(cbbSheet),
+          static_cast<QWidget*>(chkHeader), static_cast<QWidget*>(btnSelectColumn)}) {
         source->setEnabled(!running);
     }
 }
@@ -112,7 +114,7 @@ bool TXlsLoadForm::ValidateSettings() {
 TExcelLoadConfig TXlsLoadForm::CurrentSession() const {
     TExcelLoadConfig session = FController.Session();
     session.DataFile = ToUtf8(edtFilename->FileName());
-    session.Sheet = ToUtf8(cbbSheet->currentText());
+    session.Sheet = ToUtf8(ChosenSheetName(*cbbSheet));
     session.Header = chkHeader->isChecked();
     session.Schema = ToUtf8(cbbSchema->currentText());
     session.Table = ToUtf8(cbbTable->currentText());
@@ -292,8 +294,11 @@ void TXlsLoadForm::ApplySession(const TExcelLoadConfig& session, const QString& 
         }
     }
     const QString sheet = ToQString(session.Sheet);
-    if (!sheet.isEmpty() && sheet != cbbSheet->currentText()) {
-        const int index = cbbSheet->findText(sheet, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (!sheet.isEmpty() && sheet != ChosenSheetName(*cbbSheet)) {
+        int index = cbbSheet->findData(sheet);
+        if (index < 0) {
+            index = cbbSheet->findText(sheet, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        }
         if (index >= 0) {
             FFilling = true;
             cbbSheet->setCurrentIndex(index);

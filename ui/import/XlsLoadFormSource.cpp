@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/SessionSettings.h"
 #include "input/ExcelReader.h"
 #include "platform/TextConvert.h"
 #include "platform/UiServices.h"
@@ -126,11 +127,13 @@ void TXlsLoadForm::ShowWorkbook(const TOpenedWorkbook& opened, TSheetChoice choi
     FShownChoice = choice;
     if (!listed) {
         RememberRecentFile(fileName);
-        QStringList sheets = ToQStringList(opened.SheetNames);
-        sheets.prepend(QStringLiteral("All"));
         FFilling = true;
         cbbSheet->clear();
-        cbbSheet->addItems(sheets);
+        cbbSheet->addItem(QStringLiteral("All"), QStringLiteral("All"));
+        for (const std::string& name : opened.SheetNames) {
+            cbbSheet->addItem(ToQString(SheetDisplayName(name, opened.SheetNames)),
+                              ToQString(name));
+        }
         if (opened.SheetNames.size() > static_cast<std::size_t>(choice.Index)) {
             cbbSheet->setCurrentIndex(choice.AllSheets ? 0 : choice.Index + 1);
         }

@@ -334,8 +334,22 @@ private slots:
         Find<QCheckBox>(&form, "chkHeader")->setChecked(false);
         form.ColumnChooser()->SetChecked(1, false);
         Find<QPushButton>(&form, "btnNew")->click();
-        QCOMPARE(proposed, (QStringList{"Field_1=Text(255)", "Field_2=Text(255)",
-                                        "Field_3=Text(255)"}));
+        QCOMPARE(proposed,
+                 (QStringList{"Field_1=Text(255)", "Field_2=Text(255)", "Field_3=Text(255)"}));
+    }
+
+    void anXlsxSheetShowsWithoutTheProvidersDollar() {
+        TUiDatabase database(FData);
+        QTemporaryDir folder;
+        const QString book = folder.filePath(QStringLiteral("codes.xlsx"));
+        WriteWorkbook(book, {{"Code"}, {"1"}});
+        TXlsLoadForm form(FData);
+        ChooseFile(form, book);
+        auto* sheet = Find<QComboBox>(&form, "cbbSheet");
+        QCOMPARE(sheet->itemText(0), QStringLiteral("All"));
+        QCOMPARE(sheet->currentText(), QStringLiteral("Data"));
+        // The session keeps the name the reader gives, so saved sessions read as before.
+        QCOMPARE(form.CurrentSession().Sheet, std::string("Data$"));
     }
 
     void validationMessagesInOrder() {
@@ -369,8 +383,7 @@ private slots:
         form.PressImport();
 
         const std::vector<std::string> expected = {
-            "select data file", "select table name", "select update key",
-            "please config field #3",
+            "select data file", "select table name", "select update key", "please config field #3",
             "Can not open file " + ToUtf8(SourceFile("examples/missing.xls"))};
         QCOMPARE(messages.Messages, expected);
         QCOMPARE(form.LastOutcome(), TImportOutcome::NotRun);
@@ -486,9 +499,9 @@ private slots:
         // the rows written.
         const QString kept = QString::number(People(database).size());
         const QString message = Find<QLabel>(&form, "lblMessage")->text();
-        QVERIFY2(message.startsWith(QStringLiteral("Stopped: ") + kept +
-                                    QStringLiteral(" records ")),
-                 qPrintable(message));
+        QVERIFY2(
+            message.startsWith(QStringLiteral("Stopped: ") + kept + QStringLiteral(" records ")),
+            qPrintable(message));
         QCOMPARE(Find<QProgressBar>(&form, "pbImport")->value(),
                  static_cast<int>(People(database).size()));
         // The program's title changes where it is shown (message boxes), no window's caption.
@@ -610,7 +623,8 @@ private slots:
             form.FileMenu()->findChild<QAction*>(QStringLiteral("mniSave"))->trigger();
         }
         QVERIFY(ReadAll(session).contains("LoadType=1"));
-        QVERIFY(ReadAll(session).contains("Fields=A*130**NULL|B*130**NULL|C*130**NULL|D*130**NULL"));
+        QVERIFY(
+            ReadAll(session).contains("Fields=A*130**NULL|B*130**NULL|C*130**NULL|D*130**NULL"));
 
         // Columns 1 and 3 of four, and a field list longer than the columns.
         QFile edit(session);
@@ -822,8 +836,8 @@ private slots:
         for (QWidget* child : form.findChildren<QWidget*>()) {
             if (child->focusPolicy() != Qt::NoFocus && !child->inherits("QScrollBar") &&
                 !child->inherits("QDialog") && child->window() == &form &&
-                !child->parent()->inherits("QHeaderView") &&
-                !child->inherits("QTabBar") && child->objectName() != "qt_spinbox_lineedit" &&
+                !child->parent()->inherits("QHeaderView") && !child->inherits("QTabBar") &&
+                child->objectName() != "qt_spinbox_lineedit" &&
                 !child->parent()->inherits("QComboBox")) {
                 QVERIFY2(!child->accessibleName().isEmpty(),
                          qPrintable(child->objectName() + " " + child->metaObject()->className()));
