@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(rows->text(), QStringLiteral("Counting rows…"));
         QVERIFY(Find<QPushButton>(&form, "btnCancelOpen")->isVisible());
         QCOMPARE(form.cursor().shape(), Qt::BusyCursor);
-        QCOMPARE(Items(Find<QComboBox>(&form, "cbbSheet")), (QStringList{"All", "Data$"}));
+        QCOMPARE(Items(Find<QComboBox>(&form, "cbbSheet")), (QStringList{"All", "Data"}));
         auto* sheetGrid = Find<QTableWidget>(&form, "SheetGrid");
         QVERIFY(sheetGrid->rowCount() > 0);
         QCOMPARE(sheetGrid->item(0, 1)->text(), QStringLiteral("r1c2"));
