@@ -54,6 +54,7 @@ install(FILES ${packaging_out}/copyright ${packaging_out}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrio)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/demo.xls ${CMAKE_SOURCE_DIR}/examples/demo.xlsx
               ${CMAKE_SOURCE_DIR}/examples/demo.xlf ${CMAKE_SOURCE_DIR}/examples/demo-xlsx.xlf
+              ${CMAKE_SOURCE_DIR}/examples/demo-table.sql
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavrio/examples)
 if(TAVRIO_UI)
     install(FILES ${packaging_out}/${TAVRIO_APPSTREAM_ID}.metainfo.xml

@@ -20,14 +20,7 @@ echo "== tavrio-cli create --database $db"
 "$cli" create --database "$db"
 
 echo "== tavrio-cli query: create table People"
-"$cli" query --database "$db" "create table [People] (
-[ID] Long not null  CONSTRAINT pk_People PRIMARY KEY,
-[Full Name] Text(50),
-[Born] DateTime,
-[Salary] Currency,
-[Active] YesNo,
-[Code] Text(10)
-)"
+"$cli" query --database "$db" "$(cat examples/demo-table.sql)"
 
 echo "== tavrio database=$db session=$session logfile=$work/demo.log"
 status=0

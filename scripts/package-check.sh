@@ -67,14 +67,7 @@ tavrio-cli --version
 
 echo "== installed demo import"
 examples=/usr/share/doc/tavrio/examples
-table='create table [People] (
-[ID] Long not null CONSTRAINT pk_People PRIMARY KEY,
-[Full Name] Text(50),
-[Born] DateTime,
-[Salary] Currency,
-[Active] YesNo,
-[Code] Text(10)
-)'
+table=$(cat "$examples/demo-table.sql")
 for runner in program cli; do
     db="$work/$runner.mdb"
     tavrio-cli create --database "$db"
